@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "heat_field.h"
+#include "random.h"
+
+namespace torvelin {
+
+// Index of neighbour n (0..8, row by row) of cell `center` in a field of the
+// given width; throws EngineError "GetAddr: N is out of range" otherwise.
+int64_t GetAddr(int32_t n, int64_t center, int32_t width);
+
+// For every cell of rows 1..H-2 and columns 1..W-1, swaps two randomly chosen
+// cells of its 3 x 3 neighbourhood, in place.
+void Diffuse(HeatField& field, RandomGenerator& random);
+
+}  // namespace torvelin

@@ -1,0 +1,119 @@
+#include "lines.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "errors.h"
+#include "float_convert.h"
+
+namespace torvelin {
+namespace {
+
+constexpr int kParentTries = 40;
+constexpr int32_t kParentCandidates = 80;  // slot 80 is never a parent
+constexpr int32_t kCenterJitter = 11;
+
+int32_t Checked(int64_t v) {
+  if (v < INT32_MIN || v > INT32_MAX) {
+    throw EngineError("Line coordinate " + std::to_string(v) + " is out of range");
+  }
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void LinePool::Reset() {
+  for (auto& l : lines_) l.Active = 0;
+}
+
+int LinePool::FreeLineSlot() const {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!lines_[static_cast<size_t>(i)].Active) return i;
+  }
+  return -1;
+}
+
+void LinePool::InitLine(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t life) {
+  TLine& l = lines_[static_cast<size_t>(slot)];
+  l.Active = 1;
+  l.X1 = x1;
+  l.Y1 = y1;
+  l.X2 = x2;
+  l.Y2 = y2;
+  l.Life = life;
+}
+
+void LinePool::SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
+                          const LineSettings& settings, RandomGenerator& random) {
+  const int32_t halfW = field.Width() / 2;
+  const int32_t halfH = field.Height() / 2;
+  for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
+    // A line is only born if it can die before the cycle ends.
+    if (frames - settings.life <= frame) continue;
+    const int slot = FreeLineSlot();
+    if (slot < 0) continue;
+    if (random.Random(3) != 1) {
+      ContinueLine(field, settings.size, settings.life, random);
+      continue;
+    }
+    const int32_t x2 = halfW + 5 - random.Random(kCenterJitter);
+    const int32_t y2 = halfH + 5 - random.Random(kCenterJitter);
+    const int32_t y1 = halfH + 5 - random.Random(kCenterJitter);
+    const int32_t x1 = halfW + 5 - random.Random(kCenterJitter);
+    InitLine(slot, x1, y1, x2, y2, settings.life);
+  }
+}
+
+void LinePool::ContinueLine(const HeatField& field, int32_t size, int32_t life,
+                            RandomGenerator& random) {
+  const int32_t cx = field.Width() / 2;
+  const int32_t cy = field.Height() / 2;
+  for (int tryIndex = 0; tryIndex < kParentTries; ++tryIndex) {
+    const TLine& parent = lines_[static_cast<size_t>(random.Random(kParentCandidates))];
+    if (!parent.Active) continue;
+    const int32_t px = parent.X2;
+    const int32_t py = parent.Y2;
+    const int64_t dx = int64_t{px} - cx;
+    const int64_t dy = int64_t{py} - cy;
+    const int32_t dist = RoundToInt32(std::sqrt(static_cast<long double>(dx * dx + dy * dy)) + 1);
+    const int64_t nx = random.Random(size) + (size * dx) / dist - size / 2;
+    const int64_t ny = random.Random(size) + (size * dy) / dist - size / 2;
+    const int slot = FreeLineSlot();
+    if (slot < 0) return;
+    InitLine(slot, px, py, Checked(px + nx), Checked(py + ny), life);
+    return;
+  }
+  const int slot = FreeLineSlot();
+  if (slot < 0) return;
+  const int32_t x2 = cx + size - random.Random(2 * size);
+  const int32_t y2 = cy + size - random.Random(2 * size);
+  const int32_t y1 = cy + size - random.Random(2 * size);
+  const int32_t x1 = cx + size - random.Random(2 * size);
+  InitLine(slot, x1, y1, x2, y2, life);
+}
+
+void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random) const {
+  line.Life -= 1;
+  if (line.Life == 0) line.Active = 0;  // still drawn this frame
+  const int64_t spanX = int64_t{line.X2} - line.X1;
+  const int64_t spanY = int64_t{line.Y2} - line.Y1;
+  const int64_t n = std::llabs(spanX) + std::llabs(spanY) + 1;
+  float fx = static_cast<float>(line.X1 + 0.5L);
+  float fy = static_cast<float>(line.Y1 + 0.5L);
+  const float sx = static_cast<float>(static_cast<long double>(spanX) / n);
+  const float sy = static_cast<float>(static_cast<long double>(spanY) / n);
+  for (int64_t i = 0; i < n; ++i) {
+    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), random);
+    fx = static_cast<float>(static_cast<long double>(fx) + sx);
+    fy = static_cast<float>(static_cast<long double>(fy) + sy);
+  }
+}
+
+void LinePool::UpdateLines(HeatField& field, RandomGenerator& random) {
+  for (auto& l : lines_) {
+    if (l.Active) UpdateLine(l, field, random);
+  }
+}
+
+}  // namespace torvelin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "heat_field.h"
+#include "random.h"
+
+namespace torvelin {
+
+struct TLine {
+  uint8_t Active = 0;
+  int32_t Life = 0;
+  int32_t X1 = 0, Y1 = 0;
+  int32_t X2 = 0, Y2 = 0;
+};
+
+struct LineSettings {
+  int32_t attempts = 2;
+  int32_t size = 12;
+  int32_t life = 3;
+};
+
+// The line source: short hot segments that start near the centre or continue
+// outward from the end of a living line, growing chains like tongues.
+class LinePool {
+ public:
+  static constexpr int kSlots = 81;
+
+  void Reset();
+  int FreeLineSlot() const;
+  void InitLine(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t life);
+
+  void SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
+                  const LineSettings& settings, RandomGenerator& random);
+  // Creates one line from a living parent, or near the centre if none is found.
+  void ContinueLine(const HeatField& field, int32_t size, int32_t life, RandomGenerator& random);
+  void UpdateLine(TLine& line, HeatField& field, RandomGenerator& random) const;
+  void UpdateLines(HeatField& field, RandomGenerator& random);
+
+  const std::array<TLine, kSlots>& Lines() const { return lines_; }
+  std::array<TLine, kSlots>& Lines() { return lines_; }
+
+ private:
+  std::array<TLine, kSlots> lines_{};
+};
+
+}  // namespace torvelin

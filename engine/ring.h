@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "heat_field.h"
+#include "random.h"
+
+namespace torvelin {
+
+struct RingSettings {
+  int32_t outerSpeed = 5;  // fifths of a cell per frame
+  int32_t innerSpeed = 5;
+  int32_t density = 30;  // percent
+};
+
+// The ring source: random hot points in the band between two circles around
+// the centre whose radii move every frame.
+class Ring {
+ public:
+  static constexpr int32_t kMaxPoints = 2000;
+
+  void Reset(int32_t innerRadius, int32_t outerRadius);
+  // Number of points the next DrawRing will plot (0 when none).
+  int32_t PointCount(int32_t density) const;
+  void DrawRing(HeatField& field, const RingSettings& settings, RandomGenerator& random);
+
+  float InnerRadius = 0.0f;
+  float OuterRadius = 0.0f;
+};
+
+}  // namespace torvelin

@@ -1,0 +1,92 @@
+#include "sparks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "float_convert.h"
+
+namespace torvelin {
+
+void SparkPool::Reset() {
+  for (auto& p : particles_) p.Active = 0;
+}
+
+int SparkPool::FreeParticleSlot() const {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!particles_[static_cast<size_t>(i)].Active) return i;
+  }
+  return -1;
+}
+
+void SparkPool::InitParticle(int slot, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                             int32_t density, int32_t densityStep, int32_t radius,
+                             int32_t radiusStep, int32_t life) {
+  TParticle& p = particles_[static_cast<size_t>(slot)];
+  p.Active = 1;
+  p.X = x;
+  p.Y = y;
+  p.DX = dx;
+  p.DY = dy;
+  p.Density = density;
+  p.DensityStep = densityStep;
+  p.Radius = radius;
+  p.RadiusStep = radiusStep;
+  p.Life = life;
+}
+
+void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t centerY,
+                               int32_t frame, int32_t frames, const SparkSettings& settings,
+                               RandomGenerator& random) {
+  const int32_t w = field.Width();
+  const int32_t h = field.Height();
+  const int32_t spread = settings.spread;
+  const int32_t minRadius = settings.minRadius;
+  // None are born in the last eleven frames; frames 1 and 2 always spawn.
+  if (frame >= 3 && frame >= frames - 10) return;
+  for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
+    const int32_t x = centerX;
+    const int32_t y = centerY;
+    if (x <= 0 || x >= w || y <= 0 || y >= h - 1) continue;
+    const int slot = FreeParticleSlot();
+    if (slot < 0) continue;
+    const int32_t dx = random.Random(2 * spread + 1) - spread;
+    const int32_t dy = random.Random(2 * spread + 1) - spread;
+    const int32_t density = random.Random(15) + 40;
+    const int32_t densityStep = -3 - random.Random(3);
+    const int32_t radius = random.Random(10) + minRadius;
+    const int32_t radiusStep = random.Random(1);
+    const int32_t life = std::min(random.Random(8) + 10, frames - frame);
+    InitParticle(slot, x, y, dx, dy, density, densityStep, radius, radiusStep, life);
+  }
+}
+
+void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const {
+  for (int32_t k = 0; k <= p.Density; ++k) {
+    const float angle = static_cast<float>(random.Random() * std::numbers::pi_v<long double> * 2);
+    const float f = static_cast<float>(random.Random());
+    const long double a = angle;
+    const int32_t px = TruncToInt32(CosL(a) * p.Radius * f + p.X);
+    const int32_t py = TruncToInt32(SinL(a) * p.Radius * f + p.Y);
+    field.PlotHot(px, py, random);
+  }
+}
+
+void SparkPool::UpdateParticle(TParticle& p, HeatField& field, RandomGenerator& random) const {
+  DrawParticle(p, field, random);
+  p.X += p.DX;
+  p.Y += p.DY;
+  p.Density += p.DensityStep;
+  p.Radius += p.RadiusStep;
+  if (p.Radius < 0) p.Radius = 0;
+  p.Life -= 1;
+  if (p.Life == 0) p.Active = 0;
+}
+
+void SparkPool::UpdateParticles(HeatField& field, RandomGenerator& random) {
+  for (auto& p : particles_) {
+    if (p.Active) UpdateParticle(p, field, random);
+  }
+}
+
+}  // namespace torvelin

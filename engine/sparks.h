@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "heat_field.h"
+#include "random.h"
+
+namespace torvelin {
+
+struct TParticle {
+  uint8_t Active = 0;
+  int32_t Life = 0;
+  int32_t X = 0, Y = 0;
+  int32_t DX = 0, DY = 0;
+  int32_t Density = 0;
+  int32_t DensityStep = 0;
+  int32_t Radius = 0;
+  int32_t RadiusStep = 0;
+};
+
+struct SparkSettings {
+  int32_t attempts = 2;
+  int32_t spread = 2;
+  int32_t minRadius = 1;
+};
+
+// The spark source: small clouds of hot points born at the centre early in a
+// cycle, drifting and thinning out until they die.
+class SparkPool {
+ public:
+  static constexpr int kSlots = 81;
+
+  void Reset();
+  int FreeParticleSlot() const;
+  void InitParticle(int slot, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t density,
+                    int32_t densityStep, int32_t radius, int32_t radiusStep, int32_t life);
+
+  // Creates this frame's sparks at (centerX, centerY).
+  void SpawnParticles(const HeatField& field, int32_t centerX, int32_t centerY, int32_t frame,
+                      int32_t frames, const SparkSettings& settings, RandomGenerator& random);
+  void DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const;
+  void UpdateParticle(TParticle& p, HeatField& field, RandomGenerator& random) const;
+  void UpdateParticles(HeatField& field, RandomGenerator& random);
+
+  const std::array<TParticle, kSlots>& Particles() const { return particles_; }
+  std::array<TParticle, kSlots>& Particles() { return particles_; }
+
+ private:
+  std::array<TParticle, kSlots> particles_{};
+};
+
+}  // namespace torvelin

@@ -1,0 +1,197 @@
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "errors.h"
+
+namespace torvelin {
+namespace {
+
+using Field = std::vector<uint8_t>;
+
+Field Snapshot(const FireEngine& engine) {
+  return Field(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
+}
+
+// Runs whole passes and returns the field after each one.
+std::vector<Field> RunPasses(FireEngine& engine, int passes) {
+  std::vector<Field> fields;
+  for (int i = 0; i < passes; ++i) {
+    engine.RunCycleStep();
+    fields.push_back(Snapshot(engine));
+    engine.EndFrame();
+  }
+  return fields;
+}
+
+bool AllZero(const Field& f) {
+  return std::all_of(f.begin(), f.end(), [](uint8_t v) { return v == 0; });
+}
+
+TEST(FireEngine, StartSetsSizeCentreAndFrameOne) {
+  EffectSettings settings;
+  settings.fieldWidth = 31;
+  settings.fieldHeight = 300;  // brought into 1..256
+  FireEngine engine(settings);
+  engine.Generator().RandSeed = 1234;
+  engine.StartAnimation();
+  EXPECT_EQ(engine.FieldWidth(), 31);
+  EXPECT_EQ(engine.FieldHeight(), 256);
+  EXPECT_EQ(engine.CenterX(), 15);
+  EXPECT_EQ(engine.CenterY(), 128);
+  EXPECT_EQ(engine.Frame(), 1);
+  EXPECT_EQ(engine.Generator().RandSeed, 1234u);  // untouched
+  EXPECT_FLOAT_EQ(engine.RingSource().InnerRadius, 10.0f);
+  EXPECT_FLOAT_EQ(engine.RingSource().OuterRadius, 15.0f);
+}
+
+TEST(FireEngine, FirstCycleUsesTheStartStateLaterCyclesTheSeed) {
+  EffectSettings settings;
+  settings.clearField = true;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  const auto fields = RunPasses(engine, 16 * 3);
+  // Cycle 1 runs from state 0, cycles 2 and 3 from the seed.
+  EXPECT_NE(fields[0], fields[16]);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(fields[16 + i], fields[32 + i]) << "frame " << i + 1;
+  EXPECT_FALSE(AllZero(fields[16]));
+
+  // Same seed, new engine: identical from the first restart on.
+  FireEngine again(settings);
+  again.Generator().RandSeed = 999;  // a different first cycle
+  again.StartAnimation();
+  const auto other = RunPasses(again, 32);
+  EXPECT_NE(other[0], fields[0]);
+  for (int i = 16; i < 32; ++i) EXPECT_EQ(other[i], fields[i]);
+}
+
+TEST(FireEngine, RestartReseedsAndEmptiesTheSources) {
+  EffectSettings settings;
+  FireEngine engine(settings);
+  engine.SetFrames(4);
+  engine.StartAnimation();
+  int cycleStarts = 0;
+  engine.SetCycleStartHandler([&] {
+    ++cycleStarts;
+    EXPECT_EQ(engine.Frame(), 1);
+    EXPECT_EQ(engine.Generator().RandSeed, static_cast<uint32_t>(settings.seed));
+    EXPECT_TRUE(std::none_of(engine.Sparks().Particles().begin(), engine.Sparks().Particles().end(),
+                             [](const TParticle& p) { return p.Active != 0; }));
+  });
+  RunPasses(engine, 4);
+  EXPECT_EQ(cycleStarts, 0);
+  RunPasses(engine, 1);
+  EXPECT_EQ(cycleStarts, 1);
+}
+
+TEST(FireEngine, FramesOfOneRestartsEveryPass) {
+  EffectSettings settings;
+  settings.clearField = true;
+  FireEngine engine(settings);
+  engine.SetFrames(1);
+  engine.StartAnimation();
+  int cycleStarts = 0;
+  engine.SetCycleStartHandler([&] { ++cycleStarts; });
+  const auto fields = RunPasses(engine, 5);
+  EXPECT_EQ(cycleStarts, 4);
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(fields[i], fields[1]);
+}
+
+TEST(FireEngine, LoweringFramesBelowTheCurrentFrameRestartsAtOnce) {
+  EffectSettings settings;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  RunPasses(engine, 10);
+  int cycleStarts = 0;
+  engine.SetCycleStartHandler([&] { ++cycleStarts; });
+  engine.SetFrames(5);
+  engine.RunCycleStep();
+  EXPECT_EQ(cycleStarts, 1);
+  EXPECT_EQ(engine.Frame(), 1);
+}
+
+TEST(FireEngine, WithoutSourcesTheFieldDiesAndStaysDead) {
+  EffectSettings settings;
+  settings.sparksOn = settings.linesOn = settings.ringOn = false;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  std::fill(engine.Heat().Cells().begin(), engine.Heat().Cells().end(), uint8_t{255});
+  const auto fields = RunPasses(engine, 40);
+  EXPECT_FALSE(AllZero(fields[7]));
+  for (int i = 8; i < 40; ++i) EXPECT_TRUE(AllZero(fields[i])) << i;
+}
+
+TEST(FireEngine, LiftKeepsTheBottomRowsAlive) {
+  EffectSettings settings;
+  settings.sparksOn = settings.linesOn = settings.ringOn = false;
+  settings.moveUp = true;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  engine.Heat().At(10, 62) = 200;
+  RunPasses(engine, 50);
+  EXPECT_EQ(engine.Heat().At(10, 62), 200);
+}
+
+TEST(FireEngine, SameSettingsGiveTheSameFieldsEveryRun) {
+  EffectSettings settings;
+  settings.diffusion = true;
+  settings.softBlur = true;
+  settings.sparkAttempts = 50;
+  settings.lineAttempts = 40;
+  settings.ringDensity = 80;
+  FireEngine a(settings), b(settings);
+  a.StartAnimation();
+  b.StartAnimation();
+  EXPECT_EQ(RunPasses(a, 40), RunPasses(b, 40));
+}
+
+TEST(FireEngine, OutOfRangeSettingsAreClampedWhenRead) {
+  EffectSettings wild;
+  wild.sparkAttempts = -5;
+  wild.sparkSpread = 1000;
+  wild.sparkMinRadius = -40;
+  wild.lineAttempts = 1'000'000;
+  wild.lineSize = -3;
+  wild.lineLife = 0;
+  wild.ringOuterRadius = 100000;
+  wild.ringInnerRadius = -100000;
+  wild.ringOuterSpeed = 500;
+  wild.ringInnerSpeed = -500;
+  wild.ringDensity = 0;
+  wild.decay = -1;
+  wild.frames = 0;
+  EffectSettings clamped = wild;
+  clamped.sparkAttempts = 1;
+  clamped.sparkSpread = 4;
+  clamped.sparkMinRadius = 1;
+  clamped.lineAttempts = 3000;
+  clamped.lineSize = 0;
+  clamped.lineLife = 1;
+  clamped.ringOuterRadius = 60;
+  clamped.ringInnerRadius = -60;
+  clamped.ringOuterSpeed = 20;
+  clamped.ringInnerSpeed = -20;
+  clamped.ringDensity = 1;
+  clamped.decay = 0;
+  clamped.frames = 1;
+  FireEngine a(wild), b(clamped);
+  a.StartAnimation();
+  b.StartAnimation();
+  EXPECT_EQ(a.Frames(), 1);
+  EXPECT_EQ(RunPasses(a, 20), RunPasses(b, 20));
+}
+
+TEST(FireEngine, LiftOnAShortFieldIsATypedError) {
+  EffectSettings settings;
+  settings.fieldHeight = 5;
+  settings.moveUp = true;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  EXPECT_THROW(engine.RunCycleStep(), EngineError);
+}
+
+}  // namespace
+}  // namespace torvelin
