@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include "cycle_render.h"
+#include "engine.h"
+#include "palette.h"
+#include "render.h"
+
+namespace torvelin {
+namespace {
+
+EffectSettings Heaviest(int32_t size) {
+  EffectSettings settings;
+  settings.fieldWidth = size;
+  settings.fieldHeight = size;
+  settings.sparkAttempts = ranges::kSparkAttempts.max;
+  settings.lineAttempts = ranges::kLineAttempts.max;
+  settings.ringDensity = ranges::kRingDensity.max;
+  settings.ringInnerRadius = 0;
+  settings.ringOuterRadius = ranges::kRingRadius.max;
+  settings.diffusion = true;
+  settings.softBlur = true;
+  return settings;
+}
+
+// One frame of the engine, cycle restarts included as they come.
+void RunCycleStep(benchmark::State& state, const EffectSettings& settings) {
+  FireEngine engine(settings);
+  engine.SetFrames(settings.frames);
+  engine.StartAnimation();
+  for (auto _ : state) {
+    engine.RunCycleStep();
+    engine.EndFrame();
+    benchmark::DoNotOptimize(engine.Heat().Data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(RunCycleStep, defaults_64x64, EffectSettings{});
+BENCHMARK_CAPTURE(RunCycleStep, heaviest_64x64, Heaviest(64));
+BENCHMARK_CAPTURE(RunCycleStep, heaviest_256x256, Heaviest(256));
+
+void RenderFrameBench(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  EffectSettings settings;
+  settings.fieldWidth = size;
+  settings.fieldHeight = size;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  for (int i = 0; i < 8; ++i) {
+    engine.RunCycleStep();
+    engine.EndFrame();
+  }
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  Image24 frame(size, size);
+  for (auto _ : state) {
+    RenderFrame(engine.Heat(), palette, frame);
+    benchmark::DoNotOptimize(frame.Row(0));
+  }
+}
+BENCHMARK(RenderFrameBench)->Name("RenderFrame")->Arg(64)->Arg(256);
+
+// What the renderer does by default with 128 frames: cycle 1 unrecorded, then
+// cycle 2 into the strip.
+void RenderStrip128(benchmark::State& state) {
+  EffectSettings settings;
+  settings.frames = 128;
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  for (auto _ : state) {
+    Image24 strip = RenderCycleStrip(settings, palette, 2);
+    benchmark::DoNotOptimize(strip.Row(0));
+  }
+}
+BENCHMARK(RenderStrip128)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace torvelin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "palette.h"
+#include "settings.h"
+
+namespace torvelin {
+
+// Which cycle of the animation is rendered; the first restart begins cycle 2.
+// The upper bound keeps a mistyped value from running for hours.
+inline constexpr SettingRange kCycleRange{2, 100000};
+
+struct RenderOptions {
+  EffectSettings settings;
+  PaletteKind palette = PaletteKind::Fire;
+  int32_t cycle = 2;
+  std::filesystem::path output;
+};
+
+// The outcome of reading the command line: options to render with, or the
+// text to print and the status to exit with (help, version, bad input).
+struct CommandLine {
+  std::optional<RenderOptions> render;
+  int exitStatus = 0;
+  std::string out;
+  std::string err;
+};
+
+// `args` excludes the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version);
+
+}  // namespace torvelin

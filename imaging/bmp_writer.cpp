@@ -1,0 +1,166 @@
+#include "bmp_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace torvelin {
+
+FileWriteError::FileWriteError(const std::filesystem::path& path)
+    : std::runtime_error("Cannot create file " + path.string()), path_(path) {}
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+
+void PutU16(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutI32(std::vector<uint8_t>& out, int32_t value) {
+  PutU32(out, static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp(const Image24& image) {
+  const uint64_t rowBytes = image.RowBytes();
+  const uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
+  const uint64_t imageBytes = paddedRowBytes * static_cast<uint64_t>(image.Height());
+  const uint64_t fileBytes = kPixelOffset + imageBytes;
+  if (fileBytes > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("EncodeBmp: image too large for a BMP file");
+  }
+
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(fileBytes));
+  // File header.
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, static_cast<uint32_t>(fileBytes));
+  PutU32(out, 0);  // two reserved words
+  PutU32(out, kPixelOffset);
+  // Info header; a positive height means rows are stored bottom-up.
+  PutU32(out, kInfoHeaderSize);
+  PutI32(out, image.Width());
+  PutI32(out, image.Height());
+  PutU16(out, 1);   // planes
+  PutU16(out, 24);  // bits per pixel
+  PutU32(out, 0);   // BI_RGB, no compression
+  PutU32(out, static_cast<uint32_t>(imageBytes));
+  PutI32(out, 0);  // horizontal resolution
+  PutI32(out, 0);  // vertical resolution
+  PutU32(out, 0);  // colours used
+  PutU32(out, 0);  // important colours
+
+  for (int32_t y = image.Height() - 1; y >= 0; --y) {
+    const uint8_t* row = image.Row(y);
+    out.insert(out.end(), row, row + rowBytes);
+    out.resize(out.size() + static_cast<size_t>(paddedRowBytes - rowBytes), 0);
+  }
+  return out;
+}
+
+namespace {
+
+// Closes and removes the temporary file unless released after the rename.
+class TempFile {
+ public:
+  TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// An existing file keeps its permissions; a new one gets what open() with
+// 0666 would give under the current umask, not mkstemp's 0600.
+mode_t ModeFor(const std::filesystem::path& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Makes the rename itself durable. The file is already complete and in place,
+// so a failure here is not reported as a failed write.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") throw FileWriteError(path);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string.
+  std::string tempName(".");
+  tempName += name.string();
+  tempName += ".XXXXXX";
+  std::string pattern = (folder / tempName).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw FileWriteError(path);
+  TempFile temp(fd, pattern);
+
+  if (::fchmod(temp.Fd(), ModeFor(path)) != 0 || !WriteAll(temp.Fd(), bytes.data(), bytes.size()) ||
+      ::fsync(temp.Fd()) != 0 || !temp.Close() ||
+      ::rename(temp.Path().c_str(), path.c_str()) != 0) {
+    throw FileWriteError(path);
+  }
+  temp.Release();
+  SyncFolder(folder);
+}
+
+void WriteBmp(const std::filesystem::path& path, const Image24& image) {
+  WriteFileAtomically(path, EncodeBmp(image));
+}
+
+}  // namespace torvelin

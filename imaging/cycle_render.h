@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image.h"
+#include "palette.h"
+#include "settings.h"
+
+namespace torvelin {
+
+// Runs a freshly started animation (generator state 0, frame count from
+// `settings`) with the save button pressed during cycle `cycle` - 1, and
+// returns the strip recorded from cycle `cycle`: its frames side by side.
+// `cycle` must be at least 2, since the first cycle starts without a restart.
+Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
+
+}  // namespace torvelin

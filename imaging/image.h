@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace torvelin {
+
+// A 24-bit true-colour image: rows top to bottom, each pixel three bytes in
+// blue, green, red order, rows packed without padding.
+class Image24 {
+ public:
+  Image24() = default;
+  Image24(int32_t width, int32_t height);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  size_t RowBytes() const { return static_cast<size_t>(width_) * 3; }
+
+  uint8_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * RowBytes(); }
+  const uint8_t* Row(int32_t y) const {
+    return pixels_.data() + static_cast<size_t>(y) * RowBytes();
+  }
+  std::span<const uint8_t> Pixels() const { return pixels_; }
+
+  // Changes the size; pixels where the old and new sizes overlap keep their
+  // colour, new pixels are white.
+  void Resize(int32_t width, int32_t height);
+  // Draws `source` unscaled with its top-left corner at (left, top), clipped.
+  void Draw(const Image24& source, int32_t left, int32_t top);
+
+  bool operator==(const Image24&) const = default;
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<uint8_t> pixels_;
+};
+
+}  // namespace torvelin

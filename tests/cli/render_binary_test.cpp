@@ -1,0 +1,192 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace torvelin {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the renderer with `args`, capturing its output in files of `folder`.
+ProcessResult Render(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  const std::string outPath = (folder / "stdout.txt").string();
+  const std::string errPath = (folder / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> argv = {TORVELIN_RENDER_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+
+  pid_t pid = 0;
+  ProcessResult run;
+  if (posix_spawn(&pid, TORVELIN_RENDER_PATH, &actions, nullptr, pointers.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadText(outPath);
+  run.err = ReadText(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+struct BadArguments {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadArguments& c) {
+  for (const std::string& arg : c.args) out << arg << ' ';
+  return out;
+}
+
+class RendererRejects : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(RendererRejects, WithStatusTwoAndWritesNothing) {
+  TempFolder folder;
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"-o", (folder / "out.bmp").string()});
+  const ProcessResult run = Render(args, folder.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "torvelin-render: " + GetParam().message + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RendererRejects,
+    ::testing::Values(
+        BadArguments{{"--frames", "200"},
+                     "--frames: 200 is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--frames", "0"},
+                     "--frames: 0 is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--frames", "abc"},
+                     "--frames: abc is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--frames", "12x"},
+                     "--frames: 12x is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--frames", "1.5"},
+                     "--frames: 1.5 is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--decay", "1001"},
+                     "--decay: 1001 is not allowed; expected an integer in 0..1000"},
+        BadArguments{{"--seed", "2147483648"},
+                     "--seed: 2147483648 is not allowed; expected an integer in "
+                     "-2147483648..2147483647"},
+        BadArguments{{"--outer-radius", "-61"},
+                     "--outer-radius: -61 is not allowed; expected an integer in -60..60"},
+        BadArguments{{"--inner-speed=21"},
+                     "--inner-speed: 21 is not allowed; expected an integer in -20..20"},
+        BadArguments{{"--width", "257"},
+                     "--width: 257 is not allowed; expected an integer in 1..256"},
+        BadArguments{{"--height", "0"},
+                     "--height: 0 is not allowed; expected an integer in 1..256"},
+        BadArguments{{"--sparks", "0"},
+                     "--sparks: 0 is not allowed; expected an integer in 1..3000"},
+        BadArguments{{"--spread", "5"}, "--spread: 5 is not allowed; expected an integer in 0..4"},
+        BadArguments{{"--density", "101"},
+                     "--density: 101 is not allowed; expected an integer in 1..100"},
+        BadArguments{{"--cycle", "1"},
+                     "--cycle: 1 is not allowed; expected an integer in 2..100000"},
+        BadArguments{{"--palette", "blue"},
+                     "--palette: blue is not allowed; expected one of fire, electra, grayscale, "
+                     "portal"}));
+
+TEST(Renderer, RejectsMalformedCommandLines) {
+  TempFolder folder;
+  const std::string out = (folder / "out.bmp").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},                            // no output
+      {"--frames", "4"},             // no output
+      {"--bogus", "-o", out},        // unknown flag
+      {"-o", out, "stray"},          // unexpected argument
+      {"-o", out, "--frames"},       // missing value
+      {"-o", out, "-o", out + "2"},  // given twice
+  };
+  for (const auto& args : cases) {
+    const ProcessResult run = Render(args, folder.Path());
+    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(run.err.rfind("torvelin-render: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(folder.Entries().empty()) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(Renderer, HelpAndVersionExitZero) {
+  TempFolder folder;
+  const ProcessResult help = Render({"--help"}, folder.Path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--output"), std::string::npos);
+  const ProcessResult version = Render({"--version"}, folder.Path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "torvelin-render " TORVELIN_VERSION "\n");
+}
+
+TEST(Renderer, DefaultRunWritesA1024By64Strip) {
+  TempFolder folder;
+  const auto path = folder / "out.bmp";
+  const ProcessResult run = Render({"-o", path.string()}, folder.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, path.string() + ": 1024 x 64 pixels\n");
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 54u + 1024u * 3u * 64u);
+  EXPECT_EQ(bytes[18] | bytes[19] << 8, 1024);
+  EXPECT_EQ(bytes[22] | bytes[23] << 8, 64);
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
+}
+
+TEST(Renderer, FailedWriteExitsOneNamingTheFile) {
+  TempFolder folder;
+  const auto path = folder / "missing" / "out.bmp";
+  const ProcessResult run = Render({"--frames", "2", "-o", path.string()}, folder.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "torvelin-render: Cannot create file " + path.string() + "\n");
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST(Renderer, ClearedCyclesRepeatExactly) {
+  TempFolder folder;
+  const std::vector<std::string> common = {"--clear", "--seed",         "-77", "--frames",
+                                           "6",       "--outer-radius", "-5"};
+  std::vector<std::vector<uint8_t>> files;
+  for (const char* cycle : {"2", "3"}) {
+    const auto path = folder / (std::string("cycle") + cycle + ".bmp");
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--cycle", cycle, "-o", path.string()});
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    files.push_back(ReadBytes(path));
+  }
+  ASSERT_EQ(files[0].size(), 54u + 64u * 6u * 3u * 64u);
+  EXPECT_EQ(files[0], files[1]);
+}
+
+}  // namespace
+}  // namespace torvelin
