@@ -7,9 +7,8 @@
 
 namespace torvelin {
 
-int64_t GetAddr(int32_t n, int64_t center, int32_t width) {
-  if (n < 0 || n > 8) throw EngineError("GetAddr: " + std::to_string(n) + " is out of range");
-  return center + (n / 3 - 1) * int64_t{width} + (n % 3 - 1);
+void ThrowNeighbourOutOfRange(int32_t n) {
+  throw EngineError("GetAddr: " + std::to_string(n) + " is out of range");
 }
 
 void Diffuse(HeatField& field, RandomGenerator& random) {
@@ -17,17 +16,19 @@ void Diffuse(HeatField& field, RandomGenerator& random) {
   const int32_t h = field.Height();
   const int64_t size = static_cast<int64_t>(field.Size());
   uint8_t* cells = field.Data();
+  RandomGenerator local = random;  // kept in a register across the byte swaps
   for (int32_t y = 1; y <= h - 2; ++y) {
     for (int32_t x = 1; x <= w - 1; ++x) {
       const int64_t center = int64_t{y} * w + x;
-      const int64_t a = GetAddr(random.Random(9), center, w);
-      const int64_t b = GetAddr(random.Random(9), center, w);
+      const int64_t a = GetAddr(local.Random(9), center, w);
+      const int64_t b = GetAddr(local.Random(9), center, w);
       // Neighbour 8 of the very last cell lies one past the field: that swap
       // is skipped, the draws are still made.
       if (a >= size || b >= size) continue;
       std::swap(cells[a], cells[b]);
     }
   }
+  random = local;
 }
 
 }  // namespace torvelin

@@ -7,9 +7,14 @@
 
 namespace torvelin {
 
+[[noreturn]] void ThrowNeighbourOutOfRange(int32_t n);
+
 // Index of neighbour n (0..8, row by row) of cell `center` in a field of the
 // given width; throws EngineError "GetAddr: N is out of range" otherwise.
-int64_t GetAddr(int32_t n, int64_t center, int32_t width);
+inline int64_t GetAddr(int32_t n, int64_t center, int32_t width) {
+  if (n < 0 || n > 8) ThrowNeighbourOutOfRange(n);
+  return center + (n / 3 - 1) * int64_t{width} + (n % 3 - 1);
+}
 
 // For every cell of rows 1..H-2 and columns 1..W-1, swaps two randomly chosen
 // cells of its 3 x 3 neighbourhood, in place.

@@ -8,14 +8,6 @@
 
 namespace torvelin {
 
-// Extended-precision trigonometry used by the sources.
-inline long double CosL(long double x) {
-  return std::cos(x);
-}
-inline long double SinL(long double x) {
-  return std::sin(x);
-}
-
 inline bool FitsInt32(long double v) {
   return v > -2147483649.0L && v < 2147483648.0L;  // false for NaN too
 }

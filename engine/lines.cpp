@@ -50,9 +50,10 @@ void LinePool::SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
   const int32_t halfH = field.Height() / 2;
   for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
     // A line is only born if it can die before the cycle ends.
-    if (frames - settings.life <= frame) continue;
+    // Neither test changes during spawning, so one failure skips all attempts.
+    if (frames - settings.life <= frame) return;
     const int slot = FreeLineSlot();
-    if (slot < 0) continue;
+    if (slot < 0) return;
     if (random.Random(3) != 1) {
       ContinueLine(field, settings.size, settings.life, random);
       continue;
@@ -103,11 +104,15 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   float fy = static_cast<float>(line.Y1 + 0.5L);
   const float sx = static_cast<float>(static_cast<long double>(spanX) / n);
   const float sy = static_cast<float>(static_cast<long double>(spanY) / n);
+  RandomGenerator local = random;
   for (int64_t i = 0; i < n; ++i) {
-    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), random);
-    fx = static_cast<float>(static_cast<long double>(fx) + sx);
-    fy = static_cast<float>(static_cast<long double>(fy) + sy);
+    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);
+    // A sum of two floats rounded to extended and then to float equals the
+    // float sum (64 >= 2 * 24 + 2 bits), so plain float addition is exact here.
+    fx = fx + sx;
+    fy = fy + sy;
   }
+  random = local;
 }
 
 void LinePool::UpdateLines(HeatField& field, RandomGenerator& random) {

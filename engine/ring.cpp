@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "exact_trig.h"
 #include "float_convert.h"
 
 namespace torvelin {
@@ -43,14 +44,16 @@ void Ring::DrawRing(HeatField& field, const RingSettings& settings, RandomGenera
   const int32_t cy = field.Height() / 2;
   const auto [ri, ro] = Clamped(*this);
   const int32_t count = PointCount(settings.density);
+  RandomGenerator local = random;
   for (int32_t i = 0; i < count; ++i) {
-    const float r = static_cast<float>(random.Random() * (static_cast<long double>(ro) - ri) + ri);
-    const float angle = static_cast<float>(random.Random() * 2 * kPi);
-    const long double a = angle;
-    const int32_t x = cx + RoundToInt32(CosL(a) * r);
-    const int32_t y = cy + RoundToInt32(SinL(a) * r);
-    field.PlotHot(x, y, random);
+    const float r = static_cast<float>(local.Random() * (static_cast<long double>(ro) - ri) + ri);
+    const float angle = static_cast<float>(local.Random() * 2 * kPi);
+    const SinCos sc = EstimateSinCos(angle);
+    const int32_t x = cx + RoundCosTimes(sc, angle, r);
+    const int32_t y = cy + RoundSinTimes(sc, angle, r);
+    field.PlotHot(x, y, local);
   }
+  random = local;
   InnerRadius = static_cast<float>(InnerRadius + static_cast<long double>(settings.innerSpeed) / 5);
   OuterRadius = static_cast<float>(OuterRadius + static_cast<long double>(settings.outerSpeed) / 5);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "float_convert.h"
+#include "exact_trig.h"
 
 namespace torvelin {
 
@@ -47,9 +47,9 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
   for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
     const int32_t x = centerX;
     const int32_t y = centerY;
-    if (x <= 0 || x >= w || y <= 0 || y >= h - 1) continue;
+    if (x <= 0 || x >= w || y <= 0 || y >= h - 1) return;  // every attempt would skip
     const int slot = FreeParticleSlot();
-    if (slot < 0) continue;
+    if (slot < 0) return;  // no slot frees up during spawning: the rest would skip too
     const int32_t dx = random.Random(2 * spread + 1) - spread;
     const int32_t dy = random.Random(2 * spread + 1) - spread;
     const int32_t density = random.Random(15) + 40;
@@ -62,14 +62,17 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
 }
 
 void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const {
+  // A local copy keeps the state in a register across the byte writes.
+  RandomGenerator local = random;
   for (int32_t k = 0; k <= p.Density; ++k) {
-    const float angle = static_cast<float>(random.Random() * std::numbers::pi_v<long double> * 2);
-    const float f = static_cast<float>(random.Random());
-    const long double a = angle;
-    const int32_t px = TruncToInt32(CosL(a) * p.Radius * f + p.X);
-    const int32_t py = TruncToInt32(SinL(a) * p.Radius * f + p.Y);
-    field.PlotHot(px, py, random);
+    const float angle = static_cast<float>(local.Random() * std::numbers::pi_v<long double> * 2);
+    const float f = static_cast<float>(local.Random());
+    const SinCos sc = EstimateSinCos(angle);
+    const int32_t px = TruncCosOffset(sc, angle, p.Radius, f, p.X);
+    const int32_t py = TruncSinOffset(sc, angle, p.Radius, f, p.Y);
+    field.PlotHot(px, py, local);
   }
+  random = local;
 }
 
 void SparkPool::UpdateParticle(TParticle& p, HeatField& field, RandomGenerator& random) const {

@@ -1,0 +1,78 @@
+#include "exact_trig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "random.h"
+
+namespace torvelin {
+namespace {
+
+// The definitions the fast path must reproduce: extended precision throughout.
+int32_t ExactTruncCos(float angle, int32_t radius, float f, int32_t origin) {
+  return TruncToInt32(std::cos(static_cast<long double>(angle)) * radius * f + origin);
+}
+int32_t ExactTruncSin(float angle, int32_t radius, float f, int32_t origin) {
+  return TruncToInt32(std::sin(static_cast<long double>(angle)) * radius * f + origin);
+}
+int32_t ExactRoundCos(float angle, float r) {
+  return RoundToInt32(std::cos(static_cast<long double>(angle)) * r);
+}
+int32_t ExactRoundSin(float angle, float r) {
+  return RoundToInt32(std::sin(static_cast<long double>(angle)) * r);
+}
+
+TEST(ExactTrig, MatchesExtendedPrecisionOnRandomOperands) {
+  RandomGenerator g;
+  g.RandSeed = 2024;
+  constexpr long double kPi = std::numbers::pi_v<long double>;
+  for (int i = 0; i < 2'000'000; ++i) {
+    const float angle = static_cast<float>(g.Random() * kPi * 2);
+    const float f = static_cast<float>(g.Random());
+    const int32_t radius = g.Random(40);
+    const int32_t origin = g.Random(600) - 300;
+    const float r = static_cast<float>(g.Random() * 200 - 40);
+    const SinCos sc = EstimateSinCos(angle);
+    ASSERT_EQ(TruncCosOffset(sc, angle, radius, f, origin), ExactTruncCos(angle, radius, f, origin))
+        << angle;
+    ASSERT_EQ(TruncSinOffset(sc, angle, radius, f, origin), ExactTruncSin(angle, radius, f, origin))
+        << angle;
+    ASSERT_EQ(RoundCosTimes(sc, angle, r), ExactRoundCos(angle, r)) << angle << " " << r;
+    ASSERT_EQ(RoundSinTimes(sc, angle, r), ExactRoundSin(angle, r)) << angle << " " << r;
+  }
+}
+
+TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
+  // cos(0) = 1 and sin(0) = 0 exactly: these land exactly on the boundaries.
+  struct TruncCase {
+    int32_t radius;
+    float f;
+    int32_t origin;
+  };
+  const TruncCase truncCases[] = {{4, 0.5f, 10}, {4, 0.5f, -10}, {0, 0.9f, 3}, {8, 0.25f, -2}};
+  for (const auto& c : truncCases) {
+    const SinCos sc = EstimateSinCos(0.0f);
+    EXPECT_EQ(TruncCosOffset(sc, 0.0f, c.radius, c.f, c.origin),
+              ExactTruncCos(0.0f, c.radius, c.f, c.origin));
+    EXPECT_EQ(TruncSinOffset(sc, 0.0f, c.radius, c.f, c.origin), c.origin);
+  }
+  struct RoundCase {
+    float r;
+    int32_t expected;  // ties to even
+  };
+  const RoundCase roundCases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-0.5f, 0}, {0.5f, 0}};
+  for (const auto& c : roundCases) {
+    EXPECT_EQ(RoundCosTimes(EstimateSinCos(0.0f), 0.0f, c.r), c.expected) << c.r;
+  }
+  // Near pi/2 the cosine is tiny but not zero: the sign decides the truncation.
+  const float halfPi = static_cast<float>(std::numbers::pi_v<long double> / 2);
+  const SinCos sc = EstimateSinCos(halfPi);
+  EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 0), ExactTruncCos(halfPi, 20, 1.0f, 0));
+  EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 5), ExactTruncCos(halfPi, 20, 1.0f, 5));
+}
+
+}  // namespace
+}  // namespace torvelin
