@@ -11,6 +11,7 @@ namespace torvelin {
 class Image24 {
  public:
   Image24() = default;
+  // All pixels white, as if resized from an empty image.
   Image24(int32_t width, int32_t height);
 
   int32_t Width() const { return width_; }
