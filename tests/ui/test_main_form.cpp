@@ -1,0 +1,504 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bmp_writer.h"
+#include "cycle_render.h"
+#include "frame_view.h"
+#include "main_form.h"
+#include "palette.h"
+#include "platform.h"
+#include "random.h"
+#include "render.h"
+#include "settings.h"
+
+using torvelin::EffectSettings;
+using torvelin::Image24;
+using torvelin::PaletteKind;
+using torvelin::ui::MainForm;
+using torvelin::ui::SpinEdit;
+
+Q_DECLARE_METATYPE(torvelin::PaletteKind)
+
+namespace {
+
+// A window whose passes the test runs itself and whose errors it collects.
+struct Fixture {
+  std::unique_ptr<MainForm> form = std::make_unique<MainForm>();
+  QStringList errors;
+
+  Fixture() {
+    form->SetPassTimerEnabled(false);
+    form->SetErrorReporter([this](const QString& text) { errors << text; });
+  }
+  void RunPasses(int count) {
+    for (int i = 0; i < count; ++i) form->RunPass();
+  }
+};
+
+Image24 Render(const MainForm& form, PaletteKind kind) {
+  const auto& heat = form.Engine().Heat();
+  Image24 image(heat.Width(), heat.Height());
+  torvelin::RenderFrame(heat, torvelin::MakePalette(kind), image);
+  return image;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void TypeInto(SpinEdit* box, const QString& text) {
+  box->selectAll();
+  QTest::keyClicks(box, text);
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void window() {
+    MainForm form;
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Torvelin"));
+    QCOMPARE(form.size(), QSize(534, 427));
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(128, 128, 128));
+    for (QGroupBox* group : form.findChildren<QGroupBox*>()) {
+      QVERIFY(group->autoFillBackground());
+      QCOMPARE(group->palette().color(QPalette::Window), QColor(157, 157, 157));
+    }
+    QCOMPARE(form.PaintBox1->cursor().shape(), Qt::CrossCursor);
+    QVERIFY(!form.Zatuh->EditorEnabled());
+  }
+
+  // Every control: its parent, place, caption, range, start value and
+  // increment, and whether it is enabled. Check boxes give their state as
+  // value 0 or 1; controls without a value give -1.
+  void controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("increment");
+    QTest::addColumn<bool>("enabled");
+
+#ifdef _WIN32
+    const QString saveCaption = QStringLiteral("Сохранить BMP в C:\\Temp\\");
+#else
+    const QString saveCaption =
+        QStringLiteral("Сохранить BMP в ") + QDir::toNativeSeparators(QDir::tempPath()) + "/";
+#endif
+    struct Row {
+      const char* name;
+      const char* parent;
+      QRect place;
+      QString caption;
+      int min = 0, max = 0, value = -1, increment = 1;
+      bool enabled = true;
+    };
+    const Row rows[] = {
+        {"Label1", "Form1", {8, 7, 13, 13}, "X="},
+        {"XSize", "Form1", {23, 4, 60, 22}, "", 1, 256, 64, 1, false},
+        {"Label2", "Form1", {8, 31, 13, 13}, "Y="},
+        {"YSize", "Form1", {23, 28, 60, 22}, "", 1, 256, 64, 1, false},
+        {"ClearBitm", "Form1", {28, 60, 105, 17}, "Полная очистка", 0, 0, 0},
+        {"MoveUp", "Form1", {28, 80, 73, 17}, "Move Up", 0, 0, 0},
+        {"Diffusion", "Form1", {28, 100, 77, 17}, "Diffusion", 0, 0, 0},
+        {"SoftBlur", "Form1", {28, 120, 125, 17}, "Лёгкое размытее", 0, 0, 0},
+        {"Label4_", "Form1", {16, 144, 52, 13}, "Затухание"},
+        {"Zatuh", "Form1", {72, 140, 73, 22}, "", 0, 1000, 420, 20},
+        {"PaintBox1", "Form1", {200, 152, 129, 129}, ""},
+        {"SaveToTemp", "Form1", {8, 336, 173, 25}, saveCaption},
+        {"gb1", "Form1", {4, 172, 169, 137}, "Системные настройки"},
+        {"Label8", "gb1", {12, 20, 51, 13}, "RandSeed"},
+        {"SpinEdit5", "gb1", {71, 15, 89, 22}, "", 0, 0, 345635},
+        {"Button4", "gb1", {12, 40, 149, 25}, "New RandSeed"},
+        {"Label5", "gb1", {12, 76, 71, 13}, "Число кадров"},
+        {"SpinEdit2", "gb1", {88, 72, 73, 22}, "", 1, 128, 16},
+        {"SpinEdit9", "gb1", {12, 100, 49, 22}, "", 1, 60, 15},
+        {"Label11", "gb1", {68, 104, 60, 13}, "Кадров/сек"},
+        {"GroupBox1", "Form1", {172, 8, 169, 129}, "Система частиц"},
+        {"UseParticle", "GroupBox1", {16, 24, 149, 17}, "Использовать частицы", 0, 0, 1},
+        {"Label3", "GroupBox1", {16, 56, 69, 13}, "Число частиц"},
+        {"SpinEdit1", "GroupBox1", {88, 52, 73, 22}, "", 1, 3000, 2},
+        {"Label6", "GroupBox1", {48, 80, 36, 13}, "Разлёт"},
+        {"SpinEdit3", "GroupBox1", {88, 76, 73, 22}, "", 0, 4, 2},
+        {"Label7", "GroupBox1", {28, 104, 55, 13}, "Min радиус"},
+        {"SpinEdit4", "GroupBox1", {88, 100, 73, 22}, "", 1, 12, 1},
+        {"GroupBox3", "Form1", {352, 8, 169, 129}, "Система линий"},
+        {"UseLines", "GroupBox3", {16, 24, 149, 17}, "Использовать линии", 0, 0, 1},
+        {"Label4", "GroupBox3", {20, 56, 65, 13}, "Число линий"},
+        {"SpinEdit6", "GroupBox3", {88, 52, 73, 22}, "", 1, 3000, 2},
+        {"Label9", "GroupBox3", {44, 80, 39, 13}, "Размер"},
+        {"SpinEdit7", "GroupBox3", {88, 76, 73, 22}, "", 0, 30, 12},
+        {"Label10", "GroupBox3", {16, 104, 68, 13}, "Время жизни"},
+        {"SpinEdit8", "GroupBox3", {88, 100, 73, 22}, "", 1, 40, 3},
+        {"GroupBox2", "Form1", {352, 152, 169, 133}, "Палитра"},
+        {"Button1", "GroupBox2", {8, 16, 73, 25}, "Fire"},
+        {"Button2", "GroupBox2", {8, 44, 73, 25}, "Electra"},
+        {"Button3", "GroupBox2", {8, 72, 73, 25}, "GrayScale"},
+        {"Button5", "GroupBox2", {92, 16, 73, 25}, "Portal"},
+        {"GroupBox4", "Form1", {196, 296, 325, 121}, "Кольцо"},
+        {"UseRing", "GroupBox4", {12, 16, 141, 17}, "Использовать кольцо", 0, 0, 1},
+        {"Label12", "GroupBox4", {8, 40, 83, 13}, "Внешний радиус"},
+        {"SpinEdit10", "GroupBox4", {120, 36, 57, 22}, "", -60, 60, 15},
+        {"Label13", "GroupBox4", {8, 60, 97, 13}, "Внутренний радиус"},
+        {"SpinEdit11", "GroupBox4", {120, 56, 57, 22}, "", -60, 60, 10},
+        {"Label14", "GroupBox4", {8, 80, 95, 13}, "Внешняя скорость"},
+        {"SpinEdit12", "GroupBox4", {120, 76, 57, 22}, "", -20, 20, 5},
+        {"Label15", "GroupBox4", {8, 100, 109, 13}, "Внутренняя скорость"},
+        {"SpinEdit13", "GroupBox4", {120, 96, 57, 22}, "", -20, 20, 5},
+        {"Bevel1", "GroupBox4", {180, 36, 5, 81}, ""},
+        {"Label16", "GroupBox4", {192, 40, 65, 13}, "Плотность %"},
+        {"SpinEdit14", "GroupBox4", {264, 36, 49, 22}, "", 1, 100, 30},
+    };
+    for (const Row& row : rows) {
+      QTest::newRow(row.name) << row.name << row.parent << row.place << row.caption << row.min
+                              << row.max << row.value << row.increment << row.enabled;
+    }
+  }
+  void controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, value);
+    QFETCH(int, increment);
+    QFETCH(bool, enabled);
+
+    MainForm form;
+    auto* widget = form.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), place);
+    QCOMPARE(widget->isEnabled(), enabled);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      QCOMPARE(label->text(), caption);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      QCOMPARE(button->text(), caption);
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+      QCOMPARE(check->text(), caption);
+      QCOMPARE(int{check->isChecked()}, value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      QCOMPARE(group->title(), caption);
+    } else if (auto* box = qobject_cast<SpinEdit*>(widget)) {
+      QCOMPARE(box->MinValue(), min);
+      QCOMPARE(box->MaxValue(), max);
+      QCOMPARE(box->Value(), value);
+      QCOMPARE(box->Text(), QString::number(value));
+      QCOMPARE(box->Increment(), increment);
+    } else {
+      QVERIFY2(caption.isEmpty(), "a captioned control of an unexpected kind");
+    }
+  }
+
+  // The fonts on this system differ from the ones the places were made for.
+  void captionsFitTheirPlaces() {
+    MainForm form;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+      const QFontMetrics metrics = widget->fontMetrics();
+      int needed = 0;
+      if (auto* label = qobject_cast<QLabel*>(widget)) {
+        needed = metrics.horizontalAdvance(label->text());
+      } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        needed = check->sizeHint().width();
+      } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        needed = metrics.horizontalAdvance(button->text()) +
+                 2 * widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+      } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        needed = metrics.horizontalAdvance(group->title());
+      }
+      QVERIFY2(needed <= widget->width(), qPrintable(widget->objectName()));
+    }
+  }
+
+  void tabOrder() {
+    MainForm form;
+    const QStringList expected = {
+        "XSize",      "YSize",       "MoveUp",     "Diffusion",  "SoftBlur",   "SpinEdit5",
+        "Button4",    "SpinEdit2",   "SpinEdit9",  "SaveToTemp", "SpinEdit1",  "SpinEdit3",
+        "SpinEdit4",  "UseParticle", "Zatuh",      "Button1",    "Button2",    "Button3",
+        "Button5",    "SpinEdit6",   "SpinEdit7",  "SpinEdit8",  "UseLines",   "UseRing",
+        "SpinEdit10", "SpinEdit11",  "SpinEdit12", "SpinEdit13", "SpinEdit14", "ClearBitm"};
+    QStringList chain;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && expected.contains(w->objectName())) {
+        chain << w->objectName();
+      }
+    }
+    QCOMPARE(chain, expected);
+  }
+
+  // Checked against the engine's own field names rather than the window's
+  // binding table, so a control wired to the wrong setting shows up here.
+  void controlsDriveSettings() {
+    struct Number {
+      const char* control;
+      int32_t EffectSettings::*field;
+      int32_t value;
+    };
+    const Number numbers[] = {
+        {"SpinEdit5", &EffectSettings::seed, -77},
+        {"SpinEdit2", &EffectSettings::frames, 9},
+        {"SpinEdit9", &EffectSettings::framesPerSecond, 30},
+        {"Zatuh", &EffectSettings::decay, 440},
+        {"SpinEdit1", &EffectSettings::sparkAttempts, 11},
+        {"SpinEdit3", &EffectSettings::sparkSpread, 4},
+        {"SpinEdit4", &EffectSettings::sparkMinRadius, 7},
+        {"SpinEdit6", &EffectSettings::lineAttempts, 13},
+        {"SpinEdit7", &EffectSettings::lineSize, 29},
+        {"SpinEdit8", &EffectSettings::lineLife, 21},
+        {"SpinEdit10", &EffectSettings::ringOuterRadius, -31},
+        {"SpinEdit11", &EffectSettings::ringInnerRadius, 33},
+        {"SpinEdit12", &EffectSettings::ringOuterSpeed, -19},
+        {"SpinEdit13", &EffectSettings::ringInnerSpeed, 17},
+        {"SpinEdit14", &EffectSettings::ringDensity, 99},
+    };
+    struct Flag {
+      const char* control;
+      bool EffectSettings::*field;
+    };
+    const Flag flags[] = {
+        {"SoftBlur", &EffectSettings::softBlur},    {"MoveUp", &EffectSettings::moveUp},
+        {"Diffusion", &EffectSettings::diffusion},  {"ClearBitm", &EffectSettings::clearField},
+        {"UseParticle", &EffectSettings::sparksOn}, {"UseLines", &EffectSettings::linesOn},
+        {"UseRing", &EffectSettings::ringOn},
+    };
+
+    MainForm form;
+    QCOMPARE(form.Settings(), EffectSettings{});
+    for (const Number& number : numbers) {
+      EffectSettings expected = form.Settings();
+      expected.*number.field = number.value;
+      form.findChild<SpinEdit*>(number.control)->SetValue(number.value);
+      QVERIFY2(form.Settings() == expected, number.control);
+    }
+    for (const Flag& flag : flags) {
+      EffectSettings expected = form.Settings();
+      expected.*flag.field = !(expected.*flag.field);
+      form.findChild<QCheckBox*>(flag.control)->click();
+      QVERIFY2(form.Settings() == expected, flag.control);
+    }
+  }
+
+  void animationStartsAtFirstPaint() {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    QVERIFY(!form.AnimationStarted());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.AnimationStarted());
+    QVERIFY(form.Engine().Started());
+    QCOMPARE(form.Engine().Frame(), 1);
+  }
+
+  void timerRunsPassesByItself() {
+    MainForm form;
+    form.SpinEdit9->SetValue(60);
+    form.show();
+    QTRY_VERIFY(form.Engine().Frame() > 3);
+    QVERIFY(!form.AnimationHalted());
+  }
+
+  void pause_data() {
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("default 15") << 15 << 67;
+    QTest::newRow("16: half rounds to even") << 16 << 62;
+    QTest::newRow("60") << 60 << 17;
+    QTest::newRow("1") << 1 << 1000;
+    QTest::newRow("7") << 7 << 143;
+    QTest::newRow("0 reads as 1") << 0 << 1000;
+    QTest::newRow("negative reads as 1") << -40 << 1000;
+    QTest::newRow("above 60 reads as 60") << 500 << 17;
+  }
+  void pause() {
+    QFETCH(int, fps);
+    QFETCH(int, ms);
+    QCOMPARE(torvelin::ui::PauseMs(fps), ms);
+  }
+
+  void frameImageKeepsByteOrder() {
+    Image24 frame(2, 1);
+    const uint8_t bgr[] = {10, 20, 30, 200, 150, 100};
+    std::copy(std::begin(bgr), std::end(bgr), frame.Row(0));
+    QImage image;
+    torvelin::ui::CopyFrameToImage(frame, image);
+    QCOMPARE(image.pixel(0, 0), qRgb(30, 20, 10));
+    QCOMPARE(image.pixel(1, 0), qRgb(100, 150, 200));
+  }
+
+  void displayDoublesFrameAndKeepsMargins() {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    fixture.RunPasses(6);
+    const Image24& frame = form.FrameImage();
+    const QImage shown = form.grab(form.PaintBox1->geometry()).toImage();
+    QCOMPARE(shown.size(), QSize(129, 129));
+    bool hot = false;
+    for (int y = 0; y < 129; ++y) {
+      for (int x = 0; x < 129; ++x) {
+        QRgb expected = qRgb(128, 128, 128);
+        if (x < 128 && y < 128) {
+          const uint8_t* pixel = frame.Row(y / 2) + 3 * (x / 2);
+          expected = qRgb(pixel[2], pixel[1], pixel[0]);
+          hot = hot || pixel[2] != 0;
+        }
+        QCOMPARE(shown.pixel(x, y), expected);
+      }
+    }
+    QVERIFY2(hot, "the frame shows no fire to compare with");
+  }
+
+  void paletteButtons_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<PaletteKind>("kind");
+    QTest::newRow("Fire") << "Button3"
+                          << "Button1" << PaletteKind::Fire;
+    QTest::newRow("Electra") << "Button1"
+                             << "Button2" << PaletteKind::Electra;
+    QTest::newRow("GrayScale") << "Button1"
+                               << "Button3" << PaletteKind::GrayScale;
+    QTest::newRow("Portal") << "Button1"
+                            << "Button5" << PaletteKind::Portal;
+  }
+  void paletteButtons() {
+    QFETCH(QString, before);
+    QFETCH(QString, button);
+    QFETCH(PaletteKind, kind);
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    // The Fire palette is built when the animation starts, so switch after.
+    fixture.RunPasses(5);
+    form.findChild<QPushButton*>(before)->click();
+    form.RunPass();
+    QVERIFY(form.FrameImage() != Render(form, kind));
+    form.findChild<QPushButton*>(button)->click();
+    form.RunPass();
+    QCOMPARE(form.FrameImage(), Render(form, kind));
+  }
+
+  void newRandSeed() {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    fixture.RunPasses(2);
+    const int32_t earliest = torvelin::MillisecondsSinceUtcMidnight();
+    form.Button4->click();
+    const int32_t latest = torvelin::MillisecondsSinceUtcMidnight();
+    const int32_t seed = form.SpinEdit5->Value();
+    QVERIFY(seed >= 0 && seed < 24 * 60 * 60 * 1000);
+    if (earliest <= latest) QVERIFY(earliest <= seed && seed <= latest);
+    QCOMPARE(form.Settings().seed, seed);
+    QCOMPARE(form.Engine().Generator().RandSeed, static_cast<uint32_t>(seed));
+  }
+
+  void frameCountChangeShortensCycle() {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    fixture.RunPasses(2);
+    TypeInto(form.SpinEdit2, "4");
+    QCOMPARE(form.Engine().Frames(), 4);
+    std::vector<int> shown;
+    for (int i = 0; i < 10; ++i) {
+      form.RunPass();
+      shown.push_back(form.Engine().Frame() - 1);
+    }
+    QCOMPARE(shown, (std::vector<int>{3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+  }
+
+  void saveWritesOneCycle() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
+    form.ClearBitm->click();
+    fixture.RunPasses(3);
+    form.SaveToTemp->click();
+    QVERIFY(!form.SaveToTemp->isEnabled());
+    int passes = 0;
+    while (!form.SaveToTemp->isEnabled() && passes < 3 * 16) {
+      form.RunPass();
+      ++passes;
+    }
+    // The rest of cycle 1, then all of cycle 2.
+    QCOMPARE(passes, 13 + 16);
+    QCOMPARE(fixture.errors, QStringList{});
+
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression("^Explo[0-9]+\\.bmp$").match(files[0]).hasMatch(),
+             qPrintable(files[0]));
+    const Image24 expected =
+        torvelin::RenderCycleStrip(form.Settings(), torvelin::MakePalette(PaletteKind::Fire), 2);
+    const std::vector<uint8_t> bytes = torvelin::EncodeBmp(expected);
+    const QByteArray written = ReadFile(folder.filePath(files[0]));
+    QCOMPARE(written, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<qsizetype>(bytes.size())));
+  }
+
+  void failedSaveKeepsAnimating() {
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString missing =
+        QDir::toNativeSeparators(parent.filePath("missing")) + QDir::separator();
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.SetSaveFolder(missing);
+    form.SpinEdit2->SetValue(3);
+    form.SaveToTemp->click();
+    for (int i = 0; i < 6 && fixture.errors.isEmpty(); ++i) form.RunPass();
+
+    QCOMPARE(fixture.errors.size(), 1);
+    const QRegularExpression message("^Cannot create file " + QRegularExpression::escape(missing) +
+                                     "Explo[0-9]+\\.bmp\\.$");
+    QVERIFY2(message.match(fixture.errors[0]).hasMatch(), qPrintable(fixture.errors[0]));
+    QVERIFY(form.SaveToTemp->isEnabled());
+    QVERIFY(!form.AnimationHalted());
+    const int frame = form.Engine().Frame();
+    form.RunPass();
+    QCOMPARE(form.Engine().Frame(), frame % 3 + 1);
+    QVERIFY(!QDir(parent.filePath("missing")).exists());
+    QCOMPARE(QDir(parent.path()).entryList(QDir::Files), QStringList{});
+  }
+
+  void saveFolderFollowsTmpdir() {
+#ifndef _WIN32
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    const QString expected = QDir::toNativeSeparators(folder.path()) + "/";
+    QCOMPARE(torvelin::ui::DefaultSaveFolder(), expected);
+    MainForm form;
+    QCOMPARE(form.SaveToTemp->text(), QStringLiteral("Сохранить BMP в ") + expected);
+    if (old.isNull()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", old);
+    }
+#endif
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "test_main_form.moc"

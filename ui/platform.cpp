@@ -1,0 +1,48 @@
+#include "platform.h"
+
+#include <QDir>
+#include <QFile>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
+namespace torvelin::ui {
+
+QString DefaultSaveFolder() {
+#ifdef _WIN32
+  return QStringLiteral("C:\\Temp\\");
+#else
+  return QDir::toNativeSeparators(QDir::tempPath()) + QDir::separator();
+#endif
+}
+
+uint32_t TickCountMs() {
+#ifdef _WIN32
+  return static_cast<uint32_t>(GetTickCount());
+#else
+#ifdef CLOCK_BOOTTIME
+  // Counts time spent suspended too, as a tick count since start-up does.
+  constexpr clockid_t kClock = CLOCK_BOOTTIME;
+#else
+  constexpr clockid_t kClock = CLOCK_MONOTONIC;
+#endif
+  timespec now{};
+  clock_gettime(kClock, &now);
+  const uint64_t ms =
+      static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+#endif
+}
+
+std::filesystem::path ToFilesystemPath(const QString& path) {
+#ifdef _WIN32
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+}  // namespace torvelin::ui
