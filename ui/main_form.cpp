@@ -113,7 +113,8 @@ MainForm::MainForm(QWidget* parent)
 MainForm::~MainForm() = default;
 
 void MainForm::CreateControls() {
-  // Created in tab order, so the focus chain starts where the tab order does.
+  // XSize is the first control that can take focus, so the focus chain set
+  // in SetTabOrder starts right after the window.
   Label1 = Place<QLabel>(this, "Label1", QStringLiteral("X="), 8, 7, 13, 13);
   XSize = Place<SpinEdit>(this, "XSize", 23, 4, 60, 22);
   Label2 = Place<QLabel>(this, "Label2", QStringLiteral("Y="), 8, 31, 13, 13);
@@ -299,7 +300,8 @@ bool MainForm::RunFrameSteps() {
     Halt(QString::fromUtf8(error.what()));
     return false;
   }
-  return true;
+  // The window may have been closed while the error box was open.
+  return !halted_;
 }
 
 void MainForm::RecordFrame() {

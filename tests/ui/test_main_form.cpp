@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -425,6 +426,8 @@ class MainFormTest : public QObject {
     QCOMPARE(shown, (std::vector<int>{3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
   }
 
+  // Pressed during cycle 1 with non-default settings, the save writes cycle 2,
+  // byte for byte what the headless renderer writes for those settings.
   void saveWritesOneCycle() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -432,28 +435,40 @@ class MainFormTest : public QObject {
     MainForm& form = *fixture.form;
     form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
     form.ClearBitm->click();
+    form.SpinEdit5->SetValue(1234);
+    form.SpinEdit2->SetValue(8);
+    form.Zatuh->SetValue(300);
+    form.SpinEdit14->SetValue(60);
     fixture.RunPasses(3);
+    form.Button2->click();
     form.SaveToTemp->click();
     QVERIFY(!form.SaveToTemp->isEnabled());
     int passes = 0;
-    while (!form.SaveToTemp->isEnabled() && passes < 3 * 16) {
+    while (!form.SaveToTemp->isEnabled() && passes < 3 * 8) {
       form.RunPass();
       ++passes;
     }
     // The rest of cycle 1, then all of cycle 2.
-    QCOMPARE(passes, 13 + 16);
+    QCOMPARE(passes, 5 + 8);
     QCOMPARE(fixture.errors, QStringList{});
 
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression("^Explo[0-9]+\\.bmp$").match(files[0]).hasMatch(),
              qPrintable(files[0]));
-    const Image24 expected =
-        torvelin::RenderCycleStrip(form.Settings(), torvelin::MakePalette(PaletteKind::Fire), 2);
-    const std::vector<uint8_t> bytes = torvelin::EncodeBmp(expected);
     const QByteArray written = ReadFile(folder.filePath(files[0]));
-    QCOMPARE(written, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                 static_cast<qsizetype>(bytes.size())));
+
+    const std::vector<uint8_t> expected = torvelin::EncodeBmp(torvelin::RenderCycleStrip(
+        form.Settings(), torvelin::MakePalette(PaletteKind::Electra), 2));
+    QCOMPARE(written, QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                 static_cast<qsizetype>(expected.size())));
+
+    const QString rendered = folder.filePath("rendered.bmp");
+    const QStringList arguments = {"--clear",  "--cycle",   "2",       "--seed", "1234",
+                                   "--frames", "8",         "--decay", "300",    "--density",
+                                   "60",       "--palette", "electra", "-o",     rendered};
+    QCOMPARE(QProcess::execute(QStringLiteral(TORVELIN_RENDER), arguments), 0);
+    QCOMPARE(written, ReadFile(rendered));
   }
 
   void failedSaveKeepsAnimating() {
