@@ -75,10 +75,11 @@ TEST_P(Image24Draw, CopiesTheVisiblePartOnly) {
   target.Draw(source, c.left, c.top);
   for (int32_t y = 0; y < target.Height(); ++y) {
     for (int32_t x = 0; x < target.Width(); ++x) {
-      const int32_t sx = x - c.left;
-      const int32_t sy = y - c.top;
+      const int64_t sx = int64_t{x} - c.left;
+      const int64_t sy = int64_t{y} - c.top;
       const bool covered = sx >= 0 && sx < source.Width() && sy >= 0 && sy < source.Height();
-      EXPECT_EQ(Blue(target, x, y), covered ? Blue(source, sx, sy) : kWhite)
+      EXPECT_EQ(Blue(target, x, y),
+                covered ? Blue(source, static_cast<int32_t>(sx), static_cast<int32_t>(sy)) : kWhite)
           << "x=" << x << " y=" << y;
     }
   }
