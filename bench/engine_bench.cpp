@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
+
 #include "cycle_render.h"
 #include "engine.h"
 #include "palette.h"
@@ -38,6 +41,45 @@ void RunCycleStep(benchmark::State& state, const EffectSettings& settings) {
 BENCHMARK_CAPTURE(RunCycleStep, defaults_64x64, EffectSettings{});
 BENCHMARK_CAPTURE(RunCycleStep, heaviest_64x64, Heaviest(64));
 BENCHMARK_CAPTURE(RunCycleStep, heaviest_256x256, Heaviest(256));
+
+// One whole pass (engine stages, then rendering), with the time of each
+// stage as counters in nanoseconds per frame. The clock is read seven times
+// per pass, which adds some 0.1 us to the whole.
+void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
+  using Clock = std::chrono::steady_clock;
+  FireEngine engine(settings);
+  engine.SetFrames(settings.frames);
+  engine.StartAnimation();
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  Image24 frame(engine.FieldWidth(), engine.FieldHeight());
+
+  constexpr size_t kStages = 6;  // Stage::Restart .. Stage::Filter
+  std::array<double, kStages + 1> totals{};
+  Clock::time_point last;
+  engine.SetStageObserver([&](Stage stage) {
+    const auto now = Clock::now();
+    totals[static_cast<size_t>(stage)] +=
+        std::chrono::duration<double, std::nano>(now - last).count();
+    last = now;
+  });
+  for (auto _ : state) {
+    last = Clock::now();
+    engine.RunCycleStep();
+    RenderFrame(engine.Heat(), palette, frame);
+    totals[kStages] += std::chrono::duration<double, std::nano>(Clock::now() - last).count();
+    engine.EndFrame();
+    benchmark::DoNotOptimize(frame.Row(0));
+  }
+  const char* names[kStages + 1] = {"restart",   "sparks", "lines", "ring",
+                                    "diffusion", "filter", "render"};
+  for (size_t i = 0; i <= kStages; ++i) {
+    state.counters[names[i]] = benchmark::Counter(totals[i], benchmark::Counter::kAvgIterations);
+  }
+}
+
+BENCHMARK_CAPTURE(StagesPerFrame, defaults_64x64, EffectSettings{});
+BENCHMARK_CAPTURE(StagesPerFrame, heaviest_64x64, Heaviest(64));
+BENCHMARK_CAPTURE(StagesPerFrame, heaviest_256x256, Heaviest(256));
 
 void RenderFrameBench(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));

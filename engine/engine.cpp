@@ -41,6 +41,7 @@ void FireEngine::RestartCycle() {
 void FireEngine::RunCycleStep() {
   if (heat_.Empty()) StartAnimation();
   if (frame_ > frames_) RestartCycle();
+  StageDone(Stage::Restart);
   const EffectSettings& s = settings_;
   if (s.sparksOn) {
     const SparkSettings sparks{ranges::kSparkAttempts.Clamp(s.sparkAttempts),
@@ -49,6 +50,7 @@ void FireEngine::RunCycleStep() {
     sparks_.SpawnParticles(heat_, centerX_, centerY_, frame_, frames_, sparks, random_);
     sparks_.UpdateParticles(heat_, random_);
   }
+  StageDone(Stage::Sparks);
   if (s.linesOn) {
     const LineSettings lines{ranges::kLineAttempts.Clamp(s.lineAttempts),
                              ranges::kLineSize.Clamp(s.lineSize),
@@ -56,14 +58,18 @@ void FireEngine::RunCycleStep() {
     lines_.SpawnLines(heat_, frame_, frames_, lines, random_);
     lines_.UpdateLines(heat_, random_);
   }
+  StageDone(Stage::Lines);
   if (s.ringOn) {
     const RingSettings ring{ranges::kRingSpeed.Clamp(s.ringOuterSpeed),
                             ranges::kRingSpeed.Clamp(s.ringInnerSpeed),
                             ranges::kRingDensity.Clamp(s.ringDensity)};
     ring_.DrawRing(heat_, ring, random_);
   }
+  StageDone(Stage::Ring);
   if (s.diffusion) Diffuse(heat_, random_);
+  StageDone(Stage::Diffusion);
   CoolField(heat_, {ranges::kDecay.Clamp(s.decay), s.softBlur, s.moveUp}, scratch_);
+  StageDone(Stage::Filter);
 }
 
 }  // namespace torvelin

@@ -14,6 +14,9 @@
 
 namespace torvelin {
 
+// The stages of one pass, in the order they run.
+enum class Stage { Restart, Sparks, Lines, Ring, Diffusion, Filter };
+
 // The effect engine: the heat field, the two source pools, the ring radii, the
 // frame counters and the random generator, stepped one frame at a time.
 //
@@ -38,6 +41,9 @@ class FireEngine {
   // Called at every restart after the sources are reset and before the
   // optional clear: where a requested recording begins.
   void SetCycleStartHandler(std::function<void()> handler) { onCycleStart_ = std::move(handler); }
+  // Called as each stage of RunCycleStep finishes (also the ones switched
+  // off); lets benchmarks time the stages of real passes.
+  void SetStageObserver(std::function<void(Stage)> observer) { onStage_ = std::move(observer); }
 
   void SetFrames(int32_t frames) { frames_ = ranges::kFrames.Clamp(frames); }
   int32_t Frames() const { return frames_; }
@@ -58,6 +64,10 @@ class FireEngine {
   const Ring& RingSource() const { return ring_; }
 
  private:
+  void StageDone(Stage stage) {
+    if (onStage_) onStage_(stage);
+  }
+
   const EffectSettings& settings_;
   HeatField heat_;
   SparkPool sparks_;
@@ -66,6 +76,7 @@ class FireEngine {
   RandomGenerator random_;
   std::vector<uint8_t> scratch_;
   std::function<void()> onCycleStart_;
+  std::function<void(Stage)> onStage_;
   int32_t frame_ = 1;
   int32_t frames_ = 16;
   int32_t centerX_ = 0;

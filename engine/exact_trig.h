@@ -37,23 +37,33 @@ inline bool SafelyInRange(double estimate) {
   return std::fabs(estimate) < 2.0e9;
 }
 
+// Floor of a value known to be SafelyInRange, without a library call.
+inline int64_t FloorInRange(double v) {
+  const auto t = static_cast<int64_t>(v);
+  return static_cast<double>(t) > v ? t - 1 : t;
+}
+
 // trunc(estimate), or exact() where the estimate is too close to an integer.
 template <class Exact>
 inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
-  const double below = std::floor(estimate);
+  if (!SafelyInRange(estimate)) return exact();
+  const double fraction = estimate - static_cast<double>(FloorInRange(estimate));  // exact
   const double margin = SafetyMargin(magnitude);
-  if (estimate - below > margin && below + 1.0 - estimate > margin && SafelyInRange(estimate)) {
-    return static_cast<int32_t>(std::trunc(estimate));
+  if (fraction > margin && 1.0 - fraction > margin) {
+    return static_cast<int32_t>(static_cast<int64_t>(estimate));  // truncates toward zero
   }
   return exact();
 }
 
 // Round half to even of estimate, or exact() where it is too close to a half.
+// Away from halves, the nearest integer needs no tie rule.
 template <class Exact>
 inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
-  const double below = std::floor(estimate);
-  if (std::fabs(estimate - below - 0.5) > SafetyMargin(magnitude) && SafelyInRange(estimate)) {
-    return static_cast<int32_t>(std::nearbyint(estimate));
+  if (!SafelyInRange(estimate)) return exact();
+  const int64_t below = FloorInRange(estimate);
+  const double fraction = estimate - static_cast<double>(below);
+  if (std::fabs(fraction - 0.5) > SafetyMargin(magnitude)) {
+    return static_cast<int32_t>(fraction > 0.5 ? below + 1 : below);
   }
   return exact();
 }
