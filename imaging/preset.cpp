@@ -1,0 +1,271 @@
+#include "preset.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "bmp_writer.h"
+
+namespace torvelin {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+using S = EffectSettings;
+
+constexpr std::string_view kFormatName = "torvelin-preset";
+constexpr SettingRange kAnyInt32{std::numeric_limits<int32_t>::min(),
+                                 std::numeric_limits<int32_t>::max()};
+constexpr SettingRange kVersions{1, kPresetFormatVersion};
+
+// One setting in the file: group.key, and the member it fills.
+struct Entry {
+  std::string_view group;
+  std::string_view key;
+  int32_t S::*number = nullptr;
+  bool S::*flag = nullptr;
+  SettingRange range{0, 0};
+};
+
+constexpr Entry Number(std::string_view group, std::string_view key, int32_t S::*member,
+                       SettingRange range) {
+  return {group, key, member, nullptr, range};
+}
+constexpr Entry Flag(std::string_view group, std::string_view key, bool S::*member) {
+  return {group, key, nullptr, member, {0, 0}};
+}
+
+// The order here is the order of the written file.
+constexpr std::array kEntries = {
+    Number("field", "width", &S::fieldWidth, ranges::kFieldSize),
+    Number("field", "height", &S::fieldHeight, ranges::kFieldSize),
+    Number("cycle", "seed", &S::seed, kAnyInt32),
+    Number("cycle", "frames", &S::frames, ranges::kFrames),
+    Number("cycle", "framesPerSecond", &S::framesPerSecond, ranges::kFramesPerSecond),
+    Flag("cycle", "clearField", &S::clearField),
+    Number("filter", "decay", &S::decay, ranges::kDecay),
+    Flag("filter", "softBlur", &S::softBlur),
+    Flag("filter", "moveUp", &S::moveUp),
+    Flag("filter", "diffusion", &S::diffusion),
+    Flag("sparks", "enabled", &S::sparksOn),
+    Number("sparks", "attempts", &S::sparkAttempts, ranges::kSparkAttempts),
+    Number("sparks", "spread", &S::sparkSpread, ranges::kSparkSpread),
+    Number("sparks", "minRadius", &S::sparkMinRadius, ranges::kSparkMinRadius),
+    Flag("lines", "enabled", &S::linesOn),
+    Number("lines", "attempts", &S::lineAttempts, ranges::kLineAttempts),
+    Number("lines", "size", &S::lineSize, ranges::kLineSize),
+    Number("lines", "life", &S::lineLife, ranges::kLineLife),
+    Flag("ring", "enabled", &S::ringOn),
+    Number("ring", "outerRadius", &S::ringOuterRadius, ranges::kRingRadius),
+    Number("ring", "innerRadius", &S::ringInnerRadius, ranges::kRingRadius),
+    Number("ring", "outerSpeed", &S::ringOuterSpeed, ranges::kRingSpeed),
+    Number("ring", "innerSpeed", &S::ringInnerSpeed, ranges::kRingSpeed),
+    Number("ring", "density", &S::ringDensity, ranges::kRingDensity),
+};
+
+constexpr std::array<std::string_view, 3> kTopLevelValues = {"format", "version", "palette"};
+constexpr std::array<std::string_view, 6> kGroups = {"field",  "cycle", "filter",
+                                                     "sparks", "lines", "ring"};
+constexpr std::array kPalettes = {PaletteKind::Fire, PaletteKind::Electra, PaletteKind::GrayScale,
+                                  PaletteKind::Portal};
+
+// A value as it stands in the file, shortened so one message stays one line.
+std::string Shown(const Json& value) {
+  constexpr size_t kLongest = 60;
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > kLongest) text = text.substr(0, kLongest - 3) + "...";
+  return text;
+}
+
+[[noreturn]] void Refuse(std::string_view path, const Json& value, std::string_view expected) {
+  std::ostringstream message;
+  message << path << ": " << Shown(value) << " is not allowed; expected " << expected;
+  throw PresetError(message.str());
+}
+
+[[noreturn]] void RefuseMissing(std::string_view path, std::string_view expected) {
+  std::ostringstream message;
+  message << path << ": missing; expected " << expected;
+  throw PresetError(message.str());
+}
+
+template <typename Names>
+std::string JoinNames(const Names& names) {
+  std::string joined;
+  for (const auto& name : names) {
+    if (!joined.empty()) joined += ", ";
+    joined += name;
+  }
+  return joined;
+}
+
+[[noreturn]] void RefuseUnknown(std::string_view path, const Json& value,
+                                const std::vector<std::string_view>& known) {
+  std::ostringstream message;
+  message << path << ": unknown key (value " << Shown(value) << "); expected one of "
+          << JoinNames(known);
+  throw PresetError(message.str());
+}
+
+std::string IntegerRange(SettingRange range) {
+  return "an integer in " + std::to_string(range.min) + ".." + std::to_string(range.max);
+}
+
+// Only JSON integers count: 1.5 and 2.0 are refused alike, as are integers
+// beyond 32 bits.
+int32_t ReadInteger(std::string_view path, const Json& value, SettingRange range) {
+  bool inRange = false;
+  int64_t number = 0;
+  if (value.is_number_unsigned()) {
+    const uint64_t unsignedNumber = value.get<uint64_t>();
+    inRange = unsignedNumber <= static_cast<uint64_t>(range.max);
+    number = inRange ? static_cast<int64_t>(unsignedNumber) : 0;
+    inRange = inRange && number >= range.min;
+  } else if (value.is_number_integer()) {
+    number = value.get<int64_t>();
+    inRange = number >= range.min && number <= range.max;
+  }
+  if (!inRange) Refuse(path, value, IntegerRange(range));
+  return static_cast<int32_t>(number);
+}
+
+bool ReadFlag(std::string_view path, const Json& value) {
+  if (!value.is_boolean()) Refuse(path, value, "true or false");
+  return value.get<bool>();
+}
+
+PaletteKind ReadPalette(const Json& value) {
+  std::vector<std::string_view> names;
+  for (PaletteKind kind : kPalettes) names.push_back(PaletteName(kind));
+  if (value.is_string()) {
+    if (auto kind = PaletteFromName(value.get<std::string>())) return *kind;
+  }
+  Refuse("palette", value, "one of " + JoinNames(names));
+}
+
+void CheckFormat(const Json& root) {
+  const std::string expected = "\"" + std::string(kFormatName) + "\"";
+  const auto format = root.find("format");
+  if (format == root.end()) RefuseMissing("format", expected);
+  if (!format->is_string() || format->get<std::string>() != kFormatName) {
+    Refuse("format", *format, expected);
+  }
+  const auto version = root.find("version");
+  if (version == root.end()) RefuseMissing("version", IntegerRange(kVersions));
+  if (version->is_number_integer() && version->get<int64_t>() > kPresetFormatVersion) {
+    Refuse("version", *version, IntegerRange(kVersions) + " (written by a newer Torvelin)");
+  }
+  ReadInteger("version", *version, kVersions);
+}
+
+void ReadGroup(std::string_view group, const Json& object, EffectSettings& settings) {
+  if (!object.is_object()) Refuse(group, object, "an object");
+  std::vector<std::string_view> known;
+  for (const Entry& entry : kEntries) {
+    if (entry.group == group) known.push_back(entry.key);
+  }
+  for (const auto& [key, value] : object.items()) {
+    const std::string path = std::string(group) + "." + key;
+    const Entry* found = nullptr;
+    for (const Entry& entry : kEntries) {
+      if (entry.group == group && entry.key == key) found = &entry;
+    }
+    if (found == nullptr) RefuseUnknown(path, value, known);
+    if (found->number != nullptr) {
+      settings.*found->number = ReadInteger(path, value, found->range);
+    } else {
+      settings.*found->flag = ReadFlag(path, value);
+    }
+  }
+}
+
+std::string WithoutLibraryPrefix(std::string text) {
+  // "[json.exception.parse_error.101] parse error at ..." reads better bare.
+  if (!text.empty() && text.front() == '[') {
+    const size_t end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PresetToJson(const Preset& preset) {
+  OrderedJson root;
+  root["format"] = kFormatName;
+  root["version"] = kPresetFormatVersion;
+  root["palette"] = PaletteName(preset.palette);
+  for (const Entry& entry : kEntries) {
+    OrderedJson& group = root[std::string(entry.group)];
+    const std::string key(entry.key);
+    if (entry.number != nullptr) {
+      group[key] = preset.settings.*entry.number;
+    } else {
+      group[key] = preset.settings.*entry.flag;
+    }
+  }
+  return root.dump(2) + "\n";
+}
+
+Preset PresetFromJson(const std::string& json, const Preset& base) {
+  Json root;
+  try {
+    root = Json::parse(json);
+  } catch (const Json::parse_error& error) {
+    throw PresetError("malformed JSON: " + WithoutLibraryPrefix(error.what()));
+  }
+  if (!root.is_object()) Refuse("preset", root, "a JSON object");
+
+  // The format is checked before anything else so that a newer file's new
+  // keys are reported as a version problem, not as unknown keys.
+  CheckFormat(root);
+  // Everything is read into a copy; `base` is never touched, so a refused
+  // file changes nothing.
+  Preset result = base;
+  for (const auto& [key, value] : root.items()) {
+    if (key == "format" || key == "version") continue;
+    if (key == "palette") {
+      result.palette = ReadPalette(value);
+      continue;
+    }
+    bool isGroup = false;
+    for (std::string_view group : kGroups) isGroup = isGroup || group == key;
+    if (!isGroup) {
+      std::vector<std::string_view> known(kTopLevelValues.begin(), kTopLevelValues.end());
+      known.insert(known.end(), kGroups.begin(), kGroups.end());
+      RefuseUnknown(key, value, known);
+    }
+    ReadGroup(key, value, result.settings);
+  }
+  return result;
+}
+
+Preset LoadPreset(const std::filesystem::path& path, const Preset& base) {
+  std::error_code error;
+  // A folder opens fine on some systems and then reads as empty.
+  std::ifstream file;
+  if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
+  if (!file.is_open()) throw PresetError("Cannot read preset file " + path.string());
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw PresetError("Cannot read preset file " + path.string());
+  try {
+    return PresetFromJson(text, base);
+  } catch (const PresetError& refused) {
+    throw PresetError(path.string() + ": " + refused.what());
+  }
+}
+
+void SavePreset(const std::filesystem::path& path, const Preset& preset) {
+  const std::string text = PresetToJson(preset);
+  WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace torvelin
