@@ -6,8 +6,8 @@
 
 namespace torvelin::ui {
 
-// Copies `frame` into `target`, which is (re)allocated only when its size or
-// format does not match. Both keep pixels as blue, green, red bytes.
+// Copies `frame` (blue, green, red bytes) into `target`, a 32-bit RGB image
+// that is (re)allocated only when its size or format does not match.
 void CopyFrameToImage(const Image24& frame, QImage& target);
 
 }  // namespace torvelin::ui
