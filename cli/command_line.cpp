@@ -3,8 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
+
+#include "preset.h"
 
 namespace torvelin {
 
@@ -56,6 +61,27 @@ constexpr IntFlag kIntFlags[] = {
     {"--density", "ring density in percent", ranges::kRingDensity, &EffectSettings::ringDensity},
     {"--width", "field width in cells", ranges::kFieldSize, &EffectSettings::fieldWidth},
     {"--height", "field height in cells", ranges::kFieldSize, &EffectSettings::fieldHeight},
+    {"--fps",
+     "frames per second for GIF delays and JSON durations; GIF counts in hundredths of a second, "
+     "so a rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps)",
+     ranges::kFramesPerSecond, &EffectSettings::framesPerSecond},
+};
+
+// A numeric flag of the export rather than of the effect.
+struct ExportIntFlag {
+  const char* name;
+  const char* help;
+  SettingRange range;
+  int32_t ExportOptions::*field;
+};
+
+constexpr ExportIntFlag kExportIntFlags[] = {
+    {"--columns", "columns of the grid layout", export_ranges::kColumns, &ExportOptions::columns},
+    {"--spacing", "pixels between frames on a sheet", export_ranges::kSpacing,
+     &ExportOptions::spacing},
+    {"--border", "pixels around a sheet", export_ranges::kBorder, &ExportOptions::border},
+    {"--scale", "whole-number scale of every frame, nearest neighbour", export_ranges::kScale,
+     &ExportOptions::scale},
 };
 
 constexpr BoolFlag kBoolFlags[] = {
@@ -99,6 +125,43 @@ std::optional<int32_t> ParseInt(const std::string& text, SettingRange range) {
   return static_cast<int32_t>(value);
 }
 
+std::string FormatChoices() {
+  std::string text;
+  for (ExportFormat format :
+       {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::PngFrames, ExportFormat::Gif}) {
+    if (!text.empty()) text += ", ";
+    text += FormatName(format);
+  }
+  return text;
+}
+
+std::string LayoutChoices() {
+  std::string text;
+  for (SheetLayout layout : {SheetLayout::Strip, SheetLayout::Vertical, SheetLayout::Grid}) {
+    if (!text.empty()) text += ", ";
+    text += LayoutName(layout);
+  }
+  return text;
+}
+
+// Where an option was last given on the command line; -1 if it was not.
+std::ptrdiff_t LastPosition(const CLI::App& app, const CLI::Option* option) {
+  const std::vector<CLI::Option*>& order = app.parse_order();
+  for (std::ptrdiff_t i = std::ssize(order) - 1; i >= 0; --i) {
+    if (order[static_cast<size_t>(i)] == option) return i;
+  }
+  return -1;
+}
+
+constexpr const char* kFooter =
+    "A GIF holds one image per frame: --layout, --columns, --spacing and --border apply to sheets "
+    "only, --scale to every format. --transparent makes black fully transparent and gives every "
+    "other colour the alpha of its brightest channel; BMP has no alpha. --json writes NAME.json "
+    "beside a sheet or frame sequence (not with GIF).\n"
+    "--preset loads every setting and the palette from a file; flags given after it override "
+    "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
+    "the resulting settings and palette; -o is then optional.";
+
 CommandLine Fail(std::string message) {
   CommandLine result;
   result.exitStatus = kBadInput;
@@ -110,9 +173,12 @@ CommandLine Fail(std::string message) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version) {
   const EffectSettings defaults;
-  CLI::App app("Renders one loop of the fire animation into a BMP strip, frames side by side.",
-               kProgram);
+  CLI::App app(
+      "Renders one loop of the fire animation into a sprite sheet (PNG or BMP), numbered PNG "
+      "frames or a looping GIF.",
+      kProgram);
   app.set_version_flag("--version", std::string(kProgram) + " " + version);
+  app.footer(kFooter);
 
   struct IntValue {
     const IntFlag* flag;
@@ -130,16 +196,64 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   std::vector<CLI::Option*> boolOptions;
   for (const BoolFlag& flag : kBoolFlags) boolOptions.push_back(app.add_flag(flag.name, flag.help));
 
-  std::string paletteText = "fire";
-  app.add_option("--palette", paletteText, "palette: " + PaletteChoices() + " (default fire)")
-      ->type_name("NAME");
+  std::string paletteText;
+  CLI::Option* paletteOption =
+      app.add_option("--palette", paletteText, "palette: " + PaletteChoices() + " (default fire)")
+          ->type_name("NAME");
   std::string cycleText;
   CLI::Option* cycleOption = app.add_option("--cycle", cycleText,
                                             "cycle to record, as if saved during the one before (" +
                                                 RangeText(kCycleRange) + ", default 2)")
                                  ->type_name("K");
+
+  const ExportOptions exportDefaults;
+  std::string formatText;
+  CLI::Option* formatOption =
+      app.add_option("--format", formatText,
+                     "output format: " + FormatChoices() +
+                         " (default from the output's extension .bmp, .png or .gif, else png); "
+                         "png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png")
+          ->type_name("FORMAT");
+  std::string layoutText;
+  CLI::Option* layoutOption =
+      app.add_option("--layout", layoutText,
+                     "frames on a sheet: " + LayoutChoices() +
+                         " (default strip: left to right; grid: left to right, then top to "
+                         "bottom)")
+          ->type_name("LAYOUT");
+  struct ExportIntValue {
+    const ExportIntFlag* flag;
+    std::string text;
+    CLI::Option* option;
+  };
+  std::vector<ExportIntValue> exportIntValues;
+  exportIntValues.reserve(std::size(kExportIntFlags));
+  for (const ExportIntFlag& flag : kExportIntFlags) {
+    ExportIntValue& value = exportIntValues.emplace_back(ExportIntValue{&flag, {}, nullptr});
+    const std::string help = std::string(flag.help) + " (" + RangeText(flag.range) + ", default " +
+                             std::to_string(exportDefaults.*flag.field) + ")";
+    value.option = app.add_option(flag.name, value.text, help)->type_name("N");
+  }
+  bool transparent = false;
+  app.add_flag("--transparent", transparent,
+               "transparent background instead of black (not with bmp)");
+  bool json = false;
+  app.add_flag("--json", json,
+               "sprite-sheet metadata (json-array layout) in NAME.json (not with gif)");
+
+  std::string presetText;
+  CLI::Option* presetOption =
+      app.add_option("--preset", presetText, "load settings and palette from a preset file")
+          ->type_name("FILE");
+  std::string savePresetText;
+  CLI::Option* savePresetOption =
+      app.add_option("--save-preset", savePresetText,
+                     "save the settings and palette, with every flag applied, as a preset file")
+          ->type_name("FILE");
   std::string output;
-  app.add_option("-o,--output", output, "BMP file to write")->required()->type_name("FILE");
+  CLI::Option* outputOption =
+      app.add_option("-o,--output", output, "file to write (for png-frames, the name pattern)")
+          ->type_name("FILE");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -155,8 +269,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   } catch (const CLI::ParseError& e) {
     return Fail(std::string(kProgram) + ": " + e.what() + "; see --help\n");
   }
+  if (outputOption->count() == 0 && savePresetOption->count() == 0) {
+    return Fail(std::string(kProgram) + ": --output is required unless --save-preset is given; " +
+                "see --help\n");
+  }
 
-  RenderOptions options;
+  // Every value is checked before anything is applied. Settings and the
+  // palette become changes to the preset, applied around --preset by position.
+  struct Change {
+    const CLI::Option* option;
+    std::function<void(Preset&)> apply;
+  };
+  std::vector<Change> changes;
   for (const IntValue& value : intValues) {
     if (value.option->count() == 0) continue;
     const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
@@ -164,14 +288,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
       return Fail(NotAllowed(value.flag->name, value.text,
                              "an integer in " + RangeText(value.flag->range)));
     }
-    options.settings.*value.flag->field = *parsed;
+    const auto field = value.flag->field;
+    changes.push_back({value.option, [field, v = *parsed](Preset& p) { p.settings.*field = v; }});
   }
   for (size_t i = 0; i < std::size(kBoolFlags); ++i) {
-    if (boolOptions[i]->count() > 0) options.settings.*kBoolFlags[i].field = kBoolFlags[i].value;
+    if (boolOptions[i]->count() == 0) continue;
+    const BoolFlag& flag = kBoolFlags[i];
+    changes.push_back(
+        {boolOptions[i], [&flag](Preset& p) { p.settings.*flag.field = flag.value; }});
   }
-  const std::optional<PaletteKind> palette = PaletteFromName(paletteText);
-  if (!palette) return Fail(NotAllowed("--palette", paletteText, "one of " + PaletteChoices()));
-  options.palette = *palette;
+  if (paletteOption->count() > 0) {
+    const std::optional<PaletteKind> palette = PaletteFromName(paletteText);
+    if (!palette) return Fail(NotAllowed("--palette", paletteText, "one of " + PaletteChoices()));
+    changes.push_back({paletteOption, [kind = *palette](Preset& p) { p.palette = kind; }});
+  }
+
+  RenderOptions options;
   if (cycleOption->count() > 0) {
     const std::optional<int32_t> cycle = ParseInt(cycleText, kCycleRange);
     if (!cycle) {
@@ -179,7 +311,64 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     }
     options.cycle = *cycle;
   }
+
+  ExportOptions& exported = options.exportOptions;
+  exported.format = FormatFromPath(output);
+  if (formatOption->count() > 0) {
+    const std::optional<ExportFormat> format = FormatFromName(formatText);
+    if (!format) return Fail(NotAllowed("--format", formatText, "one of " + FormatChoices()));
+    exported.format = *format;
+  }
+  if (layoutOption->count() > 0) {
+    const std::optional<SheetLayout> layout = LayoutFromName(layoutText);
+    if (!layout) return Fail(NotAllowed("--layout", layoutText, "one of " + LayoutChoices()));
+    exported.layout = *layout;
+  }
+  for (const ExportIntValue& value : exportIntValues) {
+    if (value.option->count() == 0) continue;
+    const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
+    if (!parsed) {
+      return Fail(NotAllowed(value.flag->name, value.text,
+                             "an integer in " + RangeText(value.flag->range)));
+    }
+    exported.*value.flag->field = *parsed;
+  }
+  exported.transparent = transparent;
+  exported.json = json;
+  if (exportIntValues[0].option->count() > 0 && exported.layout != SheetLayout::Grid) {
+    return Fail(std::string(kProgram) + ": --columns: " + exportIntValues[0].text +
+                " is not allowed without --layout grid\n");
+  }
+  if (exported.transparent && exported.format == ExportFormat::Bmp) {
+    return Fail(std::string(kProgram) +
+                ": --transparent is not allowed with format bmp; expected png, png-frames or "
+                "gif\n");
+  }
+  if (exported.json && exported.format == ExportFormat::Gif) {
+    return Fail(std::string(kProgram) +
+                ": --json is not allowed with format gif; expected bmp, png or png-frames\n");
+  }
+
+  Preset preset;
+  const std::ptrdiff_t presetAt = LastPosition(app, presetOption);
+  for (const Change& change : changes) {
+    if (LastPosition(app, change.option) < presetAt) change.apply(preset);
+  }
+  if (presetOption->count() > 0) {
+    try {
+      preset = LoadPreset(presetText, preset);
+    } catch (const PresetError& e) {
+      return Fail(std::string(kProgram) + ": " + e.what() + "\n");
+    }
+  }
+  for (const Change& change : changes) {
+    if (LastPosition(app, change.option) > presetAt) change.apply(preset);
+  }
+  options.settings = preset.settings;
+  options.palette = preset.palette;
+  exported.framesPerSecond = options.settings.framesPerSecond;
   options.output = output;
+  options.savePreset = savePresetText;
 
   CommandLine result;
   result.render = std::move(options);

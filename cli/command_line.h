@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export.h"
 #include "palette.h"
 #include "settings.h"
 
@@ -19,7 +20,13 @@ struct RenderOptions {
   EffectSettings settings;
   PaletteKind palette = PaletteKind::Fire;
   int32_t cycle = 2;
+  // Empty when only a preset is saved.
   std::filesystem::path output;
+  // The format is already resolved (from --format or the output's extension)
+  // and the frame rate is the settings' one.
+  ExportOptions exportOptions;
+  // Where to save the effective settings and palette as a preset; empty for none.
+  std::filesystem::path savePreset;
 };
 
 // The outcome of reading the command line: options to render with, or the

@@ -4,34 +4,74 @@
 #include <string>
 
 #include "engine.h"
+#include "export.h"
 #include "render.h"
-#include "strip_recorder.h"
 
 namespace torvelin {
+
+namespace {
+
+// Runs whole passes of `engine` (restart check and stages, rendering, end of
+// frame) until its `restarts`-th restart from now, then records that cycle,
+// frame 1 to the frame count the engine had when it restarted. The engine's
+// cycle-start handler is replaced.
+CycleFrames RecordAfterRestarts(FireEngine& engine, const Palette& palette, int32_t restarts) {
+  int32_t seen = 0;
+  engine.SetCycleStartHandler([&seen] { ++seen; });
+  Image24 frame;
+  CycleFrames cycle;
+  for (;;) {
+    engine.RunCycleStep();
+    if (frame.Width() != engine.FieldWidth() || frame.Height() != engine.FieldHeight()) {
+      frame = Image24(engine.FieldWidth(), engine.FieldHeight());
+    }
+    RenderFrame(engine.Heat(), palette, frame);
+    if (seen == restarts) {
+      cycle.frames.push_back(frame);
+      if (engine.Frame() >= engine.Frames()) return cycle;
+    }
+    engine.EndFrame();
+  }
+}
+
+}  // namespace
+
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
+                              int32_t cycle) {
+  if (cycle < 2) {
+    throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
+                                " is before the first restart");
+  }
+  FireEngine engine(settings);
+  engine.SetFrames(settings.frames);
+  engine.StartAnimation();
+  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
+  return RecordAfterRestarts(engine, palette, cycle - 1);
+}
+
+CycleFrames RenderNextCycle(const FireEngine& live, const Palette& palette, bool lastFrameEnded) {
+  // The copy's handler is replaced, so the window's recorder never sees it,
+  // and nothing that observes the live engine's stages sees the copy's.
+  FireEngine copy(live);
+  copy.SetStageObserver(nullptr);
+  if (!lastFrameEnded) copy.EndFrame();
+  return RecordAfterRestarts(copy, palette, 1);
+}
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleStrip: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
-  FireEngine engine(settings);
-  StripRecorder recorder;
-  engine.SetCycleStartHandler(
-      [&] { recorder.OnCycleStart(engine.FieldWidth(), engine.FieldHeight(), engine.Frames()); });
-  engine.SetFrames(settings.frames);
-  engine.StartAnimation();
-  Image24 frame(engine.FieldWidth(), engine.FieldHeight());
-
-  int32_t current = 1;
-  for (;;) {
-    // This pass restarts the cycle.
-    if (engine.Frame() > engine.Frames()) ++current;
-    if (current == cycle - 1 && recorder.CanRequestSave()) recorder.RequestSave();
-    engine.RunCycleStep();
-    RenderFrame(engine.Heat(), palette, frame);
-    if (recorder.OnFrame(frame, engine.Frame(), engine.Frames())) return recorder.Strip();
-    engine.EndFrame();
+  const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
+  const Image24& first = frames.frames.front();
+  Image24 strip(first.Width() * static_cast<int32_t>(frames.frames.size()), first.Height());
+  int32_t left = 0;
+  for (const Image24& frame : frames.frames) {
+    strip.Draw(frame, left, 0);
+    left += frame.Width();
   }
+  return strip;
 }
 
 }  // namespace torvelin

@@ -79,7 +79,11 @@ struct CycleFrames {
 
 // The cycle the live engine would show next: runs a copy of `live` to its
 // next restart and records that whole cycle. `live` is not changed.
-CycleFrames RenderNextCycle(const FireEngine& live, const Palette& palette);
+// `lastFrameEnded` false means the frame `live` last ran is still on show and
+// EndFrame has not been called for it yet (the window between its passes);
+// the copy ends it first, so the result is what the save button would record.
+CycleFrames RenderNextCycle(const FireEngine& live, const Palette& palette,
+                            bool lastFrameEnded = true);
 // As the headless renderer: a fresh start, cycle `cycle` (>= 2).
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
                               int32_t cycle);

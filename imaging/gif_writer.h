@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image.h"
+#include "palette.h"
+
+namespace torvelin {
+
+// A complete animated GIF that loops forever: one frame per image, scaled by
+// `scale`, the palette itself as the global colour table, each pixel the
+// first palette index of its colour. With `transparent`, entry 0 is the
+// transparent index and each frame clears to the background before the next.
+// Throws std::invalid_argument for a colour that is not in the palette and
+// std::runtime_error if giflib fails.
+std::vector<uint8_t> EncodeGif(const std::vector<Image24>& frames, const Palette& palette,
+                               int32_t scale, bool transparent, int32_t delayCentiseconds);
+
+}  // namespace torvelin
