@@ -1,0 +1,515 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bmp_writer.h"
+#include "cycle_render.h"
+#include "export.h"
+#include "temp_folder.h"
+
+namespace torvelin {
+namespace {
+
+using Json = nlohmann::json;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteText;
+
+EffectSettings Small() {
+  EffectSettings settings;
+  settings.fieldWidth = 12;
+  settings.fieldHeight = 10;
+  settings.frames = 4;
+  settings.sparkAttempts = 30;
+  settings.ringOuterRadius = 3;
+  settings.ringInnerRadius = 1;
+  return settings;
+}
+
+const CycleFrames& Rendered(PaletteKind kind) {
+  static std::map<PaletteKind, CycleFrames> cache;
+  auto found = cache.find(kind);
+  if (found == cache.end()) {
+    found = cache.emplace(kind, RenderCycleFrames(Small(), MakePalette(kind), 2)).first;
+  }
+  return found->second;
+}
+
+// Frames of a single colour each, for tests about names and files.
+CycleFrames Plain(int32_t count, int32_t width = 1, int32_t height = 1) {
+  CycleFrames cycle;
+  for (int32_t k = 0; k < count; ++k) cycle.frames.emplace_back(width, height);
+  return cycle;
+}
+
+ExportOptions Options(ExportFormat format) {
+  ExportOptions options;
+  options.format = format;
+  return options;
+}
+
+Json ReadJson(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return Json::parse(bytes.begin(), bytes.end());
+}
+
+Bgr PixelOf(const Image24& image, int32_t x, int32_t y) {
+  const uint8_t* p = image.Row(y) + static_cast<size_t>(x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+struct PngPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  int colourType = -1;  // as in the file's header
+  std::vector<uint8_t> rgba;
+  Rgba At(int32_t x, int32_t y) const {
+    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+PngPicture ReadPng(const std::filesystem::path& path) {
+  PngPicture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGBA;  // an opaque file reads with alpha 255
+  picture.width = static_cast<int32_t>(image.width);
+  picture.height = static_cast<int32_t>(image.height);
+  picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  // Colour type, the byte after the IHDR's width, height and bit depth.
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  if (bytes.size() > 25) picture.colourType = bytes[25];
+  return picture;
+}
+
+constexpr int kPngRgb = 2;
+constexpr int kPngRgba = 6;
+
+Rgba Expected(Bgr colour, bool transparent) {
+  if (transparent) return TransparentPixel(colour);
+  return {colour.red, colour.green, colour.blue, 255};
+}
+
+struct SheetCase {
+  const char* name;
+  SheetLayout layout;
+  int32_t columns, spacing, border, scale;
+  bool transparent;
+  PaletteKind palette;
+};
+
+class PngSheet : public ::testing::TestWithParam<SheetCase> {};
+
+// The metadata's rectangles are checked against the picture: inside each one
+// the frame appears scaled by whole pixels, everywhere else the background.
+TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
+  const SheetCase& c = GetParam();
+  const CycleFrames& cycle = Rendered(c.palette);
+  ExportOptions options = Options(ExportFormat::Png);
+  options.layout = c.layout;
+  options.columns = c.columns;
+  options.spacing = c.spacing;
+  options.border = c.border;
+  options.scale = c.scale;
+  options.transparent = c.transparent;
+  options.json = true;
+  TempFolder folder;
+  const auto written = ExportCycle(cycle, MakePalette(c.palette), options, folder / "s.png");
+  EXPECT_EQ(written, (std::vector<std::filesystem::path>{folder / "s.png", folder / "s.json"}));
+
+  const PngPicture png = ReadPng(folder / "s.png");
+  EXPECT_EQ(png.colourType, c.transparent ? kPngRgba : kPngRgb);
+  const Json json = ReadJson(folder / "s.json");
+  EXPECT_EQ(json["meta"]["size"], (Json{{"w", png.width}, {"h", png.height}}));
+  EXPECT_EQ(json["meta"]["format"], c.transparent ? "RGBA8888" : "RGB888");
+  const Json& frames = json["frames"];
+  ASSERT_EQ(frames.size(), cycle.frames.size());
+
+  const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
+  EXPECT_EQ(png.width, geometry.width);
+  EXPECT_EQ(png.height, geometry.height);
+  std::vector<int> owner(static_cast<size_t>(png.width) * png.height, -1);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const Json& rect = frames[k]["frame"];
+    const SheetRect r{rect["x"], rect["y"], rect["w"], rect["h"]};
+    EXPECT_EQ(r, geometry.frames[k]);
+    ASSERT_EQ(r.w, 12 * c.scale);
+    ASSERT_EQ(r.h, 10 * c.scale);
+    for (int32_t y = 0; y < r.h; ++y) {
+      for (int32_t x = 0; x < r.w; ++x) {
+        int& cell = owner[static_cast<size_t>(r.y + y) * png.width + r.x + x];
+        EXPECT_EQ(cell, -1) << "rectangles overlap";
+        cell = static_cast<int>(k);
+        const Bgr source = PixelOf(cycle.frames[k], x / c.scale, y / c.scale);
+        ASSERT_EQ(png.At(r.x + x, r.y + y), Expected(source, c.transparent))
+            << "frame " << k << " at " << x << ", " << y;
+      }
+    }
+  }
+  const Rgba background = c.transparent ? Rgba{0, 0, 0, 0} : Rgba{0, 0, 0, 255};
+  for (int32_t y = 0; y < png.height; ++y) {
+    for (int32_t x = 0; x < png.width; ++x) {
+      if (owner[static_cast<size_t>(y) * png.width + x] < 0) {
+        ASSERT_EQ(png.At(x, y), background) << x << ", " << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PngSheet,
+    ::testing::Values(SheetCase{"strip", SheetLayout::Strip, 4, 0, 0, 1, false, PaletteKind::Fire},
+                      SheetCase{"strip_transparent", SheetLayout::Strip, 4, 0, 0, 1, true,
+                                PaletteKind::Fire},
+                      SheetCase{"vertical_scaled_spaced", SheetLayout::Vertical, 4, 3, 0, 3, false,
+                                PaletteKind::Electra},
+                      SheetCase{"grid_with_empty_cells_transparent", SheetLayout::Grid, 3, 2, 5, 2,
+                                true, PaletteKind::Portal},
+                      SheetCase{"grid_with_empty_cells_opaque", SheetLayout::Grid, 3, 1, 1, 1,
+                                false, PaletteKind::GrayScale}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BmpSheet, DefaultsGiveTheStripOfTheSaveButton) {
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  TempFolder folder;
+  ExportCycle(RenderCycleFrames(Small(), palette, 3), palette, Options(ExportFormat::Bmp),
+              folder / "s.bmp");
+  EXPECT_EQ(ReadBytes(folder / "s.bmp"), EncodeBmp(RenderCycleStrip(Small(), palette, 3)));
+}
+
+TEST(BmpSheet, UsesTheLayoutToo) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Fire);
+  ExportOptions options = Options(ExportFormat::Bmp);
+  options.layout = SheetLayout::Grid;
+  options.columns = 2;
+  options.border = 1;
+  TempFolder folder;
+  ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.bmp");
+  const std::vector<uint8_t> bytes = ReadBytes(folder / "s.bmp");
+  ASSERT_GE(bytes.size(), 54u);
+  // Two columns and two rows of 12 x 10 with a one-pixel border.
+  EXPECT_EQ(bytes[18] | bytes[19] << 8, 26);
+  EXPECT_EQ(bytes[22] | bytes[23] << 8, 22);
+  // Bottom-up rows of 26 * 3 = 78 bytes padded to 80: the lowest row is border.
+  EXPECT_TRUE(
+      std::all_of(bytes.begin() + 54, bytes.begin() + 54 + 78, [](uint8_t b) { return b == 0; }));
+  // Frame 3 (bottom right) starts at x = 13, y = 11: file row 22 - 1 - 11 = 10.
+  const Bgr corner = PixelOf(cycle.frames[3], 0, 0);
+  const size_t at = 54 + 10 * 80 + 13 * 3;
+  EXPECT_EQ((Bgr{bytes[at], bytes[at + 1], bytes[at + 2]}), corner);
+}
+
+struct GifCase {
+  const char* name;
+  PaletteKind palette;
+  int32_t scale;
+  bool transparent;
+  int32_t fps;
+  int delay;  // hundredths of a second, worked out by hand
+};
+
+class Gif : public ::testing::TestWithParam<GifCase> {};
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+
+TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
+  const GifCase& c = GetParam();
+  const CycleFrames& cycle = Rendered(c.palette);
+  const Palette palette = MakePalette(c.palette);
+  ExportOptions options = Options(ExportFormat::Gif);
+  options.scale = c.scale;
+  options.transparent = c.transparent;
+  options.framesPerSecond = c.fps;
+  // Sheet options have no effect on a GIF.
+  options.layout = SheetLayout::Grid;
+  options.spacing = 5;
+  options.border = 7;
+  TempFolder folder;
+  const auto path = folder / "a.gif";
+  EXPECT_EQ(ExportCycle(cycle, palette, options, path), std::vector<std::filesystem::path>{path});
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
+  ASSERT_TRUE(gif) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
+  const int width = 12 * c.scale;
+  const int height = 10 * c.scale;
+  EXPECT_EQ(gif->SWidth, width);
+  EXPECT_EQ(gif->SHeight, height);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  ASSERT_EQ(gif->SColorMap->ColorCount, 256);
+  for (int i = 0; i < 256; ++i) {
+    const GifColorType colour = gif->SColorMap->Colors[i];
+    const Bgr entry = palette[static_cast<size_t>(i)];
+    ASSERT_EQ((Bgr{colour.Blue, colour.Green, colour.Red}), entry) << "entry " << i;
+  }
+
+  // NETSCAPE2.0 with loop count 0, before the first frame.
+  ASSERT_GE(gif->ImageCount, 1);
+  const SavedImage& first = gif->SavedImages[0];
+  bool loops = false;
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& block = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+        std::string(block.Bytes, block.Bytes + 11) == "NETSCAPE2.0") {
+      loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+    }
+  }
+  EXPECT_TRUE(loops);
+
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(cycle.frames.size()));
+  for (int k = 0; k < gif->ImageCount; ++k) {
+    const SavedImage& image = gif->SavedImages[k];
+    EXPECT_EQ(image.ImageDesc.Left, 0);
+    EXPECT_EQ(image.ImageDesc.Top, 0);
+    ASSERT_EQ(image.ImageDesc.Width, width);
+    ASSERT_EQ(image.ImageDesc.Height, height);
+    EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << "frame " << k << " has its own colours";
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), k, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, c.delay);
+    EXPECT_EQ(control.DisposalMode, c.transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT);
+    EXPECT_EQ(control.TransparentColor, c.transparent ? 0 : NO_TRANSPARENT_COLOR);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int index = image.RasterBits[static_cast<size_t>(y) * width + x];
+        const Bgr source = PixelOf(cycle.frames[static_cast<size_t>(k)], x / c.scale, y / c.scale);
+        const auto firstOfColour =
+            std::find(palette.begin(), palette.end(), source) - palette.begin();
+        ASSERT_EQ(index, firstOfColour) << "frame " << k << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Gif,
+    ::testing::Values(GifCase{"defaults", PaletteKind::Fire, 1, false, 15, 7},
+                      GifCase{"scaled_transparent", PaletteKind::Fire, 3, true, 20, 5},
+                      GifCase{"portal_60fps", PaletteKind::Portal, 2, false, 60, 2},
+                      GifCase{"grayscale_1fps_transparent", PaletteKind::GrayScale, 1, true, 1,
+                              100}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A transparent GIF hides exactly the pixels that have palette entry 0's colour.
+TEST(Gif, TransparentIndexIsEntryZerosColour) {
+  Palette palette = MakePalette(PaletteKind::Fire);
+  palette[0] = {10, 20, 30};
+  palette[5] = {10, 20, 30};  // the same colour again: still index 0
+  CycleFrames cycle;
+  Image24& frame = cycle.frames.emplace_back(3, 1);
+  const Bgr colours[] = {palette[5], palette[0], palette[200]};
+  for (int32_t x = 0; x < 3; ++x) {
+    frame.Row(0)[x * 3] = colours[x].blue;
+    frame.Row(0)[x * 3 + 1] = colours[x].green;
+    frame.Row(0)[x * 3 + 2] = colours[x].red;
+  }
+  ExportOptions options = Options(ExportFormat::Gif);
+  options.transparent = true;
+  TempFolder folder;
+  ExportCycle(cycle, palette, options, folder / "t.gif");
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName((folder / "t.gif").c_str(), &error));
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
+  const GifByteType* bits = gif->SavedImages[0].RasterBits;
+  EXPECT_EQ(bits[0], 0);
+  EXPECT_EQ(bits[1], 0);
+  EXPECT_EQ(bits[2], 200);
+}
+
+TEST(Gif, RefusesAColourOutsideThePalette) {
+  CycleFrames cycle = Plain(1);  // white, which GrayScale has but Portal may not
+  Palette palette = MakePalette(PaletteKind::Fire);
+  std::replace(palette.begin(), palette.end(), Bgr{255, 255, 255}, Bgr{254, 255, 255});
+  TempFolder folder;
+  EXPECT_THROW(ExportCycle(cycle, palette, Options(ExportFormat::Gif), folder / "x.gif"),
+               std::invalid_argument);
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Electra);
+  ExportOptions options = Options(ExportFormat::PngFrames);
+  options.scale = 2;
+  options.transparent = true;
+  options.json = true;
+  options.spacing = 9;  // sheet-only options leave single frames alone
+  options.border = 9;
+  TempFolder folder;
+  const auto written =
+      ExportCycle(cycle, MakePalette(PaletteKind::Electra), options, folder / "f.png");
+  const std::vector<std::filesystem::path> expected = {folder / "f_0.png", folder / "f_1.png",
+                                                       folder / "f_2.png", folder / "f_3.png",
+                                                       folder / "f.json"};
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(folder.Entries().size(), expected.size());
+
+  const Json json = ReadJson(folder / "f.json");
+  ASSERT_EQ(json["frames"].size(), 4u);
+  EXPECT_EQ(json["meta"]["image"], "f_0.png");
+  EXPECT_EQ(json["meta"]["size"], (Json{{"w", 24}, {"h", 20}}));
+  for (size_t k = 0; k < 4; ++k) {
+    const Json& entry = json["frames"][k];
+    EXPECT_EQ(entry["filename"], "f_" + std::to_string(k) + ".png");
+    EXPECT_EQ(entry["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));
+    const PngPicture png = ReadPng(written[k]);
+    EXPECT_EQ(png.colourType, kPngRgba);
+    ASSERT_EQ(png.width, 24);
+    ASSERT_EQ(png.height, 20);
+    for (int32_t y = 0; y < 20; ++y) {
+      for (int32_t x = 0; x < 24; ++x) {
+        ASSERT_EQ(png.At(x, y), TransparentPixel(PixelOf(cycle.frames[k], x / 2, y / 2)))
+            << "frame " << k << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(PngFrames, NumbersHaveTheDigitsOfTheLargestIndex) {
+  const struct {
+    int32_t frames;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {1, "f_0.png", "f_0.png"},
+      {10, "f_0.png", "f_9.png"},
+      {11, "f_00.png", "f_10.png"},
+      {101, "f_000.png", "f_100.png"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const auto written = ExportCycle(Plain(c.frames), MakePalette(PaletteKind::Fire),
+                                     Options(ExportFormat::PngFrames), folder / "f.png");
+    ASSERT_EQ(written.size(), static_cast<size_t>(c.frames));
+    EXPECT_EQ(written.front(), folder / c.first);
+    EXPECT_EQ(written.back(), folder / c.last);
+    EXPECT_EQ(folder.Entries().size(), static_cast<size_t>(c.frames));
+  }
+}
+
+TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
+  ExportOptions options = Options(ExportFormat::Png);
+  options.scale = 2;
+  options.spacing = 1;
+  options.json = true;
+  TempFolder folder;
+  ExportCycle(Plain(3, 4, 3), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+  const Json json = ReadJson(folder / "s.json");
+  const Json second = {{"filename", "s_1"},
+                       {"frame", {{"x", 9}, {"y", 0}, {"w", 8}, {"h", 6}}},
+                       {"rotated", false},
+                       {"trimmed", false},
+                       {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", 8}, {"h", 6}}},
+                       {"sourceSize", {{"w", 8}, {"h", 6}}},
+                       {"duration", 67}};
+  EXPECT_EQ(json["frames"][1], second);
+  const Json meta = {
+      {"app", "Torvelin"},
+      {"version", TORVELIN_VERSION},
+      {"image", "s.png"},
+      {"format", "RGB888"},
+      {"size", {{"w", 26}, {"h", 6}}},
+      {"scale", "2"},
+      {"frameTags",
+       Json::array({{{"name", "loop"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
+  EXPECT_EQ(json["meta"], meta);
+}
+
+TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
+  const struct {
+    int32_t fps;
+    int milliseconds;
+  } cases[] = {{1, 1000}, {15, 67}, {24, 42}, {30, 33}, {60, 17}};
+  for (const auto& c : cases) {
+    ExportOptions options = Options(ExportFormat::Png);
+    options.json = true;
+    options.framesPerSecond = c.fps;
+    TempFolder folder;
+    ExportCycle(Plain(2), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    const Json json = ReadJson(folder / "s.json");
+    EXPECT_EQ(json["frames"][0]["duration"], c.milliseconds) << c.fps;
+    EXPECT_EQ(json["frames"][1]["duration"], c.milliseconds) << c.fps;
+  }
+}
+
+TEST(ExportFailure, AFrameThatCannotBeWrittenTakesTheOthersAlong) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "f_02.png");
+  WriteText(folder / "f_02.png" / "keep", "x");
+  WriteText(folder / "f.json", "old metadata");
+  ExportOptions options = Options(ExportFormat::PngFrames);
+  options.json = true;
+  EXPECT_THROW(ExportCycle(Plain(12), MakePalette(PaletteKind::Fire), options, folder / "f.png"),
+               FileWriteError);
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_02.png", "f.json"}));
+  const std::vector<uint8_t> json = ReadBytes(folder / "f.json");
+  EXPECT_EQ(std::string(json.begin(), json.end()), "old metadata");
+}
+
+TEST(ExportFailure, MetadataThatCannotBeWrittenTakesTheSheetAlong) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "s.json");
+  ExportOptions options = Options(ExportFormat::Png);
+  options.json = true;
+  EXPECT_THROW(ExportCycle(Plain(3), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
+               FileWriteError);
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"s.json"});
+}
+
+TEST(ExportFailure, BadCombinationsWriteNothing) {
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  const struct {
+    const char* name;
+    ExportOptions options;
+    const char* file;
+  } cases[] = {
+      {"transparent bmp", {.format = ExportFormat::Bmp, .transparent = true}, "s.bmp"},
+      {"gif with metadata", {.format = ExportFormat::Gif, .json = true}, "s.gif"},
+      {"metadata over the sheet", {.format = ExportFormat::Png, .json = true}, "s.json"},
+      {"frame rate 0", {.format = ExportFormat::Png, .framesPerSecond = 0}, "s.png"},
+      {"frame rate 61", {.format = ExportFormat::Gif, .framesPerSecond = 61}, "s.gif"},
+      {"scale 9", {.format = ExportFormat::Gif, .scale = 9}, "s.gif"},
+      {"columns 0",
+       {.format = ExportFormat::Png, .layout = SheetLayout::Grid, .columns = 0},
+       "s.png"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    EXPECT_THROW(ExportCycle(Plain(3), palette, c.options, folder / c.file), std::invalid_argument)
+        << c.name;
+    EXPECT_TRUE(folder.Entries().empty()) << c.name;
+  }
+  TempFolder folder;
+  EXPECT_THROW(ExportCycle(Plain(3), palette, Options(ExportFormat::Png), folder / "no" / "s.png"),
+               FileWriteError);
+  EXPECT_THROW(ExportCycle(CycleFrames{}, palette, Options(ExportFormat::Png), folder / "s.png"),
+               std::invalid_argument);
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+}  // namespace
+}  // namespace torvelin

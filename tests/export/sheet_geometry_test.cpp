@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "export.h"
+
+namespace torvelin {
+namespace {
+
+struct GeometryCase {
+  const char* name;
+  int32_t frameWidth, frameHeight, frames;
+  ExportOptions options;
+  int32_t width, height;
+  std::vector<SheetRect> rects;
+};
+
+ExportOptions Layout(SheetLayout layout, int32_t columns, int32_t spacing, int32_t border,
+                     int32_t scale) {
+  ExportOptions options;
+  options.layout = layout;
+  options.columns = columns;
+  options.spacing = spacing;
+  options.border = border;
+  options.scale = scale;
+  return options;
+}
+
+class SheetGeometryTable : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(SheetGeometryTable, PlacesEveryFrame) {
+  const GeometryCase& c = GetParam();
+  const SheetGeometry geometry =
+      ComputeSheetGeometry(c.frameWidth, c.frameHeight, c.frames, c.options);
+  EXPECT_EQ(geometry.width, c.width);
+  EXPECT_EQ(geometry.height, c.height);
+  EXPECT_EQ(geometry.frames, c.rects);
+}
+
+// Sizes worked out by hand: border twice, cells times scale, spacing between.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SheetGeometryTable,
+    ::testing::Values(GeometryCase{"strip",
+                                   5,
+                                   4,
+                                   3,
+                                   Layout(SheetLayout::Strip, 4, 0, 0, 1),
+                                   15,
+                                   4,
+                                   {{0, 0, 5, 4}, {5, 0, 5, 4}, {10, 0, 5, 4}}},
+                      GeometryCase{"strip_spaced_bordered",
+                                   5,
+                                   4,
+                                   3,
+                                   Layout(SheetLayout::Strip, 4, 2, 1, 1),
+                                   21,
+                                   6,
+                                   {{1, 1, 5, 4}, {8, 1, 5, 4}, {15, 1, 5, 4}}},
+                      GeometryCase{"vertical",
+                                   5,
+                                   4,
+                                   3,
+                                   Layout(SheetLayout::Vertical, 4, 0, 0, 1),
+                                   5,
+                                   12,
+                                   {{0, 0, 5, 4}, {0, 4, 5, 4}, {0, 8, 5, 4}}},
+                      GeometryCase{"vertical_scaled_spaced",
+                                   5,
+                                   4,
+                                   2,
+                                   Layout(SheetLayout::Vertical, 4, 3, 0, 2),
+                                   10,
+                                   19,
+                                   {{0, 0, 10, 8}, {0, 11, 10, 8}}},
+                      GeometryCase{"grid_full",
+                                   5,
+                                   4,
+                                   4,
+                                   Layout(SheetLayout::Grid, 2, 0, 0, 1),
+                                   10,
+                                   8,
+                                   {{0, 0, 5, 4}, {5, 0, 5, 4}, {0, 4, 5, 4}, {5, 4, 5, 4}}},
+                      GeometryCase{"grid_last_row_short",
+                                   5,
+                                   4,
+                                   3,
+                                   Layout(SheetLayout::Grid, 2, 1, 2, 3),
+                                   35,
+                                   29,
+                                   {{2, 2, 15, 12}, {18, 2, 15, 12}, {2, 15, 15, 12}}},
+                      GeometryCase{"grid_wider_than_frames",
+                                   2,
+                                   2,
+                                   2,
+                                   Layout(SheetLayout::Grid, 4, 0, 0, 1),
+                                   8,
+                                   2,
+                                   {{0, 0, 2, 2}, {2, 0, 2, 2}}},
+                      GeometryCase{"grid_one_column",
+                                   3,
+                                   2,
+                                   2,
+                                   Layout(SheetLayout::Grid, 1, 0, 0, 1),
+                                   3,
+                                   4,
+                                   {{0, 0, 3, 2}, {0, 2, 3, 2}}},
+                      GeometryCase{"single_frame_scale_8",
+                                   64,
+                                   64,
+                                   1,
+                                   Layout(SheetLayout::Strip, 4, 64, 64, 8),
+                                   640,
+                                   640,
+                                   {{64, 64, 512, 512}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SheetGeometry, RejectsOptionsOutsideTheirRanges) {
+  const std::vector<ExportOptions> bad = {
+      Layout(SheetLayout::Strip, 4, 0, 0, 0),  Layout(SheetLayout::Strip, 4, 0, 0, 9),
+      Layout(SheetLayout::Strip, 4, -1, 0, 1), Layout(SheetLayout::Strip, 4, 65, 0, 1),
+      Layout(SheetLayout::Strip, 4, 0, -1, 1), Layout(SheetLayout::Strip, 4, 0, 65, 1),
+      Layout(SheetLayout::Grid, 0, 0, 0, 1),   Layout(SheetLayout::Grid, 129, 0, 0, 1),
+  };
+  for (const ExportOptions& options : bad) {
+    EXPECT_THROW(ComputeSheetGeometry(64, 64, 16, options), std::invalid_argument)
+        << options.scale << " " << options.spacing << " " << options.border << " "
+        << options.columns;
+  }
+  EXPECT_THROW(ComputeSheetGeometry(64, 64, 0, ExportOptions{}), std::invalid_argument);
+  // 128 frames of 256 x 256 at scale 8 in one row: far beyond any useful sheet.
+  EXPECT_THROW(ComputeSheetGeometry(256, 256, 128, Layout(SheetLayout::Strip, 4, 0, 0, 8)),
+               std::invalid_argument);
+}
+
+TEST(ExportNames, RoundTripAndInferFromExtension) {
+  for (ExportFormat format :
+       {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::PngFrames, ExportFormat::Gif}) {
+    EXPECT_EQ(FormatFromName(FormatName(format)), format);
+  }
+  for (SheetLayout layout : {SheetLayout::Strip, SheetLayout::Vertical, SheetLayout::Grid}) {
+    EXPECT_EQ(LayoutFromName(LayoutName(layout)), layout);
+  }
+  EXPECT_EQ(FormatFromName("PNG"), std::nullopt);
+  EXPECT_EQ(LayoutFromName("horizontal"), std::nullopt);
+
+  const std::vector<std::pair<const char*, ExportFormat>> paths = {
+      {"a/b.bmp", ExportFormat::Bmp}, {"b.BMP", ExportFormat::Bmp}, {"b.gif", ExportFormat::Gif},
+      {"b.Gif", ExportFormat::Gif},   {"b.png", ExportFormat::Png}, {"b", ExportFormat::Png},
+      {"b.jpg", ExportFormat::Png},   {"gif", ExportFormat::Png},
+  };
+  for (const auto& [path, format] : paths) EXPECT_EQ(FormatFromPath(path), format) << path;
+}
+
+struct DelayCase {
+  int32_t fps;
+  int32_t centiseconds;
+  bool exact;
+};
+
+TEST(GifDelay, RoundsToTheNearestHundredth) {
+  const std::vector<DelayCase> cases = {
+      {1, 100, true}, {8, 13, false}, {10, 10, true}, {15, 7, false}, {20, 5, true},
+      {25, 4, true},  {30, 3, false}, {40, 3, false}, {50, 2, true},  {60, 2, false},
+  };
+  for (const DelayCase& c : cases) {
+    EXPECT_EQ(GifDelayCentiseconds(c.fps), c.centiseconds) << c.fps;
+    EXPECT_EQ(GifDelayIsExact(c.fps), c.exact) << c.fps;
+  }
+}
+
+}  // namespace
+}  // namespace torvelin
