@@ -1,14 +1,21 @@
 #include "main_form.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QStringList>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "bmp_writer.h"
+#include "export.h"
 #include "frame_view.h"
 #include "platform.h"
 #include "render.h"
@@ -108,6 +115,17 @@ MainForm::MainForm(QWidget* parent)
   reportError_ = [this](const QString& text) {
     QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
   };
+  reportInfo_ = [this](const QString& text) {
+    QMessageBox::information(this, QGuiApplication::applicationDisplayName(), text);
+  };
+  chooseSaveFile_ = [](QWidget* owner, const QString& caption, const QString& filter) {
+    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
+  };
+  chooseOpenFile_ = [](QWidget* owner, const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+  };
+  runExportDialog_ = [](ExportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  exportChoices_.folder = DefaultExportFolder();
 }
 
 MainForm::~MainForm() = default;
@@ -189,6 +207,15 @@ void MainForm::CreateControls() {
   PaintBox1->setCursor(Qt::CrossCursor);
   PaintBox1->SetOnPaint([this](QPainter& painter) { PaintBox1Paint(painter); });
 
+  // Below the save button, in space the layout leaves free: three slim
+  // buttons one under the other, since two captions side by side do not fit.
+  ExportButton =
+      Place<QPushButton>(this, "ExportButton", QStringLiteral("Экспорт…"), 8, 365, 173, 19);
+  SavePresetButton = Place<QPushButton>(this, "SavePresetButton",
+                                        QStringLiteral("Сохранить пресет…"), 8, 385, 173, 19);
+  LoadPresetButton = Place<QPushButton>(this, "LoadPresetButton",
+                                        QStringLiteral("Загрузить пресет…"), 8, 405, 173, 19);
+
   XSize->setEnabled(false);
   YSize->setEnabled(false);
   Zatuh->SetEditorEnabled(false);
@@ -200,6 +227,9 @@ void MainForm::CreateControls() {
   connect(Button5, &QPushButton::clicked, this, &MainForm::Button5Click);
   connect(Button4, &QPushButton::clicked, this, &MainForm::Button4Click);
   connect(SaveToTemp, &QPushButton::clicked, this, &MainForm::SaveToTempClick);
+  connect(ExportButton, &QPushButton::clicked, this, &MainForm::ExportButtonClick);
+  connect(SavePresetButton, &QPushButton::clicked, this, &MainForm::SavePresetButtonClick);
+  connect(LoadPresetButton, &QPushButton::clicked, this, &MainForm::LoadPresetButtonClick);
   for (SpinEdit* box : {SpinEdit2, SpinEdit9, SpinEdit3, SpinEdit4, SpinEdit7, SpinEdit8}) {
     connect(box, &SpinEdit::Change, this, &MainForm::SpinEdit2Change);
   }
@@ -266,6 +296,7 @@ void MainForm::StartAnimation() {
     engine_.StartAnimation();
     frame_ = Image24(engine_.FieldWidth(), engine_.FieldHeight());
     SetFirePalette(palette_);
+    paletteKind_ = PaletteKind::Fire;
   } catch (const std::exception& error) {
     // This runs inside a paint event: show the box once painting is over.
     halted_ = true;
@@ -281,13 +312,17 @@ void MainForm::StartAnimation() {
 
 void MainForm::RunPass() {
   if (firstPaint_) StartAnimation();
-  if (RunFrameSteps()) engine_.EndFrame();
+  if (RunFrameSteps()) {
+    engine_.EndFrame();
+    frameEnded_ = true;
+  }
 }
 
 bool MainForm::RunFrameSteps() {
   if (halted_) return false;
   try {
     engine_.RunCycleStep();
+    frameEnded_ = false;
     RenderFrame(engine_.Heat(), palette_, frame_);
     CopyFrameToImage(frame_, display_);
     displayed_ = true;
@@ -328,6 +363,7 @@ void MainForm::OnTimer() {
       return;
     case Step::NextFrame:
       engine_.EndFrame();
+      frameEnded_ = true;
       nextStep_ = Step::Pass;
       OnTimer();
       return;
@@ -352,15 +388,36 @@ void MainForm::closeEvent(QCloseEvent* event) {
 
 void MainForm::Button1Click() {
   SetFirePalette(palette_);
+  paletteKind_ = PaletteKind::Fire;
 }
 void MainForm::Button2Click() {
   SetElectraPalette(palette_);
+  paletteKind_ = PaletteKind::Electra;
 }
 void MainForm::Button3Click() {
   SetGrayScalePalette(palette_);
+  paletteKind_ = PaletteKind::GrayScale;
 }
 void MainForm::Button5Click() {
   SetPortalPalette(palette_);
+  paletteKind_ = PaletteKind::Portal;
+}
+
+void MainForm::SetPalette(PaletteKind kind) {
+  switch (kind) {
+    case PaletteKind::Fire:
+      Button1Click();
+      return;
+    case PaletteKind::Electra:
+      Button2Click();
+      return;
+    case PaletteKind::GrayScale:
+      Button3Click();
+      return;
+    case PaletteKind::Portal:
+      Button5Click();
+      return;
+  }
 }
 
 void MainForm::Button4Click() {
@@ -375,6 +432,107 @@ void MainForm::SaveToTempClick() {
 
 void MainForm::SpinEdit2Change() {
   engine_.SetFrames(SpinEdit2->Value());
+}
+
+}  // namespace torvelin::ui
+
+namespace torvelin::ui {
+
+void MainForm::ExportButtonClick() {
+  if (firstPaint_) StartAnimation();
+  ExportChoices initial = exportChoices_;
+  // Until the user picks a rate of their own, exports run at the window's.
+  if (!exportAccepted_) {
+    initial.options.framesPerSecond = export_ranges::kFramesPerSecond.Clamp(SpinEdit9->Value());
+  }
+  ExportDialog dialog(initial, engine_.FieldWidth(), engine_.FieldHeight(), engine_.Frames(), this);
+  if (!runExportDialog_(dialog)) return;
+  exportChoices_ = dialog.Choices();
+  exportAccepted_ = true;
+
+  const QString output = ExportOutputPath(exportChoices_);
+  QStringList written;
+  try {
+    // A copy of the engine runs ahead, so the animation on show goes on as it was.
+    const CycleFrames cycle = RenderNextCycle(engine_, palette_, frameEnded_);
+    for (const std::filesystem::path& file :
+         ExportCycle(cycle, palette_, exportChoices_.options, ToFilesystemPath(output))) {
+      written << QDir::toNativeSeparators(QFile::decodeName(file.string().c_str()));
+    }
+  } catch (const std::exception& error) {
+    ReportError(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()) +
+                QLatin1Char('.'));
+    return;
+  }
+  QString note = QStringLiteral("Экспорт: файлов записано %1").arg(written.size());
+  constexpr int kListed = 4;
+  for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
+  if (written.size() > kListed) note += QStringLiteral("\n…");
+  if (reportInfo_) reportInfo_(note);
+}
+
+Preset MainForm::CurrentPreset() const {
+  Preset preset{settings_, paletteKind_};
+  // A box may hold a value out of range while it is being typed into; the
+  // engine reads it clamped, and so does the file.
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (binding.number != nullptr && binding.range.min != binding.range.max) {
+      preset.settings.*binding.number = binding.range.Clamp(preset.settings.*binding.number);
+    }
+  }
+  return preset;
+}
+
+void MainForm::ApplyPreset(const Preset& preset) {
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (binding.number == &EffectSettings::fieldWidth ||
+        binding.number == &EffectSettings::fieldHeight) {
+      continue;
+    }
+    const QString name =
+        QString::fromLatin1(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
+    if (binding.number != nullptr) {
+      findChild<SpinEdit*>(name)->SetValue(preset.settings.*binding.number);
+    } else {
+      findChild<QCheckBox*>(name)->setChecked(preset.settings.*binding.flag);
+    }
+  }
+  SetPalette(preset.palette);
+  SpinEdit2Change();
+}
+
+void MainForm::SavePresetButtonClick() {
+  QString path =
+      chooseSaveFile_(this, QStringLiteral("Сохранить пресет"), QStringLiteral("Пресеты (*.json)"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
+  try {
+    SavePreset(ToFilesystemPath(path), CurrentPreset());
+  } catch (const std::exception& error) {
+    ReportError(QString::fromUtf8(error.what()) + QLatin1Char('.'));
+  }
+}
+
+void MainForm::LoadPresetButtonClick() {
+  const QString path =
+      chooseOpenFile_(this, QStringLiteral("Загрузить пресет"), QStringLiteral("Пресеты (*.json)"));
+  if (path.isEmpty()) return;
+  Preset preset;
+  try {
+    // A key the file leaves out takes its default, so a preset always looks
+    // the same whatever the window showed before.
+    preset = LoadPreset(ToFilesystemPath(path));
+  } catch (const std::exception& error) {
+    ReportError(QStringLiteral("Preset not loaded: ") + QString::fromUtf8(error.what()) +
+                QLatin1Char('.'));
+    return;
+  }
+  ApplyPreset(preset);
+}
+
+void MainForm::SetPresetFileChoosers(FileChooser save, FileChooser open) {
+  chooseSaveFile_ = std::move(save);
+  chooseOpenFile_ = std::move(open);
 }
 
 }  // namespace torvelin::ui

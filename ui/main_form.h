@@ -13,9 +13,11 @@
 #include <memory>
 
 #include "engine.h"
+#include "export_dialog.h"
 #include "image.h"
 #include "paint_box.h"
 #include "palette.h"
+#include "preset.h"
 #include "settings.h"
 #include "spin_edit.h"
 #include "strip_recorder.h"
@@ -40,6 +42,11 @@ class MainForm : public QWidget {
 
  public:
   using ErrorReporter = std::function<void(const QString& text)>;
+  // A file name from the user, or empty when cancelled.
+  using FileChooser =
+      std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+  // Shows the export dialog; true when the user accepted it.
+  using ExportDialogRunner = std::function<bool(ExportDialog& dialog)>;
 
   explicit MainForm(QWidget* parent = nullptr);
   ~MainForm() override;
@@ -55,6 +62,11 @@ class MainForm : public QWidget {
 
   // Where the error box goes; tests capture the text instead.
   void SetErrorReporter(ErrorReporter reporter);
+  // Where short notes of success go (the files an export wrote).
+  void SetInfoReporter(ErrorReporter reporter) { reportInfo_ = std::move(reporter); }
+  // Tests replace the file dialogs and the export dialog's event loop.
+  void SetPresetFileChoosers(FileChooser save, FileChooser open);
+  void SetExportDialogRunner(ExportDialogRunner runner) { runExportDialog_ = std::move(runner); }
   // Native form with a trailing separator; also renames the save button.
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
@@ -63,6 +75,15 @@ class MainForm : public QWidget {
   const FireEngine& Engine() const { return engine_; }
   const Image24& FrameImage() const { return frame_; }
   const StripRecorder& Recorder() const { return recorder_; }
+  PaletteKind CurrentPalette() const { return paletteKind_; }
+  // The export dialog's choices, kept for the session.
+  const ExportChoices& LastExportChoices() const { return exportChoices_; }
+  // The settings as the engine reads them (clamped into their ranges) and
+  // the palette last chosen.
+  Preset CurrentPreset() const;
+  // Sets every control as if typed, except the field size, which is fixed
+  // once the animation has started; then the palette and the frame count.
+  void ApplyPreset(const Preset& preset);
 
   // Controls, named as in the window layout.
   QLabel* Label1;
@@ -77,6 +98,9 @@ class MainForm : public QWidget {
   SpinEdit* Zatuh;
   PaintBox* PaintBox1;
   QPushButton* SaveToTemp;
+  QPushButton* ExportButton;
+  QPushButton* SavePresetButton;
+  QPushButton* LoadPresetButton;
 
   QGroupBox* gb1;
   QLabel* Label8;
@@ -134,6 +158,9 @@ class MainForm : public QWidget {
   void Button4Click();
   void SaveToTempClick();
   void SpinEdit2Change();
+  void ExportButtonClick();
+  void SavePresetButtonClick();
+  void LoadPresetButtonClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -151,10 +178,14 @@ class MainForm : public QWidget {
   void OnTimer();
   void Halt(const QString& text);
   void ReportError(const QString& text);
+  void SetPalette(PaletteKind kind);
 
   EffectSettings settings_;
   FireEngine engine_{settings_};
   Palette palette_{};
+  PaletteKind paletteKind_ = PaletteKind::Fire;
+  // False between a pass and its frame advance, while the timer pauses.
+  bool frameEnded_ = true;
   Image24 frame_;
   StripRecorder recorder_;
   QImage display_;
@@ -168,6 +199,12 @@ class MainForm : public QWidget {
 
   QString saveFolder_;
   ErrorReporter reportError_;
+  ErrorReporter reportInfo_;
+  FileChooser chooseSaveFile_;
+  FileChooser chooseOpenFile_;
+  ExportDialogRunner runExportDialog_;
+  ExportChoices exportChoices_;
+  bool exportAccepted_ = false;
   std::unique_ptr<QProxyStyle> spinStyle_;
 };
 

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include "preset.h"
+#include "temp_folder.h"
+
 namespace torvelin {
 namespace {
 
@@ -88,6 +91,130 @@ TEST(CommandLine, HelpAndVersionPrintAndExitZero) {
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("--outer-radius N"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("(-60..60, default 15)"), std::string::npos) << help.out;
+}
+
+struct ExportCase {
+  std::vector<std::string> args;
+  std::function<void(ExportOptions&)> expect;
+};
+
+std::ostream& operator<<(std::ostream& out, const ExportCase& c) {
+  for (const std::string& arg : c.args) out << arg << ' ';
+  return out;
+}
+
+class ExportFlagMapping : public ::testing::TestWithParam<ExportCase> {};
+
+TEST_P(ExportFlagMapping, FlagSetsItsExportOptionOnly) {
+  const CommandLine result = ParseCommandLine(GetParam().args, "1.2.3");
+  ASSERT_TRUE(result.render.has_value()) << result.err;
+  ExportOptions expected;
+  GetParam().expect(expected);
+  const ExportOptions& got = result.render->exportOptions;
+  EXPECT_EQ(got.format, expected.format);
+  EXPECT_EQ(got.layout, expected.layout);
+  EXPECT_EQ(got.columns, expected.columns);
+  EXPECT_EQ(got.spacing, expected.spacing);
+  EXPECT_EQ(got.border, expected.border);
+  EXPECT_EQ(got.scale, expected.scale);
+  EXPECT_EQ(got.transparent, expected.transparent);
+  EXPECT_EQ(got.json, expected.json);
+  EXPECT_EQ(got.framesPerSecond, expected.framesPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ExportFlagMapping,
+    ::testing::Values(
+        ExportCase{{"-o", "a.png"}, [](ExportOptions&) {}},
+        ExportCase{{"-o", "a.bmp"}, [](ExportOptions& o) { o.format = ExportFormat::Bmp; }},
+        ExportCase{{"-o", "a.GIF"}, [](ExportOptions& o) { o.format = ExportFormat::Gif; }},
+        ExportCase{{"-o", "a.webp"}, [](ExportOptions&) {}},
+        ExportCase{{"-o", "a"}, [](ExportOptions&) {}},
+        ExportCase{{"-o", "a.bmp", "--format", "png"},
+                   [](ExportOptions& o) { o.format = ExportFormat::Png; }},
+        ExportCase{{"-o", "a.png", "--format", "png-frames"},
+                   [](ExportOptions& o) { o.format = ExportFormat::PngFrames; }},
+        ExportCase{{"-o", "a.png", "--layout", "vertical"},
+                   [](ExportOptions& o) { o.layout = SheetLayout::Vertical; }},
+        ExportCase{{"-o", "a.png", "--layout", "grid", "--columns", "128"},
+                   [](ExportOptions& o) {
+                     o.layout = SheetLayout::Grid;
+                     o.columns = 128;
+                   }},
+        ExportCase{{"-o", "a.png", "--spacing", "64"}, [](ExportOptions& o) { o.spacing = 64; }},
+        ExportCase{{"-o", "a.png", "--border", "0"}, [](ExportOptions& o) { o.border = 0; }},
+        ExportCase{{"-o", "a.png", "--scale", "8"}, [](ExportOptions& o) { o.scale = 8; }},
+        ExportCase{{"-o", "a.png", "--transparent"},
+                   [](ExportOptions& o) { o.transparent = true; }},
+        ExportCase{{"-o", "a.png", "--json"}, [](ExportOptions& o) { o.json = true; }},
+        ExportCase{{"-o", "a.gif", "--fps", "60"}, [](ExportOptions& o) {
+                     o.format = ExportFormat::Gif;
+                     o.framesPerSecond = 60;
+                   }}));
+
+// The preset replaces what came before it on the command line; what comes
+// after it wins.
+TEST(CommandLinePreset, FlagsAfterItOverrideItAndFlagsBeforeItAreOverridden) {
+  testing::TempFolder folder;
+  const std::string full = (folder / "full.json").string();
+  Preset preset;
+  preset.settings.frames = 9;
+  preset.settings.decay = 100;
+  preset.settings.framesPerSecond = 30;
+  preset.palette = PaletteKind::Portal;
+  SavePreset(full, preset);
+  // Only the frame count: every other setting keeps what it had.
+  const std::string partial = (folder / "partial.json").string();
+  testing::WriteText(partial,
+                     R"({"format": "torvelin-preset", "version": 1, "cycle": {"frames": 9}})");
+
+  const struct {
+    std::vector<std::string> args;
+    int32_t frames;
+    int32_t decay;
+    PaletteKind palette;
+    int32_t fps;
+  } cases[] = {
+      {{"--preset", full}, 9, 100, PaletteKind::Portal, 30},
+      {{"--preset", full, "--frames", "5", "--palette", "fire"}, 5, 100, PaletteKind::Fire, 30},
+      {{"--frames", "5", "--palette", "fire", "--preset", full}, 9, 100, PaletteKind::Portal, 30},
+      {{"--preset", full, "--fps", "12"}, 9, 100, PaletteKind::Portal, 12},
+      {{"--decay", "7", "--preset", partial}, 9, 7, PaletteKind::Fire, 15},
+      {{"--preset", partial, "--frames", "3"}, 3, 420, PaletteKind::Fire, 15},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "a.gif"});
+    const CommandLine result = ParseCommandLine(args, "1.2.3");
+    ASSERT_TRUE(result.render.has_value()) << result.err;
+    EXPECT_EQ(result.render->settings.frames, c.frames) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->settings.decay, c.decay) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->palette, c.palette) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->settings.framesPerSecond, c.fps);
+    EXPECT_EQ(result.render->exportOptions.framesPerSecond, c.fps)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLinePreset, SavingNeedsNoOutput) {
+  const CommandLine save = ParseCommandLine({"--save-preset", "p.json", "--frames", "7"}, "1");
+  ASSERT_TRUE(save.render.has_value()) << save.err;
+  EXPECT_EQ(save.render->savePreset, "p.json");
+  EXPECT_TRUE(save.render->output.empty());
+  EXPECT_EQ(save.render->settings.frames, 7);
+
+  const CommandLine neither = ParseCommandLine({"--frames", "7"}, "1");
+  EXPECT_FALSE(neither.render.has_value());
+  EXPECT_EQ(neither.exitStatus, 2);
+}
+
+TEST(CommandLine, HelpExplainsGifTimingAndWhatGifIgnores) {
+  const CommandLine help = ParseCommandLine({"--help"}, "1.2.3");
+  EXPECT_NE(help.out.find("15 gives 7 cs (14.3 fps)"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--layout, --columns, --spacing and --border apply to sheets only"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("flags given after it override it"), std::string::npos) << help.out;
 }
 
 }  // namespace

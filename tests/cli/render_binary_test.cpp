@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "preset.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -117,7 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "--cycle: 1 is not allowed; expected an integer in 2..100000"},
         BadArguments{{"--palette", "blue"},
                      "--palette: blue is not allowed; expected one of fire, electra, grayscale, "
-                     "portal"}));
+                     "portal"},
+        BadArguments{{"--format", "jpg"},
+                     "--format: jpg is not allowed; expected one of bmp, png, png-frames, gif"},
+        BadArguments{{"--layout", "diagonal"},
+                     "--layout: diagonal is not allowed; expected one of strip, vertical, grid"},
+        BadArguments{{"--layout", "grid", "--columns", "0"},
+                     "--columns: 0 is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--layout", "grid", "--columns", "129"},
+                     "--columns: 129 is not allowed; expected an integer in 1..128"},
+        BadArguments{{"--columns", "4"}, "--columns: 4 is not allowed without --layout grid"},
+        BadArguments{{"--spacing", "65"},
+                     "--spacing: 65 is not allowed; expected an integer in 0..64"},
+        BadArguments{{"--border", "-1"},
+                     "--border: -1 is not allowed; expected an integer in 0..64"},
+        BadArguments{{"--scale", "9"}, "--scale: 9 is not allowed; expected an integer in 1..8"},
+        BadArguments{{"--scale", "0"}, "--scale: 0 is not allowed; expected an integer in 1..8"},
+        BadArguments{{"--fps", "0"}, "--fps: 0 is not allowed; expected an integer in 1..60"},
+        BadArguments{{"--fps", "61"}, "--fps: 61 is not allowed; expected an integer in 1..60"},
+        // The output is out.bmp, so the format is bmp unless given.
+        BadArguments{{"--transparent"},
+                     "--transparent is not allowed with format bmp; expected png, png-frames or "
+                     "gif"},
+        BadArguments{{"--format", "gif", "--json"},
+                     "--json is not allowed with format gif; expected bmp, png or png-frames"}));
 
 TEST(Renderer, RejectsMalformedCommandLines) {
   TempFolder folder;
@@ -186,6 +210,86 @@ TEST(Renderer, ClearedCyclesRepeatExactly) {
   }
   ASSERT_EQ(files[0].size(), 54u + 64u * 6u * 3u * 64u);
   EXPECT_EQ(files[0], files[1]);
+}
+
+TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {
+  TempFolder folder;
+  const auto preset = folder / "bad.json";
+  testing::WriteText(preset, R"({"format": "torvelin-preset", "version": 1, "bogus": 1})");
+  const ProcessResult run =
+      Render({"--preset", preset.string(), "-o", (folder / "out.png").string(), "--save-preset",
+              (folder / "saved.json").string()},
+             folder.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("torvelin-render: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("bogus"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"bad.json"});
+}
+
+// The first bytes of each format's file.
+TEST(Renderer, FormatFollowsTheExtensionUnlessGiven) {
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+    std::string signature;
+  } cases[] = {
+      {"x.png", {}, "\x89PNG"},
+      {"x.bmp", {}, "BM"},
+      {"x.gif", {}, "GIF89a"},
+      {"x.Gif", {}, "GIF89a"},
+      {"x.dat", {}, "\x89PNG"},
+      {"x", {}, "\x89PNG"},
+      {"x.bmp", {"--format", "png"}, "\x89PNG"},
+      {"x.png", {"--format", "gif"}, "GIF89a"},
+      {"x.gif", {"--format", "bmp"}, "BM"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    std::vector<std::string> args = {"--frames", "2", "-o", (folder / c.file).string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> bytes = ReadBytes(folder / c.file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             bytes.size(), c.signature.size()))),
+              c.signature)
+        << c.file << " " << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(Renderer, PrintsEveryFileWrittenWithItsSize) {
+  TempFolder folder;
+  const auto pattern = folder / "f.png";
+  const ProcessResult frames = Render(
+      {"--frames", "3", "--format", "png-frames", "--scale", "2", "--json", "-o", pattern.string()},
+      folder.Path());
+  ASSERT_EQ(frames.status, 0) << frames.err;
+  const std::string dir = folder.Path().string() + "/";
+  EXPECT_EQ(frames.out, dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" +
+                            dir + "f_2.png: 128 x 128 pixels\n" + dir +
+                            "f.json: sprite-sheet metadata\n");
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_0.png", "f_1.png", "f_2.png", "f.json"}));
+
+  const ProcessResult gif = Render({"--frames", "3", "-o", dir + "a.gif"}, folder.Path());
+  EXPECT_EQ(gif.out, dir + "a.gif: 64 x 64 pixels, 3 frames of 7 cs\n");
+  const ProcessResult grid = Render(
+      {"--frames", "3", "--layout", "grid", "--columns", "2", "--border", "1", "-o", dir + "g.png"},
+      folder.Path());
+  EXPECT_EQ(grid.out, dir + "g.png: 130 x 130 pixels\n");
+}
+
+TEST(Renderer, SavesAPresetWithoutRendering) {
+  TempFolder folder;
+  const auto path = folder / "p.json";
+  const ProcessResult run = Render(
+      {"--frames", "7", "--palette", "portal", "--save-preset", path.string()}, folder.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, path.string() + ": preset\n");
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"p.json"});
+  const Preset saved = LoadPreset(path);
+  EXPECT_EQ(saved.settings.frames, 7);
+  EXPECT_EQ(saved.palette, PaletteKind::Portal);
 }
 
 }  // namespace

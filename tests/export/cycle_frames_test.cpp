@@ -77,6 +77,10 @@ struct NextCycleCase {
   bool frameOnShow;  // the last of them not yet ended
 };
 
+std::ostream& operator<<(std::ostream& out, const NextCycleCase& c) {
+  return out << c.name;
+}
+
 class NextCycle : public ::testing::TestWithParam<NextCycleCase> {};
 
 TEST_P(NextCycle, EqualsWhatTheSaveButtonRecordsAndLeavesTheLiveEngineAlone) {
