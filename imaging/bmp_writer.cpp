@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace torvelin {
 
@@ -136,10 +137,25 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+namespace {
+
+// A complete, synced temporary file beside its destination, not yet renamed.
+struct StagedFile {
+  std::filesystem::path path;
+  std::filesystem::path folder;
+  std::unique_ptr<TempFile> temp;
+};
+
+StagedFile Stage(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   const std::filesystem::path name = path.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(path);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  // A folder in the way would only fail at the rename, after other files of
+  // the same batch may already have replaced theirs.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    throw FileWriteError(path);
+  }
 
   // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string.
   std::string tempName(".");
@@ -148,15 +164,37 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
   std::string pattern = (folder / tempName).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw FileWriteError(path);
-  TempFile temp(fd, pattern);
-
-  if (::fchmod(temp.Fd(), ModeFor(path)) != 0 || !WriteAll(temp.Fd(), bytes.data(), bytes.size()) ||
-      ::fsync(temp.Fd()) != 0 || !temp.Close() ||
-      ::rename(temp.Path().c_str(), path.c_str()) != 0) {
+  auto temp = std::make_unique<TempFile>(fd, pattern);
+  if (::fchmod(temp->Fd(), ModeFor(path)) != 0 ||
+      !WriteAll(temp->Fd(), bytes.data(), bytes.size()) || ::fsync(temp->Fd()) != 0 ||
+      !temp->Close()) {
     throw FileWriteError(path);
   }
-  temp.Release();
-  SyncFolder(folder);
+  return {path, folder, std::move(temp)};
+}
+
+void Commit(StagedFile& staged) {
+  if (::rename(staged.temp->Path().c_str(), staged.path.c_str()) != 0) {
+    throw FileWriteError(staged.path);
+  }
+  staged.temp->Release();
+  SyncFolder(staged.folder);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  StagedFile staged = Stage(path, bytes);
+  Commit(staged);
+}
+
+void WriteFilesAtomically(const std::vector<FileContent>& files) {
+  // Every file is complete on disk before the first one replaces anything, so
+  // a full disk or a bad folder halfway through leaves all old files as they were.
+  std::vector<StagedFile> staged;
+  staged.reserve(files.size());
+  for (const FileContent& file : files) staged.push_back(Stage(file.path, file.bytes));
+  for (StagedFile& file : staged) Commit(file);
 }
 
 void WriteBmp(const std::filesystem::path& path, const Image24& image) {

@@ -30,6 +30,16 @@ std::vector<uint8_t> EncodeBmp(const Image24& image);
 // harms an existing file of that name. Throws FileWriteError.
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+struct FileContent {
+  std::filesystem::path path;
+  std::vector<uint8_t> bytes;
+};
+
+// Several files as one: all are written completely under temporary names
+// before any is renamed into place, so a failure while writing changes none
+// of the destinations. Throws FileWriteError naming the file that failed.
+void WriteFilesAtomically(const std::vector<FileContent>& files);
+
 void WriteBmp(const std::filesystem::path& path, const Image24& image);
 
 }  // namespace torvelin

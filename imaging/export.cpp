@@ -73,30 +73,14 @@ std::string IndexedName(const std::string& stem, size_t index, size_t count) {
   return stem + "_" + digits;
 }
 
-struct PendingFile {
-  std::filesystem::path path;
-  std::vector<uint8_t> bytes;
-};
-
 std::vector<uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-// All or nothing: a file that fails takes the ones written before it along.
-std::vector<std::filesystem::path> WriteAll(const std::vector<PendingFile>& files) {
+std::vector<std::filesystem::path> WriteAll(const std::vector<FileContent>& files) {
+  WriteFilesAtomically(files);
   std::vector<std::filesystem::path> written;
-  try {
-    for (const PendingFile& file : files) {
-      WriteFileAtomically(file.path, file.bytes);
-      written.push_back(file.path);
-    }
-  } catch (...) {
-    for (const std::filesystem::path& path : written) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-    }
-    throw;
-  }
+  for (const FileContent& file : files) written.push_back(file.path);
   return written;
 }
 
@@ -164,7 +148,7 @@ std::vector<std::filesystem::path> ExportCycle(const CycleFrames& cycle, const P
   const size_t count = cycle.frames.size();
   const int32_t frameCount = static_cast<int32_t>(count);
   const std::string stem = output.stem().string();
-  std::vector<PendingFile> files;
+  std::vector<FileContent> files;
   SpriteSheetInfo info;
   info.alpha = options.transparent;
   info.scale = options.scale;

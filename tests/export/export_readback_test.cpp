@@ -456,7 +456,7 @@ TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
   }
 }
 
-TEST(ExportFailure, AFrameThatCannotBeWrittenTakesTheOthersAlong) {
+TEST(ExportFailure, AFrameThatCannotBeWrittenLeavesNoFileAndKeepsOldOnes) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "f_02.png");
   WriteText(folder / "f_02.png" / "keep", "x");
@@ -470,7 +470,7 @@ TEST(ExportFailure, AFrameThatCannotBeWrittenTakesTheOthersAlong) {
   EXPECT_EQ(std::string(json.begin(), json.end()), "old metadata");
 }
 
-TEST(ExportFailure, MetadataThatCannotBeWrittenTakesTheSheetAlong) {
+TEST(ExportFailure, MetadataThatCannotBeWrittenLeavesNoSheet) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "s.json");
   ExportOptions options = Options(ExportFormat::Png);

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "export.h"
 #include "image.h"
+#include "preset.h"
 #include "temp_folder.h"
 
 namespace torvelin {
@@ -32,8 +34,9 @@ using testing::TempFolder;
 
 struct Writer {
   std::string name;
-  std::string fileName;
-  std::function<void(const fs::path&)> write;
+  std::string existing;   // a file of that name is there before the write
+  std::string firstFile;  // the first file written, which the error names
+  std::function<void(const fs::path& folder)> write;
 };
 
 Image24 Noise(int32_t width, int32_t height) {
@@ -48,9 +51,41 @@ Image24 Noise(int32_t width, int32_t height) {
   return image;
 }
 
+const CycleFrames& Cycle() {
+  static const CycleFrames cycle =
+      RenderCycleFrames(EffectSettings{}, MakePalette(PaletteKind::Portal), 2);
+  return cycle;
+}
+
+std::function<void(const fs::path&)> Exporting(ExportOptions options, std::string name) {
+  return [options, name](const fs::path& folder) {
+    ExportCycle(Cycle(), MakePalette(PaletteKind::Portal), options, folder / name);
+  };
+}
+
 std::vector<Writer> Writers() {
+  ExportOptions png;
+  png.format = ExportFormat::Png;
+  png.transparent = true;
+  png.scale = 3;
+  ExportOptions frames;
+  frames.format = ExportFormat::PngFrames;
+  ExportOptions gif;
+  gif.format = ExportFormat::Gif;
+  gif.scale = 2;
+  ExportOptions withJson = png;
+  withJson.json = true;
+  Preset preset;
+  preset.settings.ringDensity = 77;
   return {
-      {"bmp strip", "Explo123.bmp", [](const fs::path& p) { WriteBmp(p, Noise(1024, 64)); }},
+      {"bmp strip", "Explo123.bmp", "Explo123.bmp",
+       [](const fs::path& folder) { WriteBmp(folder / "Explo123.bmp", Noise(1024, 64)); }},
+      {"png sheet", "sheet.png", "sheet.png", Exporting(png, "sheet.png")},
+      {"png frames", "fire_00.png", "fire_00.png", Exporting(frames, "fire.png")},
+      {"gif", "loop.gif", "loop.gif", Exporting(gif, "loop.gif")},
+      {"sheet and json", "sheet.json", "sheet.png", Exporting(withJson, "sheet.png")},
+      {"preset", "mine.json", "mine.json",
+       [preset](const fs::path& folder) { SavePreset(folder / "mine.json", preset); }},
   };
 }
 
@@ -104,14 +139,15 @@ std::set<std::string> Entries(const fs::path& folder) {
 // the write to fail cleanly.
 int ExpectCleanFailure(const Writer& writer, const fs::path& folder,
                        const std::set<std::string>& before) {
-  const fs::path target = folder / writer.fileName;
   try {
-    writer.write(target);
+    writer.write(folder);
     return kNoError;
   } catch (const FileWriteError& e) {
-    if (std::string(e.what()) != "Cannot create file " + target.string()) return kWrongMessage;
+    if (std::string(e.what()) != "Cannot create file " + (folder / writer.firstFile).string()) {
+      return kWrongMessage;
+    }
   }
-  const auto bytes = ReadBytes(target);
+  const auto bytes = ReadBytes(folder / writer.existing);
   if (std::string(bytes.begin(), bytes.end()) != kOldContent) return kOldFileChanged;
   if (Entries(folder) != before) return kLeftovers;
   return kOk;
@@ -126,12 +162,12 @@ class FileFaults : public ::testing::TestWithParam<Writer> {};
 TEST_P(FileFaults, MissingFolder) {
   const Writer& w = GetParam();
   TempFolder folder;
-  const fs::path target = folder / "no-such-folder" / w.fileName;
+  const fs::path missing = folder / "no-such-folder";
   try {
-    w.write(target);
+    w.write(missing);
     FAIL() << "no error";
   } catch (const FileWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + target.string());
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + (missing / w.firstFile).string());
   }
   EXPECT_TRUE(folder.Entries().empty());
 }
@@ -139,12 +175,12 @@ TEST_P(FileFaults, MissingFolder) {
 TEST_P(FileFaults, ExistingFileIsReplacedWhole) {
   const Writer& w = GetParam();
   TempFolder folder;
-  testing::WriteText(folder / w.fileName, kOldContent);
-  w.write(folder / w.fileName);
-  const auto bytes = ReadBytes(folder / w.fileName);
+  testing::WriteText(folder / w.existing, kOldContent);
+  w.write(folder.Path());
+  const auto bytes = ReadBytes(folder / w.existing);
   EXPECT_NE(std::string(bytes.begin(), bytes.end()), kOldContent);
   EXPECT_GT(bytes.size(), kOldContent.size());
-  EXPECT_EQ(folder.Entries(), std::set<std::string>{w.fileName});
+  for (const auto& name : folder.Entries()) EXPECT_NE(name.front(), '.') << name;  // no temp files
 }
 
 TEST_P(FileFaults, ReadOnlyFolderKeepsTheOldFile) {
@@ -152,7 +188,7 @@ TEST_P(FileFaults, ReadOnlyFolderKeepsTheOldFile) {
   TempFolder folder;
   const int code = InChild([&] {
     if (MountSmallTmpfs(folder.Path()) != 0) return int{kSetupFailed};
-    testing::WriteText(folder / w.fileName, kOldContent);
+    testing::WriteText(folder / w.existing, kOldContent);
     const auto before = Entries(folder.Path());
     if (::mount(nullptr, folder.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
       return int{kSetupFailed};
@@ -168,7 +204,7 @@ TEST_P(FileFaults, FullDiskKeepsTheOldFileAndLeavesNoPartialFile) {
   TempFolder folder;
   const int code = InChild([&] {
     if (MountSmallTmpfs(folder.Path()) != 0) return int{kSetupFailed};
-    testing::WriteText(folder / w.fileName, kOldContent);
+    testing::WriteText(folder / w.existing, kOldContent);
     // Fill every remaining block.
     {
       std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
