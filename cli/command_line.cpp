@@ -160,7 +160,7 @@ constexpr const char* kFooter =
     "beside a sheet or frame sequence (not with GIF).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
-    "the resulting settings and palette; -o is then optional.";
+    "the resulting settings and palette; -o is then optional.\n";
 
 CommandLine Fail(std::string message) {
   CommandLine result;
