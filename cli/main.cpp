@@ -6,6 +6,7 @@
 
 #include "bmp_writer.h"
 #include "command_line.h"
+#include "cycle_render.h"
 #include "errors.h"
 #include "export.h"
 #include "preset.h"
@@ -37,6 +38,23 @@ void PrintWritten(const std::vector<std::filesystem::path>& files,
   }
 }
 
+// A sprite meant to loop should say when it will not loop cleanly.
+void PrintSeamNote(const torvelin::RenderOptions& options) {
+  constexpr int32_t kLookAhead = 20;
+  std::cerr << "torvelin-render: note: cycle " << options.cycle
+            << " does not loop seamlessly: it starts from heat that differs from what it leaves"
+               " behind. ";
+  const int32_t seamless = options.cycle > torvelin::kCycleRange.max - kLookAhead
+                               ? 0
+                               : torvelin::FirstSeamlessCycle(options.settings, options.cycle + 1,
+                                                              options.cycle + kLookAhead);
+  if (seamless != 0) {
+    std::cerr << "Cycle " << seamless << " does: use --cycle " << seamless << ", or --clear.\n";
+  } else {
+    std::cerr << "Use --clear for an exact loop.\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +73,7 @@ int main(int argc, char** argv) {
       const std::vector<std::filesystem::path> files =
           torvelin::ExportCycle(cycle, palette, options.exportOptions, options.output);
       PrintWritten(files, cycle, options.exportOptions);
+      if (!cycle.seamless) PrintSeamNote(options);
     }
     if (!options.savePreset.empty()) {
       torvelin::SavePreset(options.savePreset, {options.settings, options.palette});

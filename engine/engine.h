@@ -47,6 +47,8 @@ class FireEngine {
 
   void SetFrames(int32_t frames) { frames_ = ranges::kFrames.Clamp(frames); }
   int32_t Frames() const { return frames_; }
+  // Whether the next restart clears the field (read as the restart reads it).
+  bool ClearsOnRestart() const { return settings_.clearField; }
   int32_t Frame() const { return frame_; }
   bool Started() const { return !heat_.Empty(); }
 

@@ -1,7 +1,9 @@
 #include "cycle_render.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 #include "export.h"
@@ -17,7 +19,14 @@ namespace {
 // cycle-start handler is replaced.
 CycleFrames RecordAfterRestarts(FireEngine& engine, const Palette& palette, int32_t restarts) {
   int32_t seen = 0;
-  engine.SetCycleStartHandler([&seen] { ++seen; });
+  std::vector<uint8_t> startField;
+  bool cleared = false;
+  engine.SetCycleStartHandler([&] {
+    if (++seen != restarts) return;
+    // The field as the previous cycle left it, before any clear.
+    startField.assign(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
+    cleared = engine.ClearsOnRestart();
+  });
   Image24 frame;
   CycleFrames cycle;
   for (;;) {
@@ -28,7 +37,13 @@ CycleFrames RecordAfterRestarts(FireEngine& engine, const Palette& palette, int3
     RenderFrame(engine.Heat(), palette, frame);
     if (seen == restarts) {
       cycle.frames.push_back(frame);
-      if (engine.Frame() >= engine.Frames()) return cycle;
+      if (engine.Frame() >= engine.Frames()) {
+        const auto endField = engine.Heat().Cells();
+        cycle.seamless =
+            (cleared && engine.ClearsOnRestart()) ||
+            std::equal(endField.begin(), endField.end(), startField.begin(), startField.end());
+        return cycle;
+      }
     }
     engine.EndFrame();
   }
@@ -56,6 +71,31 @@ CycleFrames RenderNextCycle(const FireEngine& live, const Palette& palette, bool
   copy.SetStageObserver(nullptr);
   if (!lastFrameEnded) copy.EndFrame();
   return RecordAfterRestarts(copy, palette, 1);
+}
+
+int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
+  if (from < 2) from = 2;
+  if (settings.clearField) return from;
+  FireEngine engine(settings);
+  engine.SetFrames(settings.frames);
+  engine.StartAnimation();
+  // At restart r the field is the last one of cycle r; cycle K loops without
+  // a seam when cycles K - 1 and K end on the same field.
+  std::vector<uint8_t> previous;
+  std::vector<uint8_t> current;
+  int32_t restarts = 0;
+  int32_t found = 0;
+  engine.SetCycleStartHandler([&] {
+    ++restarts;
+    previous.swap(current);
+    current.assign(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
+    if (restarts >= from && restarts >= 2 && previous == current) found = restarts;
+  });
+  while (found == 0 && restarts < last) {
+    engine.RunCycleStep();
+    engine.EndFrame();
+  }
+  return found;
 }
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {

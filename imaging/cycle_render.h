@@ -14,4 +14,8 @@ namespace torvelin {
 // `cycle` must be at least 2, since the first cycle starts without a restart.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
+// The first cycle from `from` (>= 2) to `last` that loops without a seam after
+// a fresh start, or 0 if there is none in that span.
+int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last);
+
 }  // namespace torvelin

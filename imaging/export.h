@@ -75,6 +75,10 @@ Rgba TransparentPixel(Bgr opaque);
 // The frames of one loop, in order.
 struct CycleFrames {
   std::vector<Image24> frames;
+  // Played in a loop it shows no seam: the cycle starts from the field it
+  // leaves behind (always so with the full clear). Without the clear the
+  // first cycles carry heat left by earlier, different ones.
+  bool seamless = false;
 };
 
 // The cycle the live engine would show next: runs a copy of `live` to its

@@ -452,9 +452,11 @@ void MainForm::ExportButtonClick() {
 
   const QString output = ExportOutputPath(exportChoices_);
   QStringList written;
+  bool seamless = true;
   try {
     // A copy of the engine runs ahead, so the animation on show goes on as it was.
     const CycleFrames cycle = RenderNextCycle(engine_, palette_, frameEnded_);
+    seamless = cycle.seamless;
     for (const std::filesystem::path& file :
          ExportCycle(cycle, palette_, exportChoices_.options, ToFilesystemPath(output))) {
       written << QDir::toNativeSeparators(QFile::decodeName(file.string().c_str()));
@@ -468,6 +470,12 @@ void MainForm::ExportButtonClick() {
   constexpr int kListed = 4;
   for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
   if (written.size() > kListed) note += QStringLiteral("\n…");
+  if (!seamless) {
+    note += QStringLiteral(
+        "\n\nЦикл не замыкается без шва: он начинается с тепла, которое оставил другой "
+        "цикл. Для точной петли включите «Полная очистка» или повторите экспорт через "
+        "пару циклов.");
+  }
   if (reportInfo_) reportInfo_(note);
 }
 

@@ -212,6 +212,33 @@ TEST(Renderer, ClearedCyclesRepeatExactly) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+TEST(Renderer, SaysWhenTheCycleWillNotLoopSeamlessly) {
+  TempFolder folder;
+  const auto path = folder / "out.png";
+  const struct {
+    std::vector<std::string> args;
+    bool noted;
+  } cases[] = {
+      {{}, true},
+      {{"--clear"}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", path.string()});
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("does not loop seamlessly") != std::string::npos, c.noted) << run.err;
+  }
+  // The cycle the note points to loops: asking for it draws no note.
+  const ProcessResult first = Render({"-o", path.string()}, folder.Path());
+  const auto at = first.err.find("use --cycle ");
+  ASSERT_NE(at, std::string::npos) << first.err;
+  const std::string cycle = first.err.substr(at + 12, first.err.find(',', at) - at - 12);
+  const ProcessResult suggested = Render({"--cycle", cycle, "-o", path.string()}, folder.Path());
+  EXPECT_EQ(suggested.status, 0);
+  EXPECT_EQ(suggested.err, "");
+}
+
 TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {
   TempFolder folder;
   const auto preset = folder / "bad.json";

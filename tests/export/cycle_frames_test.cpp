@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "cycle_render.h"
 #include "engine.h"
 #include "export.h"
 #include "render.h"
@@ -146,6 +148,47 @@ TEST(RenderCycleFrames, IsTheCycleSavedFromAFreshStart) {
     }
   }
   EXPECT_THROW(RenderCycleFrames(Small(false), palette, 1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace torvelin
+
+namespace torvelin {
+namespace {
+
+// A seamless cycle is one the program itself repeats: the next cycle shows
+// the very same frames, so a loop of it has no jump.
+TEST(SeamlessCycle, MarksExactlyTheCyclesThatRepeat) {
+  struct Case {
+    const char* name;
+    EffectSettings settings;
+  };
+  EffectSettings lift;
+  lift.moveUp = true;
+  EffectSettings blur;
+  blur.softBlur = true;
+  blur.decay = 200;
+  const Case cases[] = {
+      {"defaults", EffectSettings{}}, {"lift", lift}, {"soft blur", blur}, {"small", Small(false)}};
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  for (const Case& c : cases) {
+    // 0 when none settles within the span (heat kept alive by a weak decay).
+    const int32_t first = FirstSeamlessCycle(c.settings, 2, 30);
+    if (std::string(c.name) == "defaults") {
+      EXPECT_GT(first, 2);  // so both kinds of cycle get checked
+    }
+    for (int32_t k = 2; k <= (first == 0 ? 4 : first + 1); ++k) {
+      const CycleFrames cycle = RenderCycleFrames(c.settings, palette, k);
+      const CycleFrames next = RenderCycleFrames(c.settings, palette, k + 1);
+      EXPECT_EQ(cycle.seamless, first != 0 && k >= first) << c.name << " cycle " << k;
+      EXPECT_EQ(cycle.frames == next.frames, cycle.seamless) << c.name << " cycle " << k;
+    }
+  }
+}
+
+TEST(SeamlessCycle, FullClearLoopsFromTheFirstRestart) {
+  EXPECT_EQ(FirstSeamlessCycle(Small(true), 2, 10), 2);
+  EXPECT_TRUE(RenderCycleFrames(Small(true), MakePalette(PaletteKind::Fire), 2).seamless);
 }
 
 }  // namespace

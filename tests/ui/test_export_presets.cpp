@@ -331,6 +331,32 @@ class ExportPresetsTest : public QObject {
     QVERIFY(exported == ReadFile(folder.filePath(saved[0])));
   }
 
+  // Right after start the next cycle carries heat from the first, which ran
+  // from another generator state; once the animation has settled it loops.
+  void exportSaysWhetherTheLoopIsSeamless() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ExportChoices choices;
+    choices.options.format = ExportFormat::Png;
+    choices.folder = folder.path();
+    choices.name = "loop";
+    const QString seam = QStringLiteral("не замыкается");
+    const struct {
+      bool clear;
+      int passes;
+      bool noted;
+    } cases[] = {{false, 1, true}, {false, 16 * 5, false}, {true, 1, false}};
+    for (const auto& c : cases) {
+      Fixture fixture;
+      if (c.clear) fixture.form->ClearBitm->click();
+      fixture.RunPasses(c.passes);
+      fixture.Export(choices);
+      QCOMPARE(fixture.errors, QStringList{});
+      QCOMPARE(fixture.notes.size(), 1);
+      QCOMPARE(fixture.notes[0].contains(seam), c.noted);
+    }
+  }
+
   void exportFailureIsReported_data() {
     QTest::addColumn<ExportOptions>("options");
     QTest::addColumn<QString>("subfolder");
