@@ -24,9 +24,50 @@ struct SinCos {
   double cos;
 };
 
+// Sine and cosine in double precision, within about 2^-52 of the true values
+// for the angles the sources draw (0 to 2 pi). A quadrant reduction with a
+// two-part pi/2 and Taylor polynomials to degree 15 and 16 on [-pi/4, pi/4]
+// avoid the library's general argument reduction. Only used as an estimate:
+// the margin below is 2^22 times wider than this error.
 inline SinCos EstimateSinCos(float angle) {
-  const double a = angle;
-  return {std::sin(a), std::cos(a)};
+  const double x = angle;
+  if (!(std::fabs(x) < 1.0e4)) return {std::sin(x), std::cos(x)};
+  constexpr double kTwoOverPi = 0.63661977236758134308;
+  constexpr double kHalfPiHigh = 1.57079632673412561417e+00;  // 33 bits: k * it is exact
+  constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+  const double scaled = x * kTwoOverPi + 0.5;
+  auto quadrant = static_cast<int64_t>(scaled);
+  if (static_cast<double>(quadrant) > scaled) --quadrant;  // floor
+  const double k = static_cast<double>(quadrant);
+  const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
+  const double r2 = r * r;
+  // sin r = r (1 - r^2/3! + r^4/5! ...), cos r = 1 - r^2/2! + r^4/4! ...
+  const double sinR =
+      r * (1.0 + r2 * (-1.0 / 6 +
+                       r2 * (1.0 / 120 + r2 * (-1.0 / 5040 +
+                                               r2 * (1.0 / 362880 +
+                                                     r2 * (-1.0 / 39916800 +
+                                                           r2 * (1.0 / 6227020800 +
+                                                                 r2 * (-1.0 / 1307674368000))))))));
+  const double cosR =
+      1.0 +
+      r2 * (-0.5 +
+            r2 * (1.0 / 24 +
+                  r2 * (-1.0 / 720 +
+                        r2 * (1.0 / 40320 +
+                              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 +
+                                                           r2 * (-1.0 / 87178291200 +
+                                                                 r2 * (1.0 / 20922789888000))))))));
+  switch (quadrant & 3) {
+    case 0:
+      return {sinR, cosR};
+    case 1:
+      return {cosR, -sinR};
+    case 2:
+      return {-sinR, -cosR};
+    default:
+      return {-cosR, sinR};
+  }
 }
 
 inline double SafetyMargin(double magnitude) {

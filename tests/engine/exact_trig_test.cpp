@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -72,6 +73,28 @@ TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
   const SinCos sc = EstimateSinCos(halfPi);
   EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 0), ExactTruncCos(halfPi, 20, 1.0f, 0));
   EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 5), ExactTruncCos(halfPi, 20, 1.0f, 5));
+}
+
+}  // namespace
+}  // namespace torvelin
+
+namespace torvelin {
+namespace {
+
+// The estimate must stay far inside the margin: every float angle from 0.5 to
+// 7 (beyond 2 pi) and a sweep of small ones, against the library in double.
+TEST(ExactTrig, EstimateIsCloseForEveryDrawnAngle) {
+  double worst = 0;
+  auto check = [&worst](float angle) {
+    const SinCos sc = EstimateSinCos(angle);
+    worst = std::max({worst, std::fabs(sc.sin - std::sin(double{angle})),
+                      std::fabs(sc.cos - std::cos(double{angle}))});
+  };
+  for (float a = 0.5f; a <= 7.0f; a = std::nextafter(a, 8.0f)) check(a);
+  for (float a = 1e-30f; a < 0.5f; a *= 1.0001f) check(a);
+  check(0.0f);
+  EXPECT_LT(worst, 0x1p-50);
+  RecordProperty("worst", std::to_string(worst));
 }
 
 }  // namespace
