@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
-#include <limits>
 #include <sstream>
 
 #include "preset.h"
@@ -18,15 +17,12 @@ namespace {
 constexpr const char* kProgram = "torvelin-render";
 constexpr int kBadInput = 2;
 
-constexpr SettingRange kAnyInt32{std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::max()};
-
 // A numeric flag: where its value goes and what it accepts.
 struct IntFlag {
   const char* name;
   const char* help;
-  SettingRange range;
   int32_t EffectSettings::*field;
+  SettingRange range;
 };
 
 // A switch that sets a setting to a fixed value.
@@ -37,34 +33,35 @@ struct BoolFlag {
   bool value;
 };
 
+// The range comes with the setting.
+constexpr IntFlag Setting(const char* name, const char* help, int32_t EffectSettings::*field) {
+  return {name, help, field, RangeOf(field)};
+}
+
 constexpr IntFlag kIntFlags[] = {
-    {"--seed", "seed of the random generator from the first restart on", kAnyInt32,
-     &EffectSettings::seed},
-    {"--frames", "frames per cycle", ranges::kFrames, &EffectSettings::frames},
-    {"--decay", "heat the cooling filter subtracts", ranges::kDecay, &EffectSettings::decay},
-    {"--sparks", "spark attempts per frame", ranges::kSparkAttempts,
-     &EffectSettings::sparkAttempts},
-    {"--spread", "spark spread", ranges::kSparkSpread, &EffectSettings::sparkSpread},
-    {"--min-radius", "spark minimum radius", ranges::kSparkMinRadius,
-     &EffectSettings::sparkMinRadius},
-    {"--lines", "line attempts per frame", ranges::kLineAttempts, &EffectSettings::lineAttempts},
-    {"--line-size", "line length scale", ranges::kLineSize, &EffectSettings::lineSize},
-    {"--line-life", "line lifetime in frames", ranges::kLineLife, &EffectSettings::lineLife},
-    {"--outer-radius", "ring outer radius at cycle start", ranges::kRingRadius,
-     &EffectSettings::ringOuterRadius},
-    {"--inner-radius", "ring inner radius at cycle start", ranges::kRingRadius,
-     &EffectSettings::ringInnerRadius},
-    {"--outer-speed", "outer radius growth in fifths of a cell per frame", ranges::kRingSpeed,
-     &EffectSettings::ringOuterSpeed},
-    {"--inner-speed", "inner radius growth in fifths of a cell per frame", ranges::kRingSpeed,
-     &EffectSettings::ringInnerSpeed},
-    {"--density", "ring density in percent", ranges::kRingDensity, &EffectSettings::ringDensity},
-    {"--width", "field width in cells", ranges::kFieldSize, &EffectSettings::fieldWidth},
-    {"--height", "field height in cells", ranges::kFieldSize, &EffectSettings::fieldHeight},
-    {"--fps",
-     "frames per second for GIF delays and JSON durations; GIF counts in hundredths of a second, "
-     "so a rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps)",
-     ranges::kFramesPerSecond, &EffectSettings::framesPerSecond},
+    Setting("--seed", "seed of the random generator from the first restart on",
+            &EffectSettings::seed),
+    Setting("--frames", "frames per cycle", &EffectSettings::frames),
+    Setting("--decay", "heat the cooling filter subtracts", &EffectSettings::decay),
+    Setting("--sparks", "spark attempts per frame", &EffectSettings::sparkAttempts),
+    Setting("--spread", "spark spread", &EffectSettings::sparkSpread),
+    Setting("--min-radius", "spark minimum radius", &EffectSettings::sparkMinRadius),
+    Setting("--lines", "line attempts per frame", &EffectSettings::lineAttempts),
+    Setting("--line-size", "line length scale", &EffectSettings::lineSize),
+    Setting("--line-life", "line lifetime in frames", &EffectSettings::lineLife),
+    Setting("--outer-radius", "ring outer radius at cycle start", &EffectSettings::ringOuterRadius),
+    Setting("--inner-radius", "ring inner radius at cycle start", &EffectSettings::ringInnerRadius),
+    Setting("--outer-speed", "outer radius growth in fifths of a cell per frame",
+            &EffectSettings::ringOuterSpeed),
+    Setting("--inner-speed", "inner radius growth in fifths of a cell per frame",
+            &EffectSettings::ringInnerSpeed),
+    Setting("--density", "ring density in percent", &EffectSettings::ringDensity),
+    Setting("--width", "field width in cells", &EffectSettings::fieldWidth),
+    Setting("--height", "field height in cells", &EffectSettings::fieldHeight),
+    Setting("--fps",
+            "frames per second for GIF delays and JSON durations; GIF counts in hundredths of a "
+            "second, so a rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps)",
+            &EffectSettings::framesPerSecond),
 };
 
 // A numeric flag of the export rather than of the effect.

@@ -109,34 +109,28 @@ inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
   return exact();
 }
 
-// trunc(cos(angle) * radius * f + origin), evaluated in extended precision.
-inline int32_t TruncCosOffset(const SinCos& sc, float angle, int32_t radius, float f,
-                              int32_t origin) {
-  return TruncEstimate(
-      sc.cos * radius * f + origin, std::fabs(double(radius)) + std::fabs(double(origin)), [&] {
-        return TruncToInt32(std::cos(static_cast<long double>(angle)) * radius * f + origin);
-      });
+// The extended-precision functions the estimates stand in for.
+using ExtendedTrig = long double (*)(long double);
+inline long double ExtendedCos(long double x) {
+  return std::cos(x);
+}
+inline long double ExtendedSin(long double x) {
+  return std::sin(x);
 }
 
-// trunc(sin(angle) * radius * f + origin), evaluated in extended precision.
-inline int32_t TruncSinOffset(const SinCos& sc, float angle, int32_t radius, float f,
-                              int32_t origin) {
-  return TruncEstimate(
-      sc.sin * radius * f + origin, std::fabs(double(radius)) + std::fabs(double(origin)), [&] {
-        return TruncToInt32(std::sin(static_cast<long double>(angle)) * radius * f + origin);
-      });
+// trunc(trig(angle) * radius * f + origin), evaluated in extended precision;
+// `estimate` is trig(angle) from EstimateSinCos.
+inline int32_t TruncTrigOffset(double estimate, ExtendedTrig trig, float angle, int32_t radius,
+                               float f, int32_t origin) {
+  return TruncEstimate(estimate * radius * f + origin,
+                       std::fabs(double(radius)) + std::fabs(double(origin)),
+                       [&] { return TruncToInt32(trig(angle) * radius * f + origin); });
 }
 
-// round(cos(angle) * r), evaluated in extended precision.
-inline int32_t RoundCosTimes(const SinCos& sc, float angle, float r) {
-  return RoundEstimate(sc.cos * r, std::fabs(double(r)),
-                       [&] { return RoundToInt32(std::cos(static_cast<long double>(angle)) * r); });
-}
-
-// round(sin(angle) * r), evaluated in extended precision.
-inline int32_t RoundSinTimes(const SinCos& sc, float angle, float r) {
-  return RoundEstimate(sc.sin * r, std::fabs(double(r)),
-                       [&] { return RoundToInt32(std::sin(static_cast<long double>(angle)) * r); });
+// round(trig(angle) * r), evaluated in extended precision.
+inline int32_t RoundTrigTimes(double estimate, ExtendedTrig trig, float angle, float r) {
+  return RoundEstimate(estimate * r, std::fabs(double(r)),
+                       [&] { return RoundToInt32(trig(angle) * r); });
 }
 
 }  // namespace torvelin

@@ -49,8 +49,8 @@ void Ring::DrawRing(HeatField& field, const RingSettings& settings, RandomGenera
     const float r = static_cast<float>(local.Random() * (static_cast<long double>(ro) - ri) + ri);
     const float angle = static_cast<float>(local.Random() * 2 * kPi);
     const SinCos sc = EstimateSinCos(angle);
-    const int32_t x = cx + RoundCosTimes(sc, angle, r);
-    const int32_t y = cy + RoundSinTimes(sc, angle, r);
+    const int32_t x = cx + RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
+    const int32_t y = cy + RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
     field.PlotHot(x, y, local);
   }
   random = local;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace torvelin {
 
@@ -15,6 +16,8 @@ struct SettingRange {
 // these; the engine clamps into them whenever it reads a value, so a value the
 // user is still typing can never take the engine outside what it supports.
 namespace ranges {
+inline constexpr SettingRange kSeed{std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max()};
 inline constexpr SettingRange kFieldSize{1, 256};
 inline constexpr SettingRange kFrames{1, 128};
 inline constexpr SettingRange kFramesPerSecond{1, 60};
@@ -64,5 +67,40 @@ struct EffectSettings {
 
   bool operator==(const EffectSettings&) const = default;
 };
+
+// The range of every numeric setting, by member: the window, the command line
+// and preset files all take their limits from here.
+constexpr SettingRange RangeOf(int32_t EffectSettings::*member) {
+  using S = EffectSettings;
+  struct Entry {
+    int32_t S::*member;
+    SettingRange range;
+  };
+  constexpr Entry kTable[] = {
+      {&S::fieldWidth, ranges::kFieldSize},
+      {&S::fieldHeight, ranges::kFieldSize},
+      {&S::seed, ranges::kSeed},
+      {&S::frames, ranges::kFrames},
+      {&S::framesPerSecond, ranges::kFramesPerSecond},
+      {&S::decay, ranges::kDecay},
+      {&S::sparkAttempts, ranges::kSparkAttempts},
+      {&S::sparkSpread, ranges::kSparkSpread},
+      {&S::sparkMinRadius, ranges::kSparkMinRadius},
+      {&S::lineAttempts, ranges::kLineAttempts},
+      {&S::lineSize, ranges::kLineSize},
+      {&S::lineLife, ranges::kLineLife},
+      {&S::ringOuterRadius, ranges::kRingRadius},
+      {&S::ringInnerRadius, ranges::kRingRadius},
+      {&S::ringOuterSpeed, ranges::kRingSpeed},
+      {&S::ringInnerSpeed, ranges::kRingSpeed},
+      {&S::ringDensity, ranges::kRingDensity},
+  };
+  for (const Entry& entry : kTable) {
+    if (entry.member == member) return entry.range;
+  }
+  // Only reached for a member missing above; in a constant expression this
+  // does not compile.
+  return {0, -1};
+}
 
 }  // namespace torvelin

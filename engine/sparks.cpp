@@ -68,8 +68,8 @@ void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerat
     const float angle = static_cast<float>(local.Random() * std::numbers::pi_v<long double> * 2);
     const float f = static_cast<float>(local.Random());
     const SinCos sc = EstimateSinCos(angle);
-    const int32_t px = TruncCosOffset(sc, angle, p.Radius, f, p.X);
-    const int32_t py = TruncSinOffset(sc, angle, p.Radius, f, p.Y);
+    const int32_t px = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
+    const int32_t py = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
     field.PlotHot(px, py, local);
   }
   random = local;

@@ -1,6 +1,5 @@
 #include "cycle_render.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,13 +7,26 @@
 #include "engine.h"
 #include "export.h"
 #include "render.h"
+#include "sheet.h"
 
 namespace torvelin {
 
 namespace {
 
-// Runs whole passes of `engine` (restart check and stages, rendering, end of
-// frame) until its `restarts`-th restart from now, then records that cycle,
+std::vector<uint8_t> FieldCopy(const FireEngine& engine) {
+  return {engine.Heat().Cells().begin(), engine.Heat().Cells().end()};
+}
+
+// As the program starts: generator state 0, frame count from `settings`.
+FireEngine StartedEngine(const EffectSettings& settings) {
+  FireEngine engine(settings);
+  engine.SetFrames(settings.frames);
+  engine.StartAnimation();
+  return engine;
+}
+
+// Runs whole passes of `engine` (restart check and stages, end of frame) until
+// its `restarts`-th restart from now, then renders and records that cycle,
 // frame 1 to the frame count the engine had when it restarted. The engine's
 // cycle-start handler is replaced.
 CycleFrames RecordAfterRestarts(FireEngine& engine, const Palette& palette, int32_t restarts) {
@@ -24,24 +36,17 @@ CycleFrames RecordAfterRestarts(FireEngine& engine, const Palette& palette, int3
   engine.SetCycleStartHandler([&] {
     if (++seen != restarts) return;
     // The field as the previous cycle left it, before any clear.
-    startField.assign(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
+    startField = FieldCopy(engine);
     cleared = engine.ClearsOnRestart();
   });
-  Image24 frame;
   CycleFrames cycle;
   for (;;) {
     engine.RunCycleStep();
-    if (frame.Width() != engine.FieldWidth() || frame.Height() != engine.FieldHeight()) {
-      frame = Image24(engine.FieldWidth(), engine.FieldHeight());
-    }
-    RenderFrame(engine.Heat(), palette, frame);
     if (seen == restarts) {
-      cycle.frames.push_back(frame);
+      RenderFrame(engine.Heat(), palette,
+                  cycle.frames.emplace_back(engine.FieldWidth(), engine.FieldHeight()));
       if (engine.Frame() >= engine.Frames()) {
-        const auto endField = engine.Heat().Cells();
-        cycle.seamless =
-            (cleared && engine.ClearsOnRestart()) ||
-            std::equal(endField.begin(), endField.end(), startField.begin(), startField.end());
+        cycle.seamless = (cleared && engine.ClearsOnRestart()) || FieldCopy(engine) == startField;
         return cycle;
       }
     }
@@ -57,9 +62,7 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
-  FireEngine engine(settings);
-  engine.SetFrames(settings.frames);
-  engine.StartAnimation();
+  FireEngine engine = StartedEngine(settings);
   // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
   return RecordAfterRestarts(engine, palette, cycle - 1);
 }
@@ -76,9 +79,7 @@ CycleFrames RenderNextCycle(const FireEngine& live, const Palette& palette, bool
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
   if (from < 2) from = 2;
   if (settings.clearField) return from;
-  FireEngine engine(settings);
-  engine.SetFrames(settings.frames);
-  engine.StartAnimation();
+  FireEngine engine = StartedEngine(settings);
   // At restart r the field is the last one of cycle r; cycle K loops without
   // a seam when cycles K - 1 and K end on the same field.
   std::vector<uint8_t> previous;
@@ -88,7 +89,7 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
   engine.SetCycleStartHandler([&] {
     ++restarts;
     previous.swap(current);
-    current.assign(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
+    current = FieldCopy(engine);
     if (restarts >= from && restarts >= 2 && previous == current) found = restarts;
   });
   while (found == 0 && restarts < last) {
@@ -99,19 +100,11 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
 }
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
-  if (cycle < 2) {
-    throw std::invalid_argument("RenderCycleStrip: cycle " + std::to_string(cycle) +
-                                " is before the first restart");
-  }
   const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
   const Image24& first = frames.frames.front();
-  Image24 strip(first.Width() * static_cast<int32_t>(frames.frames.size()), first.Height());
-  int32_t left = 0;
-  for (const Image24& frame : frames.frames) {
-    strip.Draw(frame, left, 0);
-    left += frame.Width();
-  }
-  return strip;
+  const SheetGeometry strip = ComputeSheetGeometry(
+      first.Width(), first.Height(), static_cast<int32_t>(frames.frames.size()), ExportOptions{});
+  return ComposeBgrSheet(frames.frames, strip, 1);
 }
 
 }  // namespace torvelin

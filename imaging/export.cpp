@@ -159,11 +159,11 @@ std::vector<std::filesystem::path> ExportCycle(const CycleFrames& cycle, const P
     case ExportFormat::Png: {
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), frameCount, options);
-      const SheetPixels sheet =
-          ComposeSheet(cycle.frames, geometry, options.scale, options.transparent);
-      files.push_back({output, options.format == ExportFormat::Bmp
-                                   ? EncodeBmp(SheetToImage24(sheet))
-                                   : EncodePng(sheet)});
+      files.push_back(
+          {output, options.format == ExportFormat::Bmp
+                       ? EncodeBmp(ComposeBgrSheet(cycle.frames, geometry, options.scale))
+                       : EncodePng(ComposeSheet(cycle.frames, geometry, options.scale,
+                                                options.transparent))});
       info.image = name.string();
       info.width = geometry.width;
       info.height = geometry.height;
@@ -179,8 +179,8 @@ std::vector<std::filesystem::path> ExportCycle(const CycleFrames& cycle, const P
       const SheetGeometry geometry = ComputeSheetGeometry(first.Width(), first.Height(), 1, single);
       for (size_t k = 0; k < count; ++k) {
         const std::string fileName = IndexedName(stem, k, count) + ".png";
-        const SheetPixels pixels =
-            ComposeSheet({cycle.frames[k]}, geometry, options.scale, options.transparent);
+        const SheetPixels pixels = ComposeSheet(std::span(&cycle.frames[k], 1), geometry,
+                                                options.scale, options.transparent);
         files.push_back({output.parent_path() / fileName, EncodePng(pixels)});
         info.frames.push_back({fileName, geometry.frames.front()});
       }

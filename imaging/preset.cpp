@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
@@ -22,8 +21,6 @@ using OrderedJson = nlohmann::ordered_json;
 using S = EffectSettings;
 
 constexpr std::string_view kFormatName = "torvelin-preset";
-constexpr SettingRange kAnyInt32{std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::max()};
 constexpr SettingRange kVersions{1, kPresetFormatVersion};
 
 // One setting in the file: group.key, and the member it fills.
@@ -35,9 +32,8 @@ struct Entry {
   SettingRange range{0, 0};
 };
 
-constexpr Entry Number(std::string_view group, std::string_view key, int32_t S::*member,
-                       SettingRange range) {
-  return {group, key, member, nullptr, range};
+constexpr Entry Number(std::string_view group, std::string_view key, int32_t S::*member) {
+  return {group, key, member, nullptr, RangeOf(member)};
 }
 constexpr Entry Flag(std::string_view group, std::string_view key, bool S::*member) {
   return {group, key, nullptr, member, {0, 0}};
@@ -45,30 +41,30 @@ constexpr Entry Flag(std::string_view group, std::string_view key, bool S::*memb
 
 // The order here is the order of the written file.
 constexpr std::array kEntries = {
-    Number("field", "width", &S::fieldWidth, ranges::kFieldSize),
-    Number("field", "height", &S::fieldHeight, ranges::kFieldSize),
-    Number("cycle", "seed", &S::seed, kAnyInt32),
-    Number("cycle", "frames", &S::frames, ranges::kFrames),
-    Number("cycle", "framesPerSecond", &S::framesPerSecond, ranges::kFramesPerSecond),
+    Number("field", "width", &S::fieldWidth),
+    Number("field", "height", &S::fieldHeight),
+    Number("cycle", "seed", &S::seed),
+    Number("cycle", "frames", &S::frames),
+    Number("cycle", "framesPerSecond", &S::framesPerSecond),
     Flag("cycle", "clearField", &S::clearField),
-    Number("filter", "decay", &S::decay, ranges::kDecay),
+    Number("filter", "decay", &S::decay),
     Flag("filter", "softBlur", &S::softBlur),
     Flag("filter", "moveUp", &S::moveUp),
     Flag("filter", "diffusion", &S::diffusion),
     Flag("sparks", "enabled", &S::sparksOn),
-    Number("sparks", "attempts", &S::sparkAttempts, ranges::kSparkAttempts),
-    Number("sparks", "spread", &S::sparkSpread, ranges::kSparkSpread),
-    Number("sparks", "minRadius", &S::sparkMinRadius, ranges::kSparkMinRadius),
+    Number("sparks", "attempts", &S::sparkAttempts),
+    Number("sparks", "spread", &S::sparkSpread),
+    Number("sparks", "minRadius", &S::sparkMinRadius),
     Flag("lines", "enabled", &S::linesOn),
-    Number("lines", "attempts", &S::lineAttempts, ranges::kLineAttempts),
-    Number("lines", "size", &S::lineSize, ranges::kLineSize),
-    Number("lines", "life", &S::lineLife, ranges::kLineLife),
+    Number("lines", "attempts", &S::lineAttempts),
+    Number("lines", "size", &S::lineSize),
+    Number("lines", "life", &S::lineLife),
     Flag("ring", "enabled", &S::ringOn),
-    Number("ring", "outerRadius", &S::ringOuterRadius, ranges::kRingRadius),
-    Number("ring", "innerRadius", &S::ringInnerRadius, ranges::kRingRadius),
-    Number("ring", "outerSpeed", &S::ringOuterSpeed, ranges::kRingSpeed),
-    Number("ring", "innerSpeed", &S::ringInnerSpeed, ranges::kRingSpeed),
-    Number("ring", "density", &S::ringDensity, ranges::kRingDensity),
+    Number("ring", "outerRadius", &S::ringOuterRadius),
+    Number("ring", "innerRadius", &S::ringInnerRadius),
+    Number("ring", "outerSpeed", &S::ringOuterSpeed),
+    Number("ring", "innerSpeed", &S::ringInnerSpeed),
+    Number("ring", "density", &S::ringDensity),
 };
 
 constexpr std::array<std::string_view, 3> kTopLevelValues = {"format", "version", "palette"};

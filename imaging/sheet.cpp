@@ -1,5 +1,6 @@
 #include "sheet.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -69,20 +70,17 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
   return geometry;
 }
 
-SheetPixels ComposeSheet(const std::vector<Image24>& frames, const SheetGeometry& geometry,
-                         int32_t scale, bool transparent) {
+namespace {
+
+// Places every frame, scaled by `scale`, at its rectangle of `geometry`.
+// `rowAt(y)` is the first byte of sheet row y; `put(out, bgr)` writes one
+// sheet pixel of `channels` bytes from a frame pixel.
+template <class RowAt, class Put>
+void PlaceFrames(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
+                 size_t channels, RowAt rowAt, Put put) {
   if (frames.size() != geometry.frames.size()) {
     throw std::invalid_argument("ComposeSheet: frame count differs from the geometry");
   }
-  SheetPixels sheet;
-  sheet.width = geometry.width;
-  sheet.height = geometry.height;
-  sheet.channels = transparent ? 4 : 3;
-  const size_t channels = static_cast<size_t>(sheet.channels);
-  const size_t rowBytes = static_cast<size_t>(sheet.width) * channels;
-  // Zero is black, and with alpha fully transparent black.
-  sheet.bytes.assign(rowBytes * static_cast<size_t>(sheet.height), 0);
-
   for (size_t k = 0; k < frames.size(); ++k) {
     const Image24& frame = frames[k];
     const SheetRect& rect = geometry.frames[k];
@@ -92,40 +90,55 @@ SheetPixels ComposeSheet(const std::vector<Image24>& frames, const SheetGeometry
     }
     for (int32_t y = 0; y < rect.h; ++y) {
       const uint8_t* source = frame.Row(y / scale);
-      uint8_t* out = sheet.bytes.data() + static_cast<size_t>(rect.y + y) * rowBytes +
-                     static_cast<size_t>(rect.x) * channels;
+      uint8_t* out = rowAt(rect.y + y) + static_cast<size_t>(rect.x) * channels;
       for (int32_t x = 0; x < rect.w; ++x, out += channels) {
-        const uint8_t* bgr = source + static_cast<size_t>(x / scale) * 3;
-        if (transparent) {
-          const Rgba pixel = TransparentPixel(Bgr{bgr[0], bgr[1], bgr[2]});
-          out[0] = pixel.red;
-          out[1] = pixel.green;
-          out[2] = pixel.blue;
-          out[3] = pixel.alpha;
-        } else {
-          out[0] = bgr[2];
-          out[1] = bgr[1];
-          out[2] = bgr[0];
-        }
+        put(out, source + static_cast<size_t>(x / scale) * 3);
       }
     }
+  }
+}
+
+}  // namespace
+
+SheetPixels ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
+                         int32_t scale, bool transparent) {
+  SheetPixels sheet;
+  sheet.width = geometry.width;
+  sheet.height = geometry.height;
+  sheet.channels = transparent ? 4 : 3;
+  const size_t channels = static_cast<size_t>(sheet.channels);
+  const size_t rowBytes = static_cast<size_t>(sheet.width) * channels;
+  // Zero is black, and with alpha fully transparent black.
+  sheet.bytes.assign(rowBytes * static_cast<size_t>(sheet.height), 0);
+  const auto rowAt = [&sheet, rowBytes](int32_t y) {
+    return sheet.bytes.data() + static_cast<size_t>(y) * rowBytes;
+  };
+  if (transparent) {
+    PlaceFrames(frames, geometry, scale, channels, rowAt, [](uint8_t* out, const uint8_t* bgr) {
+      const Rgba pixel = TransparentPixel(Bgr{bgr[0], bgr[1], bgr[2]});
+      out[0] = pixel.red;
+      out[1] = pixel.green;
+      out[2] = pixel.blue;
+      out[3] = pixel.alpha;
+    });
+  } else {
+    PlaceFrames(frames, geometry, scale, channels, rowAt, [](uint8_t* out, const uint8_t* bgr) {
+      out[0] = bgr[2];
+      out[1] = bgr[1];
+      out[2] = bgr[0];
+    });
   }
   return sheet;
 }
 
-Image24 SheetToImage24(const SheetPixels& sheet) {
-  if (sheet.channels != 3) throw std::invalid_argument("SheetToImage24: the sheet has alpha");
-  Image24 image(sheet.width, sheet.height);
-  const uint8_t* in = sheet.bytes.data();
-  for (int32_t y = 0; y < sheet.height; ++y) {
-    uint8_t* out = image.Row(y);
-    for (int32_t x = 0; x < sheet.width; ++x, in += 3, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
-  }
-  return image;
+Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
+                        int32_t scale) {
+  Image24 sheet(geometry.width, geometry.height);
+  for (int32_t y = 0; y < sheet.Height(); ++y) std::memset(sheet.Row(y), 0, sheet.RowBytes());
+  PlaceFrames(
+      frames, geometry, scale, 3, [&sheet](int32_t y) { return sheet.Row(y); },
+      [](uint8_t* out, const uint8_t* bgr) { std::memcpy(out, bgr, 3); });
+  return sheet;
 }
 
 }  // namespace torvelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "export.h"
@@ -19,10 +20,12 @@ struct SheetPixels {
 
 // The frames scaled and placed at the geometry's rectangles on a black (or,
 // with `transparent`, fully transparent) background.
-SheetPixels ComposeSheet(const std::vector<Image24>& frames, const SheetGeometry& geometry,
+SheetPixels ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
                          int32_t scale, bool transparent);
 
-// An opaque sheet in the blue-green-red order of a BMP file.
-Image24 SheetToImage24(const SheetPixels& sheet);
+// The same opaque sheet kept in blue, green, red order, as a BMP file and the
+// strip recorder hold it.
+Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
+                        int32_t scale);
 
 }  // namespace torvelin

@@ -15,10 +15,8 @@ void StripRecorder::OnCycleStart(int32_t fieldWidth, int32_t fieldHeight, int32_
   if (width > std::numeric_limits<int32_t>::max()) {
     throw std::overflow_error("StripRecorder: strip width overflows");
   }
-  // Width first, then height, like two separate size changes; Resize keeps
-  // the overlap either way.
-  strip_.Resize(static_cast<int32_t>(width), strip_.Height());
-  strip_.Resize(strip_.Width(), fieldHeight);
+  // Pixels where the old and new sizes overlap stay; new ones are white.
+  strip_.Resize(static_cast<int32_t>(width), fieldHeight);
   state_ = State::Recording;
 }
 

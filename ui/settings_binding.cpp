@@ -8,9 +8,14 @@ namespace {
 
 using S = EffectSettings;
 
-constexpr SettingBinding Number(std::string_view control, int32_t S::*member, SettingRange range,
+constexpr SettingBinding Number(std::string_view control, int32_t S::*member,
                                 int32_t increment = 1) {
-  return {control, member, nullptr, range, increment};
+  return {control, member, nullptr, RangeOf(member), increment};
+}
+
+// A box whose minimum equals its maximum takes any integer.
+constexpr SettingBinding Unlimited(std::string_view control, int32_t S::*member) {
+  return {control, member, nullptr, {0, 0}, 1};
 }
 
 constexpr SettingBinding Flag(std::string_view control, bool S::*member) {
@@ -18,30 +23,30 @@ constexpr SettingBinding Flag(std::string_view control, bool S::*member) {
 }
 
 constexpr std::array kBindings = {
-    Number("XSize", &S::fieldWidth, ranges::kFieldSize),
-    Number("YSize", &S::fieldHeight, ranges::kFieldSize),
-    Number("SpinEdit5", &S::seed, {0, 0}),
-    Number("SpinEdit2", &S::frames, ranges::kFrames),
-    Number("SpinEdit9", &S::framesPerSecond, ranges::kFramesPerSecond),
-    Number("Zatuh", &S::decay, ranges::kDecay, 20),
+    Number("XSize", &S::fieldWidth),
+    Number("YSize", &S::fieldHeight),
+    Unlimited("SpinEdit5", &S::seed),
+    Number("SpinEdit2", &S::frames),
+    Number("SpinEdit9", &S::framesPerSecond),
+    Number("Zatuh", &S::decay, 20),
     Flag("SoftBlur", &S::softBlur),
     Flag("MoveUp", &S::moveUp),
     Flag("Diffusion", &S::diffusion),
     Flag("ClearBitm", &S::clearField),
     Flag("UseParticle", &S::sparksOn),
-    Number("SpinEdit1", &S::sparkAttempts, ranges::kSparkAttempts),
-    Number("SpinEdit3", &S::sparkSpread, ranges::kSparkSpread),
-    Number("SpinEdit4", &S::sparkMinRadius, ranges::kSparkMinRadius),
+    Number("SpinEdit1", &S::sparkAttempts),
+    Number("SpinEdit3", &S::sparkSpread),
+    Number("SpinEdit4", &S::sparkMinRadius),
     Flag("UseLines", &S::linesOn),
-    Number("SpinEdit6", &S::lineAttempts, ranges::kLineAttempts),
-    Number("SpinEdit7", &S::lineSize, ranges::kLineSize),
-    Number("SpinEdit8", &S::lineLife, ranges::kLineLife),
+    Number("SpinEdit6", &S::lineAttempts),
+    Number("SpinEdit7", &S::lineSize),
+    Number("SpinEdit8", &S::lineLife),
     Flag("UseRing", &S::ringOn),
-    Number("SpinEdit10", &S::ringOuterRadius, ranges::kRingRadius),
-    Number("SpinEdit11", &S::ringInnerRadius, ranges::kRingRadius),
-    Number("SpinEdit12", &S::ringOuterSpeed, ranges::kRingSpeed),
-    Number("SpinEdit13", &S::ringInnerSpeed, ranges::kRingSpeed),
-    Number("SpinEdit14", &S::ringDensity, ranges::kRingDensity),
+    Number("SpinEdit10", &S::ringOuterRadius),
+    Number("SpinEdit11", &S::ringInnerRadius),
+    Number("SpinEdit12", &S::ringOuterSpeed),
+    Number("SpinEdit13", &S::ringInnerSpeed),
+    Number("SpinEdit14", &S::ringDensity),
 };
 
 }  // namespace

@@ -37,12 +37,16 @@ TEST(ExactTrig, MatchesExtendedPrecisionOnRandomOperands) {
     const int32_t origin = g.Random(600) - 300;
     const float r = static_cast<float>(g.Random() * 200 - 40);
     const SinCos sc = EstimateSinCos(angle);
-    ASSERT_EQ(TruncCosOffset(sc, angle, radius, f, origin), ExactTruncCos(angle, radius, f, origin))
+    ASSERT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, angle, radius, f, origin),
+              ExactTruncCos(angle, radius, f, origin))
         << angle;
-    ASSERT_EQ(TruncSinOffset(sc, angle, radius, f, origin), ExactTruncSin(angle, radius, f, origin))
+    ASSERT_EQ(TruncTrigOffset(sc.sin, ExtendedSin, angle, radius, f, origin),
+              ExactTruncSin(angle, radius, f, origin))
         << angle;
-    ASSERT_EQ(RoundCosTimes(sc, angle, r), ExactRoundCos(angle, r)) << angle << " " << r;
-    ASSERT_EQ(RoundSinTimes(sc, angle, r), ExactRoundSin(angle, r)) << angle << " " << r;
+    ASSERT_EQ(RoundTrigTimes(sc.cos, ExtendedCos, angle, r), ExactRoundCos(angle, r))
+        << angle << " " << r;
+    ASSERT_EQ(RoundTrigTimes(sc.sin, ExtendedSin, angle, r), ExactRoundSin(angle, r))
+        << angle << " " << r;
   }
 }
 
@@ -56,9 +60,9 @@ TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
   const TruncCase truncCases[] = {{4, 0.5f, 10}, {4, 0.5f, -10}, {0, 0.9f, 3}, {8, 0.25f, -2}};
   for (const auto& c : truncCases) {
     const SinCos sc = EstimateSinCos(0.0f);
-    EXPECT_EQ(TruncCosOffset(sc, 0.0f, c.radius, c.f, c.origin),
+    EXPECT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, 0.0f, c.radius, c.f, c.origin),
               ExactTruncCos(0.0f, c.radius, c.f, c.origin));
-    EXPECT_EQ(TruncSinOffset(sc, 0.0f, c.radius, c.f, c.origin), c.origin);
+    EXPECT_EQ(TruncTrigOffset(sc.sin, ExtendedSin, 0.0f, c.radius, c.f, c.origin), c.origin);
   }
   struct RoundCase {
     float r;
@@ -66,13 +70,15 @@ TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
   };
   const RoundCase roundCases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-0.5f, 0}, {0.5f, 0}};
   for (const auto& c : roundCases) {
-    EXPECT_EQ(RoundCosTimes(EstimateSinCos(0.0f), 0.0f, c.r), c.expected) << c.r;
+    EXPECT_EQ(RoundTrigTimes(EstimateSinCos(0.0f).cos, ExtendedCos, 0.0f, c.r), c.expected) << c.r;
   }
   // Near pi/2 the cosine is tiny but not zero: the sign decides the truncation.
   const float halfPi = static_cast<float>(std::numbers::pi_v<long double> / 2);
   const SinCos sc = EstimateSinCos(halfPi);
-  EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 0), ExactTruncCos(halfPi, 20, 1.0f, 0));
-  EXPECT_EQ(TruncCosOffset(sc, halfPi, 20, 1.0f, 5), ExactTruncCos(halfPi, 20, 1.0f, 5));
+  EXPECT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, halfPi, 20, 1.0f, 0),
+            ExactTruncCos(halfPi, 20, 1.0f, 0));
+  EXPECT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, halfPi, 20, 1.0f, 5),
+            ExactTruncCos(halfPi, 20, 1.0f, 5));
 }
 
 }  // namespace
