@@ -25,6 +25,13 @@ constexpr std::array<std::pair<ExportFormat, std::string_view>, 4> kFormats{{
     {ExportFormat::Gif, "gif"},
 }};
 
+constexpr std::array<std::pair<ExportFormat, std::string_view>, 4> kExtensions{{
+    {ExportFormat::Bmp, ".bmp"},
+    {ExportFormat::Png, ".png"},
+    {ExportFormat::PngFrames, ".png"},
+    {ExportFormat::Gif, ".gif"},
+}};
+
 constexpr std::array<std::pair<SheetLayout, std::string_view>, 3> kLayouts{{
     {SheetLayout::Strip, "strip"},
     {SheetLayout::Vertical, "vertical"},
@@ -65,14 +72,6 @@ void CheckOptions(const ExportOptions& options) {
   }
 }
 
-// "name_07" for frame 7 of 16: as many digits as the largest index has.
-std::string IndexedName(const std::string& stem, size_t index, size_t count) {
-  const size_t width = std::to_string(count - 1).size();
-  std::string digits = std::to_string(index);
-  digits.insert(0, width - digits.size(), '0');
-  return stem + "_" + digits;
-}
-
 std::vector<uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
@@ -98,9 +97,19 @@ ExportFormat FormatFromPath(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".bmp") return ExportFormat::Bmp;
-  if (extension == ".gif") return ExportFormat::Gif;
-  return ExportFormat::Png;
+  // The first format with that extension: a sheet for ".png".
+  return ValueOf(kExtensions, extension).value_or(ExportFormat::Png);
+}
+
+std::string_view FormatExtension(ExportFormat format) {
+  return NameOf(kExtensions, format);
+}
+
+std::string NumberedName(const std::string& stem, size_t index, size_t count) {
+  const size_t width = std::to_string(count - 1).size();
+  std::string digits = std::to_string(index);
+  digits.insert(0, width - digits.size(), '0');
+  return stem + "_" + digits;
 }
 
 std::string_view LayoutName(SheetLayout layout) {
@@ -168,7 +177,7 @@ std::vector<std::filesystem::path> ExportCycle(const CycleFrames& cycle, const P
       info.width = geometry.width;
       info.height = geometry.height;
       for (size_t k = 0; k < count; ++k) {
-        info.frames.push_back({IndexedName(stem, k, count), geometry.frames[k]});
+        info.frames.push_back({NumberedName(stem, k, count), geometry.frames[k]});
       }
       break;
     }
@@ -178,7 +187,7 @@ std::vector<std::filesystem::path> ExportCycle(const CycleFrames& cycle, const P
       single.scale = options.scale;
       const SheetGeometry geometry = ComputeSheetGeometry(first.Width(), first.Height(), 1, single);
       for (size_t k = 0; k < count; ++k) {
-        const std::string fileName = IndexedName(stem, k, count) + ".png";
+        const std::string fileName = NumberedName(stem, k, count) + ".png";
         const SheetPixels pixels = ComposeSheet(std::span(&cycle.frames[k], 1), geometry,
                                                 options.scale, options.transparent);
         files.push_back({output.parent_path() / fileName, EncodePng(pixels)});

@@ -22,6 +22,10 @@ std::string_view FormatName(ExportFormat format);
 std::optional<ExportFormat> FormatFromName(std::string_view name);
 // From the output's extension (.bmp, .png, .gif), else Png.
 ExportFormat FormatFromPath(const std::filesystem::path& path);
+// ".bmp", ".png" (for png-frames too) or ".gif".
+std::string_view FormatExtension(ExportFormat format);
+// "name_07" for frame 7 of 16: as many digits as the largest index has.
+std::string NumberedName(const std::string& stem, size_t index, size_t count);
 std::string_view LayoutName(SheetLayout layout);
 std::optional<SheetLayout> LayoutFromName(std::string_view name);
 

@@ -42,13 +42,6 @@ const LayoutItem kLayouts[] = {
     {SheetLayout::Grid, "Сетка"},
 };
 
-const char* Extension(ExportFormat format) {
-  for (const FormatItem& item : kFormats) {
-    if (item.format == format) return item.extension;
-  }
-  return ".png";
-}
-
 bool IsSheet(ExportFormat format) {
   return format == ExportFormat::Bmp || format == ExportFormat::Png;
 }
@@ -74,7 +67,8 @@ QString DefaultExportFolder() {
 }
 
 QString ExportOutputPath(const ExportChoices& choices) {
-  const QString extension = QString::fromLatin1(Extension(choices.options.format));
+  const std::string_view ext = FormatExtension(choices.options.format);
+  const QString extension = QString::fromLatin1(ext.data(), static_cast<qsizetype>(ext.size()));
   QString name = choices.name;
   if (!name.endsWith(extension, Qt::CaseInsensitive)) name += extension;
   return QDir(choices.folder).filePath(name);
@@ -232,11 +226,11 @@ QString ExportDialog::PreviewText() const {
   }
   QString files = QFileInfo(ExportOutputPath(choices)).fileName();
   if (options.format == ExportFormat::PngFrames) {
-    const QString stem = QFileInfo(files).completeBaseName();
-    const int digits = static_cast<int>(QString::number(frameCount_ - 1).size());
-    files = QStringLiteral("%1_%2.png … %1_%3.png")
-                .arg(stem, QString(digits, QLatin1Char('0')),
-                     QStringLiteral("%1").arg(frameCount_ - 1, digits, 10, QLatin1Char('0')));
+    const std::string stem = QFileInfo(files).completeBaseName().toStdString();
+    const auto count = static_cast<size_t>(frameCount_);
+    files = QStringLiteral("%1.png … %2.png")
+                .arg(QString::fromStdString(NumberedName(stem, 0, count)),
+                     QString::fromStdString(NumberedName(stem, count - 1, count)));
   }
   return text + QStringLiteral("\n") + files;
 }

@@ -16,6 +16,7 @@
 
 #include "bmp_writer.h"
 #include "export.h"
+#include "float_convert.h"
 #include "frame_view.h"
 #include "platform.h"
 #include "render.h"
@@ -76,14 +77,17 @@ QGroupBox* PlaceGroup(QWidget* parent, const char* name, const QString& caption,
   return group;
 }
 
+QString ControlName(const SettingBinding& binding) {
+  return QString::fromLatin1(binding.control.data(),
+                             static_cast<qsizetype>(binding.control.size()));
+}
+
 }  // namespace
 
 int32_t PauseMs(int32_t framesPerSecond) {
-  const int32_t fps = ranges::kFramesPerSecond.Clamp(framesPerSecond);
-  const int32_t quotient = 1000 / fps;
-  const int32_t twiceRemainder = 2 * (1000 % fps);
-  if (twiceRemainder > fps || (twiceRemainder == fps && quotient % 2 != 0)) return quotient + 1;
-  return quotient;
+  // 1000 / fps is a half exactly when it is one (62.5 for 16), so the quotient
+  // rounds half to even like every other rounding of the program.
+  return RoundToInt32(1000.0L / ranges::kFramesPerSecond.Clamp(framesPerSecond));
 }
 
 MainForm::MainForm(QWidget* parent)
@@ -251,8 +255,7 @@ void MainForm::SetTabOrder() {
 void MainForm::BindSettings() {
   const EffectSettings defaults;
   for (const SettingBinding& binding : SettingBindings()) {
-    const QString name =
-        QString::fromLatin1(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
+    const QString name = ControlName(binding);
     if (binding.number != nullptr) {
       auto* box = findChild<SpinEdit*>(name);
       box->SetRange(binding.range.min, binding.range.max);
@@ -295,8 +298,7 @@ void MainForm::StartAnimation() {
   try {
     engine_.StartAnimation();
     frame_ = Image24(engine_.FieldWidth(), engine_.FieldHeight());
-    SetFirePalette(palette_);
-    paletteKind_ = PaletteKind::Fire;
+    SetPalette(PaletteKind::Fire);
   } catch (const std::exception& error) {
     // This runs inside a paint event: show the box once painting is over.
     halted_ = true;
@@ -387,37 +389,21 @@ void MainForm::closeEvent(QCloseEvent* event) {
 }
 
 void MainForm::Button1Click() {
-  SetFirePalette(palette_);
-  paletteKind_ = PaletteKind::Fire;
+  SetPalette(PaletteKind::Fire);
 }
 void MainForm::Button2Click() {
-  SetElectraPalette(palette_);
-  paletteKind_ = PaletteKind::Electra;
+  SetPalette(PaletteKind::Electra);
 }
 void MainForm::Button3Click() {
-  SetGrayScalePalette(palette_);
-  paletteKind_ = PaletteKind::GrayScale;
+  SetPalette(PaletteKind::GrayScale);
 }
 void MainForm::Button5Click() {
-  SetPortalPalette(palette_);
-  paletteKind_ = PaletteKind::Portal;
+  SetPalette(PaletteKind::Portal);
 }
 
 void MainForm::SetPalette(PaletteKind kind) {
-  switch (kind) {
-    case PaletteKind::Fire:
-      Button1Click();
-      return;
-    case PaletteKind::Electra:
-      Button2Click();
-      return;
-    case PaletteKind::GrayScale:
-      Button3Click();
-      return;
-    case PaletteKind::Portal:
-      Button5Click();
-      return;
-  }
+  palette_ = MakePalette(kind);
+  paletteKind_ = kind;
 }
 
 void MainForm::Button4Click() {
@@ -433,10 +419,6 @@ void MainForm::SaveToTempClick() {
 void MainForm::SpinEdit2Change() {
   engine_.SetFrames(SpinEdit2->Value());
 }
-
-}  // namespace torvelin::ui
-
-namespace torvelin::ui {
 
 void MainForm::ExportButtonClick() {
   if (firstPaint_) StartAnimation();
@@ -484,8 +466,9 @@ Preset MainForm::CurrentPreset() const {
   // A box may hold a value out of range while it is being typed into; the
   // engine reads it clamped, and so does the file.
   for (const SettingBinding& binding : SettingBindings()) {
-    if (binding.number != nullptr && binding.range.min != binding.range.max) {
-      preset.settings.*binding.number = binding.range.Clamp(preset.settings.*binding.number);
+    if (binding.number != nullptr) {
+      preset.settings.*binding.number =
+          RangeOf(binding.number).Clamp(preset.settings.*binding.number);
     }
   }
   return preset;
@@ -497,8 +480,7 @@ void MainForm::ApplyPreset(const Preset& preset) {
         binding.number == &EffectSettings::fieldHeight) {
       continue;
     }
-    const QString name =
-        QString::fromLatin1(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
+    const QString name = ControlName(binding);
     if (binding.number != nullptr) {
       findChild<SpinEdit*>(name)->SetValue(preset.settings.*binding.number);
     } else {

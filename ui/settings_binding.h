@@ -10,9 +10,9 @@ namespace torvelin::ui {
 
 // Which window control holds which effect setting. A numeric control names
 // `number`, an on/off control names `flag`; the other member stays null.
-// The range, increment and (through EffectSettings' defaults) start value of
-// each numeric control come from here too, so the window and the engine can
-// never disagree about them.
+// Each numeric control takes its range from the engine's RangeOf and its
+// start value from EffectSettings' defaults, so the window and the engine
+// can never disagree about them.
 struct SettingBinding {
   std::string_view control;
   int32_t EffectSettings::*number = nullptr;
