@@ -9,7 +9,9 @@ namespace torvelin {
 struct SettingRange {
   int32_t min;
   int32_t max;
-  int32_t Clamp(int32_t value) const { return value < min ? min : (value > max ? max : value); }
+  constexpr int32_t Clamp(int32_t value) const {
+    return value < min ? min : (value > max ? max : value);
+  }
 };
 
 // Ranges of the numeric settings. The window and the renderer accept exactly
@@ -67,6 +69,18 @@ struct EffectSettings {
 
   bool operator==(const EffectSettings&) const = default;
 };
+
+// How long one frame stands at a frame rate, in 1/unitsPerSecond of a second:
+// unitsPerSecond / fps rounded half to even (62 ms at 16 fps), the rate first
+// brought into its range. The window's pause, sheet metadata durations and
+// GIF delays all come from here, so an export plays at the window's pace.
+constexpr int32_t FrameTime(int32_t unitsPerSecond, int32_t framesPerSecond) {
+  const int32_t fps = ranges::kFramesPerSecond.Clamp(framesPerSecond);
+  const int32_t quotient = unitsPerSecond / fps;
+  const int32_t twiceRemainder = 2 * (unitsPerSecond % fps);
+  const bool up = twiceRemainder > fps || (twiceRemainder == fps && quotient % 2 != 0);
+  return up ? quotient + 1 : quotient;
+}
 
 // The range of every numeric setting, by member: the window, the command line
 // and preset files all take their limits from here.

@@ -121,8 +121,7 @@ std::optional<SheetLayout> LayoutFromName(std::string_view name) {
 }
 
 int32_t GifDelayCentiseconds(int32_t framesPerSecond) {
-  const int32_t fps = export_ranges::kFramesPerSecond.Clamp(framesPerSecond);
-  return (100 + fps / 2) / fps;
+  return FrameTime(100, framesPerSecond);
 }
 
 bool GifDelayIsExact(int32_t framesPerSecond) {

@@ -34,7 +34,7 @@ inline constexpr SettingRange kColumns{1, 128};
 inline constexpr SettingRange kSpacing{0, 64};
 inline constexpr SettingRange kBorder{0, 64};
 inline constexpr SettingRange kScale{1, 8};
-inline constexpr SettingRange kFramesPerSecond{1, 60};
+inline constexpr SettingRange kFramesPerSecond = ranges::kFramesPerSecond;  // the effect's own rate
 }  // namespace export_ranges
 
 struct ExportOptions {

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,15 +68,20 @@ std::vector<uint8_t> EncodeGif(const std::vector<Image24>& frames, const Palette
     }
     std::vector<GifPixelType>& pixels = indexed.emplace_back();
     pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = frame.Row(y / scale);
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* bgr = row + static_cast<size_t>(x / scale) * 3;
+    std::vector<GifPixelType> scaledRow(static_cast<size_t>(width));
+    for (int32_t y = 0; y < frame.Height(); ++y) {
+      // Each colour is looked up once, then repeated for the scale.
+      const uint8_t* bgr = frame.Row(y);
+      for (int32_t x = 0; x < frame.Width(); ++x, bgr += 3) {
         const auto found = index.find(Key(bgr[0], bgr[1], bgr[2]));
         if (found == index.end()) {
           throw std::invalid_argument("EncodeGif: a colour outside the palette");
         }
-        pixels.push_back(static_cast<GifPixelType>(found->second));
+        const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * scale;
+        std::fill(begin, begin + scale, static_cast<GifPixelType>(found->second));
+      }
+      for (int32_t copy = 0; copy < scale; ++copy) {
+        pixels.insert(pixels.end(), scaledRow.begin(), scaledRow.end());
       }
     }
   }

@@ -19,7 +19,7 @@ Json Size(int32_t w, int32_t h) {
 }  // namespace
 
 int32_t FrameDurationMs(int32_t framesPerSecond) {
-  return (1000 + framesPerSecond / 2) / framesPerSecond;
+  return FrameTime(1000, framesPerSecond);
 }
 
 std::string SpriteSheetJson(const SpriteSheetInfo& info) {

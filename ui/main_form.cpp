@@ -16,7 +16,6 @@
 
 #include "bmp_writer.h"
 #include "export.h"
-#include "float_convert.h"
 #include "frame_view.h"
 #include "platform.h"
 #include "render.h"
@@ -85,9 +84,7 @@ QString ControlName(const SettingBinding& binding) {
 }  // namespace
 
 int32_t PauseMs(int32_t framesPerSecond) {
-  // 1000 / fps is a half exactly when it is one (62.5 for 16), so the quotient
-  // rounds half to even like every other rounding of the program.
-  return RoundToInt32(1000.0L / ranges::kFramesPerSecond.Clamp(framesPerSecond));
+  return FrameTime(1000, framesPerSecond);
 }
 
 MainForm::MainForm(QWidget* parent)

@@ -443,7 +443,7 @@ TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
   const struct {
     int32_t fps;
     int milliseconds;
-  } cases[] = {{1, 1000}, {15, 67}, {24, 42}, {30, 33}, {60, 17}};
+  } cases[] = {{1, 1000}, {15, 67}, {16, 62}, {24, 42}, {30, 33}, {60, 17}};
   for (const auto& c : cases) {
     ExportOptions options = Options(ExportFormat::Png);
     options.json = true;

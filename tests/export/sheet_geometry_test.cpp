@@ -157,10 +157,10 @@ struct DelayCase {
   bool exact;
 };
 
-TEST(GifDelay, RoundsToTheNearestHundredth) {
+TEST(GifDelay, RoundsToTheNearestHundredthHalfToEven) {
   const std::vector<DelayCase> cases = {
-      {1, 100, true}, {8, 13, false}, {10, 10, true}, {15, 7, false}, {20, 5, true},
-      {25, 4, true},  {30, 3, false}, {40, 3, false}, {50, 2, true},  {60, 2, false},
+      {1, 100, true}, {8, 12, false}, {10, 10, true}, {15, 7, false}, {20, 5, true},
+      {25, 4, true},  {30, 3, false}, {40, 2, false}, {50, 2, true},  {60, 2, false},
   };
   for (const DelayCase& c : cases) {
     EXPECT_EQ(GifDelayCentiseconds(c.fps), c.centiseconds) << c.fps;
