@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "sample_presets.h"
 #include "temp_folder.h"
 
 namespace torvelin {
@@ -73,37 +74,8 @@ Json WithValue(const char* group, const char* key, const Json& value) {
   return json;
 }
 
-// Every setting away from its default, and no two numbers alike where a
-// range allows it, so a key read into the wrong setting changes the result.
 Preset Unusual() {
-  Preset preset;
-  S& s = preset.settings;
-  s.fieldWidth = 96;
-  s.fieldHeight = 48;
-  s.seed = -123456789;
-  s.frames = 40;
-  s.framesPerSecond = 24;
-  s.decay = 260;
-  s.softBlur = true;
-  s.moveUp = true;
-  s.diffusion = true;
-  s.clearField = true;
-  s.sparksOn = false;
-  s.sparkAttempts = 1500;
-  s.sparkSpread = 4;
-  s.sparkMinRadius = 9;
-  s.linesOn = false;
-  s.lineAttempts = 2999;
-  s.lineSize = 27;
-  s.lineLife = 33;
-  s.ringOn = false;
-  s.ringOuterRadius = -44;
-  s.ringInnerRadius = 51;
-  s.ringOuterSpeed = -17;
-  s.ringInnerSpeed = 13;
-  s.ringDensity = 88;
-  preset.palette = PaletteKind::Portal;
-  return preset;
+  return testing::EverySettingChanged();
 }
 
 TEST(PresetJson, RoundTripKeepsEverySetting) {

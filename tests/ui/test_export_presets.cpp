@@ -20,6 +20,7 @@
 #include "platform.h"
 #include "preset.h"
 #include "render.h"
+#include "sample_presets.h"
 #include "settings.h"
 #include "settings_binding.h"
 
@@ -102,34 +103,12 @@ Snapshot Take(const MainForm& form) {
           std::vector<uint8_t>(heat.Data(), heat.Data() + heat.Width() * heat.Height())};
 }
 
-// Every setting the window can take away from its default, numbers chosen
-// so that none equals the default of a setting it could be confused with.
+// Every setting the window can take away from its default: all but the
+// field size, which the window keeps.
 Preset Unusual() {
-  Preset preset;
-  EffectSettings& s = preset.settings;
-  s.seed = -98765;
-  s.frames = 11;
-  s.framesPerSecond = 24;
-  s.decay = 260;
-  s.softBlur = true;
-  s.moveUp = true;
-  s.diffusion = true;
-  s.clearField = true;
-  s.sparksOn = false;
-  s.sparkAttempts = 17;
-  s.sparkSpread = 4;
-  s.sparkMinRadius = 5;
-  s.linesOn = false;
-  s.lineAttempts = 19;
-  s.lineSize = 23;
-  s.lineLife = 7;
-  s.ringOn = false;
-  s.ringOuterRadius = -31;
-  s.ringInnerRadius = 41;
-  s.ringOuterSpeed = -13;
-  s.ringInnerSpeed = 9;
-  s.ringDensity = 77;
-  preset.palette = PaletteKind::GrayScale;
+  Preset preset = torvelin::testing::EverySettingChanged();
+  preset.settings.fieldWidth = EffectSettings{}.fieldWidth;
+  preset.settings.fieldHeight = EffectSettings{}.fieldHeight;
   return preset;
 }
 
@@ -461,12 +440,11 @@ class ExportPresetsTest : public QObject {
     EffectSettings expected = Unusual().settings;
     QCOMPARE(form.Settings(), expected);
     QCOMPARE(ControlTexts(form), ControlTexts(*source.form));
-    QCOMPARE(form.CurrentPalette(), PaletteKind::GrayScale);
+    QCOMPARE(form.CurrentPalette(), Unusual().palette);
     QCOMPARE(form.Engine().Frames(), expected.frames);
     form.RunPass();
     torvelin::Image24 gray(form.FrameImage().Width(), form.FrameImage().Height());
-    torvelin::RenderFrame(form.Engine().Heat(), torvelin::MakePalette(PaletteKind::GrayScale),
-                          gray);
+    torvelin::RenderFrame(form.Engine().Heat(), torvelin::MakePalette(Unusual().palette), gray);
     QCOMPARE(form.FrameImage(), gray);
   }
 
@@ -536,7 +514,7 @@ class ExportPresetsTest : public QObject {
     QVERIFY2(fixture.errors[0].contains(file), qPrintable(fixture.errors[0]));
     QCOMPARE(form.Settings(), settings);
     QCOMPARE(ControlTexts(form), controls);
-    QCOMPARE(form.CurrentPalette(), PaletteKind::GrayScale);
+    QCOMPARE(form.CurrentPalette(), Unusual().palette);
     QCOMPARE(form.Engine().Frames(), frames);
   }
 
