@@ -17,13 +17,16 @@ namespace {
 constexpr const char* kProgram = "torvelin-render";
 constexpr int kBadInput = 2;
 
-// A numeric flag: where its value goes and what it accepts.
-struct IntFlag {
+// A numeric flag: where its value goes (a member of the effect settings or
+// of the export options) and what it accepts.
+template <class Target>
+struct NumberFlag {
   const char* name;
   const char* help;
-  int32_t EffectSettings::*field;
+  int32_t Target::*field;
   SettingRange range;
 };
+using IntFlag = NumberFlag<EffectSettings>;
 
 // A switch that sets a setting to a fixed value.
 struct BoolFlag {
@@ -64,21 +67,13 @@ constexpr IntFlag kIntFlags[] = {
             &EffectSettings::framesPerSecond),
 };
 
-// A numeric flag of the export rather than of the effect.
-struct ExportIntFlag {
-  const char* name;
-  const char* help;
-  SettingRange range;
-  int32_t ExportOptions::*field;
-};
-
-constexpr ExportIntFlag kExportIntFlags[] = {
-    {"--columns", "columns of the grid layout", export_ranges::kColumns, &ExportOptions::columns},
-    {"--spacing", "pixels between frames on a sheet", export_ranges::kSpacing,
-     &ExportOptions::spacing},
-    {"--border", "pixels around a sheet", export_ranges::kBorder, &ExportOptions::border},
-    {"--scale", "whole-number scale of every frame, nearest neighbour", export_ranges::kScale,
-     &ExportOptions::scale},
+constexpr NumberFlag<ExportOptions> kExportIntFlags[] = {
+    {"--columns", "columns of the grid layout", &ExportOptions::columns, export_ranges::kColumns},
+    {"--spacing", "pixels between frames on a sheet", &ExportOptions::spacing,
+     export_ranges::kSpacing},
+    {"--border", "pixels around a sheet", &ExportOptions::border, export_ranges::kBorder},
+    {"--scale", "whole-number scale of every frame, nearest neighbour", &ExportOptions::scale,
+     export_ranges::kScale},
 };
 
 constexpr BoolFlag kBoolFlags[] = {
@@ -168,8 +163,41 @@ CommandLine Fail(std::string message) {
 
 }  // namespace
 
+// A numeric flag as given on the command line.
+template <class Target>
+struct NumberValue {
+  const NumberFlag<Target>* flag;
+  std::string text;
+  CLI::Option* option;
+};
+
+template <class Target, size_t N>
+std::vector<NumberValue<Target>> AddNumberOptions(CLI::App& app,
+                                                  const NumberFlag<Target> (&flags)[N]) {
+  const Target defaults;
+  std::vector<NumberValue<Target>> values;
+  values.reserve(N);  // the options keep pointers to the texts
+  for (const NumberFlag<Target>& flag : flags) {
+    NumberValue<Target>& value = values.emplace_back(NumberValue<Target>{&flag, {}, nullptr});
+    const std::string help = std::string(flag.help) + " (" + RangeText(flag.range) + ", default " +
+                             std::to_string(defaults.*flag.field) + ")";
+    value.option = app.add_option(flag.name, value.text, help)->type_name("N");
+  }
+  return values;
+}
+
+// The flag's value, or the message for a value it does not accept.
+template <class Target>
+std::optional<int32_t> ReadNumber(const NumberValue<Target>& value, std::string& error) {
+  const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
+  if (!parsed) {
+    error =
+        NotAllowed(value.flag->name, value.text, "an integer in " + RangeText(value.flag->range));
+  }
+  return parsed;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version) {
-  const EffectSettings defaults;
   CLI::App app(
       "Renders one loop of the fire animation into a sprite sheet (PNG or BMP), numbered PNG "
       "frames or a looping GIF.",
@@ -177,19 +205,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   app.set_version_flag("--version", std::string(kProgram) + " " + version);
   app.footer(kFooter);
 
-  struct IntValue {
-    const IntFlag* flag;
-    std::string text;
-    CLI::Option* option;
-  };
-  std::vector<IntValue> intValues;
-  intValues.reserve(std::size(kIntFlags));
-  for (const IntFlag& flag : kIntFlags) {
-    IntValue& value = intValues.emplace_back(IntValue{&flag, {}, nullptr});
-    const std::string help = std::string(flag.help) + " (" + RangeText(flag.range) + ", default " +
-                             std::to_string(defaults.*flag.field) + ")";
-    value.option = app.add_option(flag.name, value.text, help)->type_name("N");
-  }
+  const std::vector<NumberValue<EffectSettings>> intValues = AddNumberOptions(app, kIntFlags);
   std::vector<CLI::Option*> boolOptions;
   for (const BoolFlag& flag : kBoolFlags) boolOptions.push_back(app.add_flag(flag.name, flag.help));
 
@@ -203,7 +219,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
                                                 RangeText(kCycleRange) + ", default 2)")
                                  ->type_name("K");
 
-  const ExportOptions exportDefaults;
   std::string formatText;
   CLI::Option* formatOption =
       app.add_option("--format", formatText,
@@ -218,19 +233,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
                          " (default strip: left to right; grid: left to right, then top to "
                          "bottom)")
           ->type_name("LAYOUT");
-  struct ExportIntValue {
-    const ExportIntFlag* flag;
-    std::string text;
-    CLI::Option* option;
-  };
-  std::vector<ExportIntValue> exportIntValues;
-  exportIntValues.reserve(std::size(kExportIntFlags));
-  for (const ExportIntFlag& flag : kExportIntFlags) {
-    ExportIntValue& value = exportIntValues.emplace_back(ExportIntValue{&flag, {}, nullptr});
-    const std::string help = std::string(flag.help) + " (" + RangeText(flag.range) + ", default " +
-                             std::to_string(exportDefaults.*flag.field) + ")";
-    value.option = app.add_option(flag.name, value.text, help)->type_name("N");
-  }
+  const std::vector<NumberValue<ExportOptions>> exportIntValues =
+      AddNumberOptions(app, kExportIntFlags);
   bool transparent = false;
   app.add_flag("--transparent", transparent,
                "transparent background instead of black (not with bmp)");
@@ -278,13 +282,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     std::function<void(Preset&)> apply;
   };
   std::vector<Change> changes;
-  for (const IntValue& value : intValues) {
+  std::string error;
+  for (const NumberValue<EffectSettings>& value : intValues) {
     if (value.option->count() == 0) continue;
-    const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
-    if (!parsed) {
-      return Fail(NotAllowed(value.flag->name, value.text,
-                             "an integer in " + RangeText(value.flag->range)));
-    }
+    const std::optional<int32_t> parsed = ReadNumber(value, error);
+    if (!parsed) return Fail(error);
     const auto field = value.flag->field;
     changes.push_back({value.option, [field, v = *parsed](Preset& p) { p.settings.*field = v; }});
   }
@@ -321,13 +323,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     if (!layout) return Fail(NotAllowed("--layout", layoutText, "one of " + LayoutChoices()));
     exported.layout = *layout;
   }
-  for (const ExportIntValue& value : exportIntValues) {
+  for (const NumberValue<ExportOptions>& value : exportIntValues) {
     if (value.option->count() == 0) continue;
-    const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
-    if (!parsed) {
-      return Fail(NotAllowed(value.flag->name, value.text,
-                             "an integer in " + RangeText(value.flag->range)));
-    }
+    const std::optional<int32_t> parsed = ReadNumber(value, error);
+    if (!parsed) return Fail(error);
     exported.*value.flag->field = *parsed;
   }
   exported.transparent = transparent;
@@ -336,12 +335,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     return Fail(std::string(kProgram) + ": --columns: " + exportIntValues[0].text +
                 " is not allowed without --layout grid\n");
   }
-  if (exported.transparent && exported.format == ExportFormat::Bmp) {
+  if (exported.transparent && !AllowsTransparency(exported.format)) {
     return Fail(std::string(kProgram) +
                 ": --transparent is not allowed with format bmp; expected png, png-frames or "
                 "gif\n");
   }
-  if (exported.json && exported.format == ExportFormat::Gif) {
+  if (exported.json && !AllowsMetadata(exported.format)) {
     return Fail(std::string(kProgram) +
                 ": --json is not allowed with format gif; expected bmp, png or png-frames\n");
   }

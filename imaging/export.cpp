@@ -61,11 +61,11 @@ void CheckOptions(const ExportOptions& options) {
     throw std::invalid_argument("a frame rate of " + std::to_string(fps) +
                                 " is outside 1..60 frames per second");
   }
-  if (options.format == ExportFormat::Bmp && options.transparent) {
+  if (options.transparent && !AllowsTransparency(options.format)) {
     throw std::invalid_argument(
         "a BMP file has no alpha channel; a transparent background needs png, png-frames or gif");
   }
-  if (options.format == ExportFormat::Gif && options.json) {
+  if (options.json && !AllowsMetadata(options.format)) {
     throw std::invalid_argument(
         "sprite-sheet metadata describes a sheet or frame files, not a GIF; use png, png-frames "
         "or bmp with it");

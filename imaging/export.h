@@ -37,6 +37,15 @@ inline constexpr SettingRange kScale{1, 8};
 inline constexpr SettingRange kFramesPerSecond = ranges::kFramesPerSecond;  // the effect's own rate
 }  // namespace export_ranges
 
+// BMP has no alpha channel; sheet metadata describes sheets and frame files,
+// not a GIF.
+constexpr bool AllowsTransparency(ExportFormat format) {
+  return format != ExportFormat::Bmp;
+}
+constexpr bool AllowsMetadata(ExportFormat format) {
+  return format != ExportFormat::Gif;
+}
+
 struct ExportOptions {
   ExportFormat format = ExportFormat::Png;
   SheetLayout layout = SheetLayout::Strip;

@@ -243,9 +243,8 @@ void ExportDialog::Refresh() {
   Columns->setEnabled(sheet && layout == SheetLayout::Grid);
   Spacing->setEnabled(sheet);
   Border->setEnabled(sheet);
-  // A BMP has no alpha channel; the metadata describes sheets and frame files.
-  Transparent->setEnabled(format != ExportFormat::Bmp);
-  Json->setEnabled(format != ExportFormat::Gif);
+  Transparent->setEnabled(AllowsTransparency(format));
+  Json->setEnabled(AllowsMetadata(format));
   GifDelay->setText(GifDelayText(FramesPerSecond->value()));
   Preview->setText(PreviewText());
   Buttons->button(QDialogButtonBox::Ok)
