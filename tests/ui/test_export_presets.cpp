@@ -23,6 +23,7 @@
 #include "sample_presets.h"
 #include "settings.h"
 #include "settings_binding.h"
+#include "window_fixture.h"
 
 using torvelin::EffectSettings;
 using torvelin::ExportFormat;
@@ -39,26 +40,19 @@ Q_DECLARE_METATYPE(torvelin::ExportOptions)
 
 namespace {
 
-// A window whose passes, dialogs and message boxes the test handles itself.
-struct Fixture {
-  std::unique_ptr<MainForm> form = std::make_unique<MainForm>();
-  QStringList errors;
-  QStringList notes;
+using torvelin::testing::ReadFile;
+
+// The window with its file and export dialogs handled by the test too.
+struct Fixture : torvelin::testing::WindowFixture {
   QString presetFile;
   int fileDialogs = 0;
 
   Fixture() {
-    form->SetPassTimerEnabled(false);
-    form->SetErrorReporter([this](const QString& text) { errors << text; });
-    form->SetInfoReporter([this](const QString& text) { notes << text; });
     const auto chooser = [this](QWidget*, const QString&, const QString& filter) {
       ++fileDialogs;
       return filter.contains("*.json") ? presetFile : QString();
     };
     form->SetPresetFileChoosers(chooser, chooser);
-  }
-  void RunPasses(int count) {
-    for (int i = 0; i < count; ++i) form->RunPass();
   }
   // Clicks the export button and accepts the dialog with `choices`.
   void Export(const ExportChoices& choices) {
@@ -80,12 +74,6 @@ struct Fixture {
     form->ExportButton->click();
   }
 };
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
 
 QString FromPath(const std::filesystem::path& path) {
   return QFile::decodeName(path.string().c_str());

@@ -22,6 +22,7 @@
 #include "random.h"
 #include "render.h"
 #include "settings.h"
+#include "window_fixture.h"
 
 using torvelin::EffectSettings;
 using torvelin::Image24;
@@ -33,31 +34,14 @@ Q_DECLARE_METATYPE(torvelin::PaletteKind)
 
 namespace {
 
-// A window whose passes the test runs itself and whose errors it collects.
-struct Fixture {
-  std::unique_ptr<MainForm> form = std::make_unique<MainForm>();
-  QStringList errors;
-
-  Fixture() {
-    form->SetPassTimerEnabled(false);
-    form->SetErrorReporter([this](const QString& text) { errors << text; });
-  }
-  void RunPasses(int count) {
-    for (int i = 0; i < count; ++i) form->RunPass();
-  }
-};
+using Fixture = torvelin::testing::WindowFixture;
+using torvelin::testing::ReadFile;
 
 Image24 Render(const MainForm& form, PaletteKind kind) {
   const auto& heat = form.Engine().Heat();
   Image24 image(heat.Width(), heat.Height());
   torvelin::RenderFrame(heat, torvelin::MakePalette(kind), image);
   return image;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
 }
 
 void TypeInto(SpinEdit* box, const QString& text) {
