@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "diffusion.h"
+#include "errors.h"
 
 namespace torvelin {
 
@@ -39,7 +40,7 @@ void FireEngine::RestartCycle() {
 }
 
 void FireEngine::RunCycleStep() {
-  if (heat_.Empty()) StartAnimation();
+  if (heat_.Empty()) throw EngineError("RunCycleStep called before StartAnimation");
   if (frame_ > frames_) RestartCycle();
   StageDone(Stage::Restart);
   const EffectSettings& s = settings_;
