@@ -91,14 +91,19 @@ std::string RangeText(SettingRange range) {
   return std::to_string(range.min) + ".." + std::to_string(range.max);
 }
 
-std::string PaletteChoices() {
+// "a, b, c": the names a flag accepts.
+template <class Kind, size_t N>
+std::string Choices(const Kind (&kinds)[N], std::string_view (*name)(Kind)) {
   std::string text;
-  for (PaletteKind kind :
-       {PaletteKind::Fire, PaletteKind::Electra, PaletteKind::GrayScale, PaletteKind::Portal}) {
+  for (Kind kind : kinds) {
     if (!text.empty()) text += ", ";
-    text += PaletteName(kind);
+    text += name(kind);
   }
   return text;
+}
+
+std::string PaletteChoices() {
+  return Choices(kPaletteKinds, PaletteName);
 }
 
 std::string NotAllowed(const std::string& flag, const std::string& value,
@@ -118,22 +123,11 @@ std::optional<int32_t> ParseInt(const std::string& text, SettingRange range) {
 }
 
 std::string FormatChoices() {
-  std::string text;
-  for (ExportFormat format :
-       {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::PngFrames, ExportFormat::Gif}) {
-    if (!text.empty()) text += ", ";
-    text += FormatName(format);
-  }
-  return text;
+  return Choices(kExportFormats, FormatName);
 }
 
 std::string LayoutChoices() {
-  std::string text;
-  for (SheetLayout layout : {SheetLayout::Strip, SheetLayout::Vertical, SheetLayout::Grid}) {
-    if (!text.empty()) text += ", ";
-    text += LayoutName(layout);
-  }
-  return text;
+  return Choices(kSheetLayouts, LayoutName);
 }
 
 // Where an option was last given on the command line; -1 if it was not.

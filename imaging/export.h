@@ -16,6 +16,10 @@ namespace torvelin {
 
 enum class ExportFormat { Bmp, Png, PngFrames, Gif };
 enum class SheetLayout { Strip, Vertical, Grid };
+inline constexpr ExportFormat kExportFormats[] = {ExportFormat::Bmp, ExportFormat::Png,
+                                                  ExportFormat::PngFrames, ExportFormat::Gif};
+inline constexpr SheetLayout kSheetLayouts[] = {SheetLayout::Strip, SheetLayout::Vertical,
+                                                SheetLayout::Grid};
 
 // "bmp", "png", "png-frames", "gif" / "strip", "vertical", "grid".
 std::string_view FormatName(ExportFormat format);

@@ -18,6 +18,8 @@ struct Bgr {
 using Palette = std::array<Bgr, 256>;
 
 enum class PaletteKind { Fire, Electra, GrayScale, Portal };
+inline constexpr PaletteKind kPaletteKinds[] = {PaletteKind::Fire, PaletteKind::Electra,
+                                                PaletteKind::GrayScale, PaletteKind::Portal};
 
 void SetFirePalette(Palette& palette);
 void SetElectraPalette(Palette& palette);

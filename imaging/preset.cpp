@@ -70,8 +70,6 @@ constexpr std::array kEntries = {
 constexpr std::array<std::string_view, 3> kTopLevelValues = {"format", "version", "palette"};
 constexpr std::array<std::string_view, 6> kGroups = {"field",  "cycle", "filter",
                                                      "sparks", "lines", "ring"};
-constexpr std::array kPalettes = {PaletteKind::Fire, PaletteKind::Electra, PaletteKind::GrayScale,
-                                  PaletteKind::Portal};
 
 // A value as it stands in the file, shortened so one message stays one line.
 std::string Shown(const Json& value) {
@@ -140,7 +138,7 @@ bool ReadFlag(std::string_view path, const Json& value) {
 
 PaletteKind ReadPalette(const Json& value) {
   std::vector<std::string_view> names;
-  for (PaletteKind kind : kPalettes) names.push_back(PaletteName(kind));
+  for (PaletteKind kind : kPaletteKinds) names.push_back(PaletteName(kind));
   if (value.is_string()) {
     if (auto kind = PaletteFromName(value.get<std::string>())) return *kind;
   }
