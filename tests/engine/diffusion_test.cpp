@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors.h"
-#include "test_support.h"
+#include "generator_steps.h"
 
 namespace torvelin {
 namespace {

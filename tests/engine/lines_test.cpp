@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "generator_steps.h"
 
 namespace torvelin {
 namespace {

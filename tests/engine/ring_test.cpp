@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "test_support.h"
+#include "generator_steps.h"
 
 namespace torvelin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "test_support.h"
+#include "generator_steps.h"
 
 namespace torvelin {
 namespace {
