@@ -3,10 +3,10 @@
 #include <array>
 #include <chrono>
 
-#include "cycle_render.h"
-#include "engine.h"
-#include "palette.h"
-#include "render.h"
+#include "engine/engine.h"
+#include "export/cycle_render.h"
+#include "render/frame_render.h"
+#include "render/palette.h"
 
 namespace torvelin {
 namespace {
@@ -15,32 +15,30 @@ EffectSettings Heaviest(int32_t size) {
   EffectSettings settings;
   settings.fieldWidth = size;
   settings.fieldHeight = size;
-  settings.sparkAttempts = ranges::kSparkAttempts.max;
-  settings.lineAttempts = ranges::kLineAttempts.max;
-  settings.ringDensity = ranges::kRingDensity.max;
+  settings.sparkAttempts = RangeOf(&EffectSettings::sparkAttempts).max;
+  settings.lineAttempts = RangeOf(&EffectSettings::lineAttempts).max;
+  settings.ringDensity = RangeOf(&EffectSettings::ringDensity).max;
   settings.ringInnerRadius = 0;
-  settings.ringOuterRadius = ranges::kRingRadius.max;
+  settings.ringOuterRadius = RangeOf(&EffectSettings::ringOuterRadius).max;
   settings.diffusion = true;
   settings.softBlur = true;
   return settings;
 }
 
 // One frame of the engine, cycle restarts included as they come.
-void RunCycleStep(benchmark::State& state, const EffectSettings& settings) {
+void AdvanceFrame(benchmark::State& state, const EffectSettings& settings) {
   FireEngine engine(settings);
-  engine.SetFrames(settings.frames);
   engine.StartAnimation();
   for (auto _ : state) {
-    engine.RunCycleStep();
-    engine.EndFrame();
+    engine.AdvanceFrame();
     benchmark::DoNotOptimize(engine.Heat().Data());
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(RunCycleStep, defaults_64x64, EffectSettings{});
-BENCHMARK_CAPTURE(RunCycleStep, heaviest_64x64, Heaviest(64));
-BENCHMARK_CAPTURE(RunCycleStep, heaviest_256x256, Heaviest(256));
+BENCHMARK_CAPTURE(AdvanceFrame, defaults_64x64, EffectSettings{});
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, Heaviest(64));
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, Heaviest(256));
 
 // One whole pass (engine stages, then rendering), with the time of each
 // stage as counters in nanoseconds per frame. The clock is read seven times
@@ -48,7 +46,6 @@ BENCHMARK_CAPTURE(RunCycleStep, heaviest_256x256, Heaviest(256));
 void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
   using Clock = std::chrono::steady_clock;
   FireEngine engine(settings);
-  engine.SetFrames(settings.frames);
   engine.StartAnimation();
   const Palette palette = MakePalette(PaletteKind::Fire);
   Image24 frame(engine.FieldWidth(), engine.FieldHeight());
@@ -64,10 +61,9 @@ void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
   });
   for (auto _ : state) {
     last = Clock::now();
-    engine.RunCycleStep();
+    engine.AdvanceFrame();
     RenderFrame(engine.Heat(), palette, frame);
     totals[kStages] += std::chrono::duration<double, std::nano>(Clock::now() - last).count();
-    engine.EndFrame();
     benchmark::DoNotOptimize(frame.Row(0));
   }
   const char* names[kStages + 1] = {"restart",   "sparks", "lines", "ring",
@@ -88,10 +84,7 @@ void RenderFrameBench(benchmark::State& state) {
   settings.fieldHeight = size;
   FireEngine engine(settings);
   engine.StartAnimation();
-  for (int i = 0; i < 8; ++i) {
-    engine.RunCycleStep();
-    engine.EndFrame();
-  }
+  for (int i = 0; i < 8; ++i) engine.AdvanceFrame();
   const Palette palette = MakePalette(PaletteKind::Fire);
   Image24 frame(size, size);
   for (auto _ : state) {

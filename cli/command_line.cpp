@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "preset.h"
+#include "settings/preset.h"
 
 namespace torvelin {
 
@@ -17,57 +17,15 @@ namespace {
 constexpr const char* kProgram = "torvelin-render";
 constexpr int kBadInput = 2;
 
-// A numeric flag: where its value goes (a member of the effect settings or
-// of the export options) and what it accepts.
-template <class Target>
-struct NumberFlag {
+// A numeric export flag: where its value goes and what it accepts.
+struct ExportFlag {
   const char* name;
   const char* help;
-  int32_t Target::*field;
+  int32_t ExportOptions::*field;
   SettingRange range;
 };
-using IntFlag = NumberFlag<EffectSettings>;
 
-// A switch that sets a setting to a fixed value.
-struct BoolFlag {
-  const char* name;
-  const char* help;
-  bool EffectSettings::*field;
-  bool value;
-};
-
-// The range comes with the setting.
-constexpr IntFlag Setting(const char* name, const char* help, int32_t EffectSettings::*field) {
-  return {name, help, field, RangeOf(field)};
-}
-
-constexpr IntFlag kIntFlags[] = {
-    Setting("--seed", "seed of the random generator from the first restart on",
-            &EffectSettings::seed),
-    Setting("--frames", "frames per cycle", &EffectSettings::frames),
-    Setting("--decay", "heat the cooling filter subtracts", &EffectSettings::decay),
-    Setting("--sparks", "spark attempts per frame", &EffectSettings::sparkAttempts),
-    Setting("--spread", "spark spread", &EffectSettings::sparkSpread),
-    Setting("--min-radius", "spark minimum radius", &EffectSettings::sparkMinRadius),
-    Setting("--lines", "line attempts per frame", &EffectSettings::lineAttempts),
-    Setting("--line-size", "line length scale", &EffectSettings::lineSize),
-    Setting("--line-life", "line lifetime in frames", &EffectSettings::lineLife),
-    Setting("--outer-radius", "ring outer radius at cycle start", &EffectSettings::ringOuterRadius),
-    Setting("--inner-radius", "ring inner radius at cycle start", &EffectSettings::ringInnerRadius),
-    Setting("--outer-speed", "outer radius growth in fifths of a cell per frame",
-            &EffectSettings::ringOuterSpeed),
-    Setting("--inner-speed", "inner radius growth in fifths of a cell per frame",
-            &EffectSettings::ringInnerSpeed),
-    Setting("--density", "ring density in percent", &EffectSettings::ringDensity),
-    Setting("--width", "field width in cells", &EffectSettings::fieldWidth),
-    Setting("--height", "field height in cells", &EffectSettings::fieldHeight),
-    Setting("--fps",
-            "frames per second for GIF delays and JSON durations; GIF counts in hundredths of a "
-            "second, so a rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps)",
-            &EffectSettings::framesPerSecond),
-};
-
-constexpr NumberFlag<ExportOptions> kExportIntFlags[] = {
+constexpr ExportFlag kExportFlags[] = {
     {"--columns", "columns of the grid layout", &ExportOptions::columns, export_ranges::kColumns},
     {"--spacing", "pixels between frames on a sheet", &ExportOptions::spacing,
      export_ranges::kSpacing},
@@ -76,34 +34,19 @@ constexpr NumberFlag<ExportOptions> kExportIntFlags[] = {
      export_ranges::kScale},
 };
 
-constexpr BoolFlag kBoolFlags[] = {
-    {"--soft-blur", "five-cell soft blur instead of the nine-cell filter",
-     &EffectSettings::softBlur, true},
-    {"--move-up", "lift the field six rows per frame", &EffectSettings::moveUp, true},
-    {"--diffusion", "run the diffusion pass", &EffectSettings::diffusion, true},
-    {"--clear", "clear the field at every cycle restart", &EffectSettings::clearField, true},
-    {"--no-sparks", "switch the sparks off", &EffectSettings::sparksOn, false},
-    {"--no-lines", "switch the lines off", &EffectSettings::linesOn, false},
-    {"--no-ring", "switch the ring off", &EffectSettings::ringOn, false},
-};
-
 std::string RangeText(SettingRange range) {
   return std::to_string(range.min) + ".." + std::to_string(range.max);
 }
 
 // "a, b, c": the names a flag accepts.
-template <class Kind, size_t N>
-std::string Choices(const Kind (&kinds)[N], std::string_view (*name)(Kind)) {
+template <class Table>
+std::string Choices(const Table& table) {
   std::string text;
-  for (Kind kind : kinds) {
+  for (const auto& row : table) {
     if (!text.empty()) text += ", ";
-    text += name(kind);
+    text += row.name;
   }
   return text;
-}
-
-std::string PaletteChoices() {
-  return Choices(kPaletteKinds, PaletteName);
 }
 
 std::string NotAllowed(const std::string& flag, const std::string& value,
@@ -122,14 +65,6 @@ std::optional<int32_t> ParseInt(const std::string& text, SettingRange range) {
   return static_cast<int32_t>(value);
 }
 
-std::string FormatChoices() {
-  return Choices(kExportFormats, FormatName);
-}
-
-std::string LayoutChoices() {
-  return Choices(kSheetLayouts, LayoutName);
-}
-
 // Where an option was last given on the command line; -1 if it was not.
 std::ptrdiff_t LastPosition(const CLI::App& app, const CLI::Option* option) {
   const std::vector<CLI::Option*>& order = app.parse_order();
@@ -143,10 +78,28 @@ constexpr const char* kFooter =
     "A GIF holds one image per frame: --layout, --columns, --spacing and --border apply to sheets "
     "only, --scale to every format. --transparent makes black fully transparent and gives every "
     "other colour the alpha of its brightest channel; BMP has no alpha. --json writes NAME.json "
-    "beside a sheet or frame sequence (not with GIF).\n"
+    "beside a sheet or frame sequence (not with GIF). GIF counts time in hundredths of a second, "
+    "so "
+    "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
     "the resulting settings and palette; -o is then optional.\n";
+
+// "--json is not allowed with format gif; expected bmp, png or png-frames".
+template <class Allows>
+std::string NotAllowedWith(std::string_view flag, std::string_view format, Allows allows) {
+  std::vector<std::string_view> names;
+  for (const FormatInfo& info : kExportFormats) {
+    if (allows(info)) names.push_back(info.name);
+  }
+  std::string expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
+    expected += names[i];
+  }
+  return std::string(kProgram) + ": " + std::string(flag) + " is not allowed with format " +
+         std::string(format) + "; expected " + expected + "\n";
+}
 
 CommandLine Fail(std::string message) {
   CommandLine result;
@@ -158,35 +111,27 @@ CommandLine Fail(std::string message) {
 }  // namespace
 
 // A numeric flag as given on the command line.
-template <class Target>
 struct NumberValue {
-  const NumberFlag<Target>* flag;
+  std::string_view name;
+  SettingRange range;
   std::string text;
-  CLI::Option* option;
+  CLI::Option* option = nullptr;
 };
 
-template <class Target, size_t N>
-std::vector<NumberValue<Target>> AddNumberOptions(CLI::App& app,
-                                                  const NumberFlag<Target> (&flags)[N]) {
-  const Target defaults;
-  std::vector<NumberValue<Target>> values;
-  values.reserve(N);  // the options keep pointers to the texts
-  for (const NumberFlag<Target>& flag : flags) {
-    NumberValue<Target>& value = values.emplace_back(NumberValue<Target>{&flag, {}, nullptr});
-    const std::string help = std::string(flag.help) + " (" + RangeText(flag.range) + ", default " +
-                             std::to_string(defaults.*flag.field) + ")";
-    value.option = app.add_option(flag.name, value.text, help)->type_name("N");
-  }
-  return values;
+CLI::Option* AddNumberOption(CLI::App& app, NumberValue& value, std::string_view help,
+                             int32_t defaultValue) {
+  const std::string text = std::string(help) + " (" + RangeText(value.range) + ", default " +
+                           std::to_string(defaultValue) + ")";
+  value.option = app.add_option(std::string(value.name), value.text, text)->type_name("N");
+  return value.option;
 }
 
 // The flag's value, or the message for a value it does not accept.
-template <class Target>
-std::optional<int32_t> ReadNumber(const NumberValue<Target>& value, std::string& error) {
-  const std::optional<int32_t> parsed = ParseInt(value.text, value.flag->range);
+std::optional<int32_t> ReadNumber(const NumberValue& value, std::string& error) {
+  const std::optional<int32_t> parsed = ParseInt(value.text, value.range);
   if (!parsed) {
     error =
-        NotAllowed(value.flag->name, value.text, "an integer in " + RangeText(value.flag->range));
+        NotAllowed(std::string(value.name), value.text, "an integer in " + RangeText(value.range));
   }
   return parsed;
 }
@@ -199,13 +144,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   app.set_version_flag("--version", std::string(kProgram) + " " + version);
   app.footer(kFooter);
 
-  const std::vector<NumberValue<EffectSettings>> intValues = AddNumberOptions(app, kIntFlags);
-  std::vector<CLI::Option*> boolOptions;
-  for (const BoolFlag& flag : kBoolFlags) boolOptions.push_back(app.add_flag(flag.name, flag.help));
+  // One option per row of the settings table; the texts must stay where
+  // they are while CLI11 fills them.
+  const EffectSettings defaults;
+  std::vector<NumberValue> settingValues(std::size(kSettingRows));
+  std::vector<CLI::Option*> settingOptions;
+  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+    const SettingRow& row = kSettingRows[i];
+    if (row.IsNumber()) {
+      settingValues[i] = {row.flag, row.range, {}, nullptr};
+      settingOptions.push_back(
+          AddNumberOption(app, settingValues[i], row.help, defaults.*row.number));
+    } else {
+      settingOptions.push_back(
+          app.add_flag(std::string(row.flag))->description(std::string(row.help)));
+    }
+  }
 
   std::string paletteText;
   CLI::Option* paletteOption =
-      app.add_option("--palette", paletteText, "palette: " + PaletteChoices() + " (default fire)")
+      app.add_option("--palette", paletteText,
+                     "palette: " + Choices(kPaletteChoices) + " (default fire)")
           ->type_name("NAME");
   std::string cycleText;
   CLI::Option* cycleOption = app.add_option("--cycle", cycleText,
@@ -216,19 +175,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   std::string formatText;
   CLI::Option* formatOption =
       app.add_option("--format", formatText,
-                     "output format: " + FormatChoices() +
+                     "output format: " + Choices(kExportFormats) +
                          " (default from the output's extension .bmp, .png or .gif, else png); "
                          "png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png")
           ->type_name("FORMAT");
   std::string layoutText;
   CLI::Option* layoutOption =
       app.add_option("--layout", layoutText,
-                     "frames on a sheet: " + LayoutChoices() +
+                     "frames on a sheet: " + Choices(kSheetLayouts) +
                          " (default strip: left to right; grid: left to right, then top to "
                          "bottom)")
           ->type_name("LAYOUT");
-  const std::vector<NumberValue<ExportOptions>> exportIntValues =
-      AddNumberOptions(app, kExportIntFlags);
+  const ExportOptions exportDefaults;
+  std::vector<NumberValue> exportValues(std::size(kExportFlags));
+  for (size_t i = 0; i < std::size(kExportFlags); ++i) {
+    const ExportFlag& flag = kExportFlags[i];
+    exportValues[i] = {flag.name, flag.range, {}, nullptr};
+    AddNumberOption(app, exportValues[i], flag.help, exportDefaults.*flag.field);
+  }
   bool transparent = false;
   app.add_flag("--transparent", transparent,
                "transparent background instead of black (not with bmp)");
@@ -277,22 +241,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   };
   std::vector<Change> changes;
   std::string error;
-  for (const NumberValue<EffectSettings>& value : intValues) {
-    if (value.option->count() == 0) continue;
-    const std::optional<int32_t> parsed = ReadNumber(value, error);
-    if (!parsed) return Fail(error);
-    const auto field = value.flag->field;
-    changes.push_back({value.option, [field, v = *parsed](Preset& p) { p.settings.*field = v; }});
-  }
-  for (size_t i = 0; i < std::size(kBoolFlags); ++i) {
-    if (boolOptions[i]->count() == 0) continue;
-    const BoolFlag& flag = kBoolFlags[i];
-    changes.push_back(
-        {boolOptions[i], [&flag](Preset& p) { p.settings.*flag.field = flag.value; }});
+  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+    if (settingOptions[i]->count() == 0) continue;
+    const SettingRow& row = kSettingRows[i];
+    if (row.IsNumber()) {
+      const std::optional<int32_t> parsed = ReadNumber(settingValues[i], error);
+      if (!parsed) return Fail(error);
+      changes.push_back(
+          {settingOptions[i], [&row, v = *parsed](Preset& p) { p.settings.*row.number = v; }});
+    } else {
+      changes.push_back(
+          {settingOptions[i], [&row](Preset& p) { p.settings.*row.toggle = row.flagTurns; }});
+    }
   }
   if (paletteOption->count() > 0) {
     const std::optional<PaletteKind> palette = PaletteFromName(paletteText);
-    if (!palette) return Fail(NotAllowed("--palette", paletteText, "one of " + PaletteChoices()));
+    if (!palette)
+      return Fail(NotAllowed("--palette", paletteText, "one of " + Choices(kPaletteChoices)));
     changes.push_back({paletteOption, [kind = *palette](Preset& p) { p.palette = kind; }});
   }
 
@@ -309,34 +274,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   exported.format = FormatFromPath(output);
   if (formatOption->count() > 0) {
     const std::optional<ExportFormat> format = FormatFromName(formatText);
-    if (!format) return Fail(NotAllowed("--format", formatText, "one of " + FormatChoices()));
+    if (!format)
+      return Fail(NotAllowed("--format", formatText, "one of " + Choices(kExportFormats)));
     exported.format = *format;
   }
   if (layoutOption->count() > 0) {
     const std::optional<SheetLayout> layout = LayoutFromName(layoutText);
-    if (!layout) return Fail(NotAllowed("--layout", layoutText, "one of " + LayoutChoices()));
+    if (!layout)
+      return Fail(NotAllowed("--layout", layoutText, "one of " + Choices(kSheetLayouts)));
     exported.layout = *layout;
   }
-  for (const NumberValue<ExportOptions>& value : exportIntValues) {
-    if (value.option->count() == 0) continue;
-    const std::optional<int32_t> parsed = ReadNumber(value, error);
+  for (size_t i = 0; i < std::size(kExportFlags); ++i) {
+    if (exportValues[i].option->count() == 0) continue;
+    const std::optional<int32_t> parsed = ReadNumber(exportValues[i], error);
     if (!parsed) return Fail(error);
-    exported.*value.flag->field = *parsed;
+    exported.*kExportFlags[i].field = *parsed;
   }
   exported.transparent = transparent;
   exported.json = json;
-  if (exportIntValues[0].option->count() > 0 && exported.layout != SheetLayout::Grid) {
-    return Fail(std::string(kProgram) + ": --columns: " + exportIntValues[0].text +
+  const NumberValue& columns = exportValues[0];
+  if (columns.option->count() > 0 && exported.layout != SheetLayout::Grid) {
+    return Fail(std::string(kProgram) + ": --columns: " + columns.text +
                 " is not allowed without --layout grid\n");
   }
-  if (exported.transparent && !AllowsTransparency(exported.format)) {
-    return Fail(std::string(kProgram) +
-                ": --transparent is not allowed with format bmp; expected png, png-frames or "
-                "gif\n");
+  const FormatInfo& format = InfoOf(exported.format);
+  if (exported.transparent && !format.allowsTransparency) {
+    return Fail(NotAllowedWith("--transparent", format.name,
+                               [](const FormatInfo& f) { return f.allowsTransparency; }));
   }
-  if (exported.json && !AllowsMetadata(exported.format)) {
-    return Fail(std::string(kProgram) +
-                ": --json is not allowed with format gif; expected bmp, png or png-frames\n");
+  if (exported.json && !format.allowsMetadata) {
+    return Fail(NotAllowedWith("--json", format.name,
+                               [](const FormatInfo& f) { return f.allowsMetadata; }));
   }
 
   Preset preset;
@@ -356,7 +324,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   }
   options.settings = preset.settings;
   options.palette = preset.palette;
-  exported.framesPerSecond = options.settings.framesPerSecond;
   options.output = output;
   options.savePreset = savePresetText;
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "export.h"
-#include "palette.h"
-#include "settings.h"
+#include "export/export_formats.h"
+#include "export/export_options.h"
+#include "settings/effect_settings.h"
+#include "settings/palette_choice.h"
 
 namespace torvelin {
 
@@ -22,8 +23,7 @@ struct RenderOptions {
   int32_t cycle = 2;
   // Empty when only a preset is saved.
   std::filesystem::path output;
-  // The format is already resolved (from --format or the output's extension)
-  // and the frame rate is the settings' one.
+  // The format is already resolved (from --format or the output's extension).
   ExportOptions exportOptions;
   // Where to save the effective settings and palette as a preset; empty for none.
   std::filesystem::path savePreset;

@@ -4,36 +4,35 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "command_line.h"
-#include "cycle_render.h"
-#include "errors.h"
-#include "export.h"
-#include "preset.h"
+#include "cli/command_line.h"
+#include "engine/errors.h"
+#include "export/cycle_render.h"
+#include "export/exporter.h"
+#include "formats/gif.h"
+#include "io/atomic_write.h"
+#include "settings/preset.h"
+#include "version.h"
 
 namespace {
 
 // What each written file holds, one line per file, in the order written.
-void PrintWritten(const std::vector<std::filesystem::path>& files,
-                  const torvelin::CycleFrames& cycle, const torvelin::ExportOptions& options) {
-  using torvelin::ExportFormat;
-  const torvelin::Image24& first = cycle.frames.front();
-  const int32_t frameWidth = first.Width() * options.scale;
-  const int32_t frameHeight = first.Height() * options.scale;
-  for (const std::filesystem::path& file : files) {
-    std::cout << file.string() << ": ";
-    if (file.extension() == ".json" && options.json && file == files.back()) {
-      std::cout << "sprite-sheet metadata\n";
-    } else if (options.format == ExportFormat::Bmp || options.format == ExportFormat::Png) {
-      const torvelin::SheetGeometry sheet = torvelin::ComputeSheetGeometry(
-          first.Width(), first.Height(), static_cast<int32_t>(cycle.frames.size()), options);
-      std::cout << sheet.width << " x " << sheet.height << " pixels\n";
-    } else if (options.format == ExportFormat::Gif) {
-      std::cout << frameWidth << " x " << frameHeight << " pixels, " << cycle.frames.size()
-                << " frames of " << torvelin::GifDelayCentiseconds(options.framesPerSecond)
-                << " cs\n";
-    } else {
-      std::cout << frameWidth << " x " << frameHeight << " pixels\n";
+void PrintWritten(const std::vector<torvelin::ExportedFile>& files,
+                  const torvelin::CycleFrames& cycle) {
+  for (const torvelin::ExportedFile& file : files) {
+    std::cout << file.path.string() << ": ";
+    switch (file.role) {
+      case torvelin::FileRole::Metadata:
+        std::cout << "sprite-sheet metadata\n";
+        break;
+      case torvelin::FileRole::Animation:
+        std::cout << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
+                  << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond)
+                  << " cs\n";
+        break;
+      case torvelin::FileRole::Sheet:
+      case torvelin::FileRole::Frame:
+        std::cout << file.width << " x " << file.height << " pixels\n";
+        break;
     }
   }
 }
@@ -59,7 +58,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const torvelin::CommandLine commandLine = torvelin::ParseCommandLine(args, TORVELIN_VERSION);
+  const torvelin::CommandLine commandLine = torvelin::ParseCommandLine(args, torvelin::kVersion);
   std::cout << commandLine.out;
   std::cerr << commandLine.err;
   if (!commandLine.render) return commandLine.exitStatus;
@@ -70,9 +69,8 @@ int main(int argc, char** argv) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       const torvelin::CycleFrames cycle =
           torvelin::RenderCycleFrames(options.settings, palette, options.cycle);
-      const std::vector<std::filesystem::path> files =
-          torvelin::ExportCycle(cycle, palette, options.exportOptions, options.output);
-      PrintWritten(files, cycle, options.exportOptions);
+      PrintWritten(torvelin::ExportCycle(cycle, palette, options.exportOptions, options.output),
+                   cycle);
       if (!cycle.seamless) PrintSeamNote(options);
     }
     if (!options.savePreset.empty()) {
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
     // These settings are inside their ranges but the engine cannot run them.
     std::cerr << "torvelin-render: " << e.what() << "\n";
     return 2;
-  } catch (const std::invalid_argument& e) {
+  } catch (const torvelin::ExportOptionError& e) {
     // A combination the parser lets through, such as a sheet too large.
     std::cerr << "torvelin-render: " << e.what() << "\n";
     return 2;

@@ -1,10 +1,10 @@
-#include "cooling_filter.h"
+#include "engine/cooling_filter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 namespace {

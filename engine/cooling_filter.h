@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "heat_field.h"
+#include "engine/heat_field.h"
 
 namespace torvelin {
 

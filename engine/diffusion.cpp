@@ -1,9 +1,9 @@
-#include "diffusion.h"
+#include "engine/diffusion.h"
 
 #include <string>
 #include <utility>
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 

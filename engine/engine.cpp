@@ -1,19 +1,20 @@
-#include "engine.h"
+#include "engine/engine.h"
 
-#include "diffusion.h"
-#include "errors.h"
+#include "engine/cooling_filter.h"
+#include "engine/diffusion.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 
-FireEngine::FireEngine(const EffectSettings& settings)
-    : settings_(settings), frames_(ranges::kFrames.Clamp(settings.frames)) {}
+FireEngine::FireEngine(const EffectSettings& settings) : settings_(ClampToRanges(settings)) {
+  SetFrames(settings_.frames);
+}
 
 void FireEngine::StartAnimation() {
-  const int32_t width = ranges::kFieldSize.Clamp(settings_.fieldWidth);
-  const int32_t height = ranges::kFieldSize.Clamp(settings_.fieldHeight);
   ResetSources();
-  AllocHeat(width, height);
+  AllocHeat(settings_.fieldWidth, settings_.fieldHeight);
   frame_ = 1;
+  frameOnShow_ = false;
   centerX_ = FieldWidth() / 2;
   centerY_ = FieldHeight() / 2;
 }
@@ -26,8 +27,7 @@ void FireEngine::AllocHeat(int32_t width, int32_t height) {
 void FireEngine::ResetSources() {
   sparks_.Reset();
   lines_.Reset();
-  ring_.Reset(ranges::kRingRadius.Clamp(settings_.ringInnerRadius),
-              ranges::kRingRadius.Clamp(settings_.ringOuterRadius));
+  ring_.Reset(settings_.ringInnerRadius, settings_.ringOuterRadius);
 }
 
 void FireEngine::RestartCycle() {
@@ -35,41 +35,45 @@ void FireEngine::RestartCycle() {
   frame_ = 1;
   ResetSources();
   AllocHeat(FieldWidth(), FieldHeight());
-  if (onCycleStart_) onCycleStart_();
   if (settings_.clearField) heat_.ClearHeat();
 }
 
+uint32_t FireEngine::Randomize() {
+  random_.Randomize();
+  return random_.RandSeed;
+}
+
+bool FireEngine::RestartsNext() const {
+  return (frameOnShow_ ? frame_ + 1 : frame_) > frames_;
+}
+
+void FireEngine::AdvanceFrame() {
+  if (heat_.Empty()) throw EngineError("AdvanceFrame called before StartAnimation");
+  if (frameOnShow_) EndFrame();
+  RunCycleStep();
+  frameOnShow_ = true;
+}
+
 void FireEngine::RunCycleStep() {
-  if (heat_.Empty()) throw EngineError("RunCycleStep called before StartAnimation");
   if (frame_ > frames_) RestartCycle();
   StageDone(Stage::Restart);
   const EffectSettings& s = settings_;
   if (s.sparksOn) {
-    const SparkSettings sparks{ranges::kSparkAttempts.Clamp(s.sparkAttempts),
-                               ranges::kSparkSpread.Clamp(s.sparkSpread),
-                               ranges::kSparkMinRadius.Clamp(s.sparkMinRadius)};
-    sparks_.SpawnParticles(heat_, centerX_, centerY_, frame_, frames_, sparks, random_);
+    sparks_.SpawnParticles(heat_, centerX_, centerY_, frame_, frames_,
+                           {s.sparkAttempts, s.sparkSpread, s.sparkMinRadius}, random_);
     sparks_.UpdateParticles(heat_, random_);
   }
   StageDone(Stage::Sparks);
   if (s.linesOn) {
-    const LineSettings lines{ranges::kLineAttempts.Clamp(s.lineAttempts),
-                             ranges::kLineSize.Clamp(s.lineSize),
-                             ranges::kLineLife.Clamp(s.lineLife)};
-    lines_.SpawnLines(heat_, frame_, frames_, lines, random_);
+    lines_.SpawnLines(heat_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife}, random_);
     lines_.UpdateLines(heat_, random_);
   }
   StageDone(Stage::Lines);
-  if (s.ringOn) {
-    const RingSettings ring{ranges::kRingSpeed.Clamp(s.ringOuterSpeed),
-                            ranges::kRingSpeed.Clamp(s.ringInnerSpeed),
-                            ranges::kRingDensity.Clamp(s.ringDensity)};
-    ring_.DrawRing(heat_, ring, random_);
-  }
+  if (s.ringOn) ring_.DrawRing(heat_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity}, random_);
   StageDone(Stage::Ring);
   if (s.diffusion) Diffuse(heat_, random_);
   StageDone(Stage::Diffusion);
-  CoolField(heat_, {ranges::kDecay.Clamp(s.decay), s.softBlur, s.moveUp}, scratch_);
+  CoolField(heat_, {s.decay, s.softBlur, s.moveUp}, scratch_);
   StageDone(Stage::Filter);
 }
 

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "float_convert.h"
+#include "engine/float_convert.h"
 
 namespace torvelin {
 

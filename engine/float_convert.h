@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 

@@ -1,9 +1,9 @@
-#include "heat_field.h"
+#include "engine/heat_field.h"
 
 #include <algorithm>
 #include <string>
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 

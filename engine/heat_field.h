@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "random.h"
+#include "engine/random.h"
 
 namespace torvelin {
 

@@ -1,11 +1,11 @@
-#include "lines.h"
+#include "engine/lines.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "errors.h"
-#include "float_convert.h"
+#include "engine/errors.h"
+#include "engine/float_convert.h"
 
 namespace torvelin {
 namespace {

@@ -1,10 +1,10 @@
-#include "ring.h"
+#include "engine/ring.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "exact_trig.h"
-#include "float_convert.h"
+#include "engine/exact_trig.h"
+#include "engine/float_convert.h"
 
 namespace torvelin {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "heat_field.h"
-#include "random.h"
+#include "engine/heat_field.h"
+#include "engine/random.h"
 
 namespace torvelin {
 

@@ -1,10 +1,10 @@
-#include "sparks.h"
+#include "engine/sparks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "exact_trig.h"
+#include "engine/exact_trig.h"
 
 namespace torvelin {
 

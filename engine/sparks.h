@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "heat_field.h"
-#include "random.h"
+#include "engine/heat_field.h"
+#include "engine/random.h"
 
 namespace torvelin {
 

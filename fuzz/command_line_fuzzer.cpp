@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "engine.h"
-#include "errors.h"
+#include "cli/command_line.h"
+#include "engine/engine.h"
+#include "engine/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Arguments are separated by NUL bytes.
@@ -33,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvelin::FireEngine engine(settings);
   engine.StartAnimation();
   try {
-    for (int i = 0; i < 3; ++i) {
-      engine.RunCycleStep();
-      engine.EndFrame();
-    }
+    for (int i = 0; i < 3; ++i) engine.AdvanceFrame();
   } catch (const torvelin::EngineError&) {
     if (!(settings.moveUp && engine.FieldHeight() < 6)) __builtin_trap();
   }

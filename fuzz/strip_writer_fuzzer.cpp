@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bmp_writer.h"
-#include "image.h"
-#include "strip_recorder.h"
+#include "formats/bmp.h"
+#include "player/strip_recorder.h"
+#include "render/image.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "preset.h"
-#include "temp_folder.h"
+#include "settings/preset.h"
+#include "tests/support/temp_folder.h"
 
 namespace torvelin {
 namespace {
@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{{"--seed=2147483647"}, [](RenderOptions& o) { o.settings.seed = INT32_MAX; }},
         MappingCase{{"--frames", "128"}, [](RenderOptions& o) { o.settings.frames = 128; }},
         MappingCase{{"--decay", "0"}, [](RenderOptions& o) { o.settings.decay = 0; }},
+        MappingCase{{"--fps", "60"}, [](RenderOptions& o) { o.settings.framesPerSecond = 60; }},
         MappingCase{{"--soft-blur"}, [](RenderOptions& o) { o.settings.softBlur = true; }},
         MappingCase{{"--move-up"}, [](RenderOptions& o) { o.settings.moveUp = true; }},
         MappingCase{{"--diffusion"}, [](RenderOptions& o) { o.settings.diffusion = true; }},
@@ -119,7 +120,6 @@ TEST_P(ExportFlagMapping, FlagSetsItsExportOptionOnly) {
   EXPECT_EQ(got.scale, expected.scale);
   EXPECT_EQ(got.transparent, expected.transparent);
   EXPECT_EQ(got.json, expected.json);
-  EXPECT_EQ(got.framesPerSecond, expected.framesPerSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,11 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{{"-o", "a.png", "--scale", "8"}, [](ExportOptions& o) { o.scale = 8; }},
         ExportCase{{"-o", "a.png", "--transparent"},
                    [](ExportOptions& o) { o.transparent = true; }},
-        ExportCase{{"-o", "a.png", "--json"}, [](ExportOptions& o) { o.json = true; }},
-        ExportCase{{"-o", "a.gif", "--fps", "60"}, [](ExportOptions& o) {
-                     o.format = ExportFormat::Gif;
-                     o.framesPerSecond = 60;
-                   }}));
+        ExportCase{{"-o", "a.png", "--json"}, [](ExportOptions& o) { o.json = true; }}));
 
 // The preset replaces what came before it on the command line; what comes
 // after it wins.
@@ -190,9 +186,7 @@ TEST(CommandLinePreset, FlagsAfterItOverrideItAndFlagsBeforeItAreOverridden) {
     EXPECT_EQ(result.render->settings.frames, c.frames) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.render->settings.decay, c.decay) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.render->palette, c.palette) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result.render->settings.framesPerSecond, c.fps);
-    EXPECT_EQ(result.render->exportOptions.framesPerSecond, c.fps)
-        << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->settings.framesPerSecond, c.fps) << ::testing::PrintToString(c.args);
   }
 }
 

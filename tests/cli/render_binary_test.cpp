@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "preset.h"
-#include "temp_folder.h"
+#include "settings/preset.h"
+#include "tests/support/temp_folder.h"
+#include "version.h"
 
 extern char** environ;
 
@@ -170,7 +171,7 @@ TEST(Renderer, HelpAndVersionExitZero) {
   EXPECT_NE(help.out.find("--output"), std::string::npos);
   const ProcessResult version = Render({"--version"}, folder.Path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "torvelin-render " TORVELIN_VERSION "\n");
+  EXPECT_EQ(version.out, std::string("torvelin-render ") + kVersion + "\n");
 }
 
 TEST(Renderer, DefaultRunWritesA1024By64Strip) {
@@ -191,7 +192,8 @@ TEST(Renderer, FailedWriteExitsOneNamingTheFile) {
   const auto path = folder / "missing" / "out.bmp";
   const ProcessResult run = Render({"--frames", "2", "-o", path.string()}, folder.Path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "torvelin-render: Cannot create file " + path.string() + "\n");
+  EXPECT_EQ(run.err, "torvelin-render: Cannot create file " + path.string() +
+                         " (No such file or directory)\n");
   EXPECT_TRUE(folder.Entries().empty());
 }
 

@@ -1,10 +1,10 @@
-#include "cooling_filter.h"
+#include "engine/cooling_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace torvelin {
 namespace {

@@ -1,12 +1,12 @@
-#include "diffusion.h"
+#include "engine/diffusion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "errors.h"
-#include "generator_steps.h"
+#include "engine/errors.h"
+#include "tests/support/generator_steps.h"
 
 namespace torvelin {
 namespace {

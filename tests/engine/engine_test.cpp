@@ -1,11 +1,12 @@
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "errors.h"
+#include "engine/errors.h"
+#include "tests/support/engine_access.h"
 
 namespace torvelin {
 namespace {
@@ -16,13 +17,16 @@ Field Snapshot(const FireEngine& engine) {
   return Field(engine.Heat().Cells().begin(), engine.Heat().Cells().end());
 }
 
-// Runs whole passes and returns the field after each one.
-std::vector<Field> RunPasses(FireEngine& engine, int passes) {
+using Access = FireEngineTestAccess;
+
+// Advances whole frames and returns the field after each one; counts the
+// frames that began a new cycle into `restarts`.
+std::vector<Field> RunPasses(FireEngine& engine, int passes, int* restarts = nullptr) {
   std::vector<Field> fields;
   for (int i = 0; i < passes; ++i) {
-    engine.RunCycleStep();
+    if (restarts != nullptr && engine.RestartsNext()) ++*restarts;
+    engine.AdvanceFrame();
     fields.push_back(Snapshot(engine));
-    engine.EndFrame();
   }
   return fields;
 }
@@ -36,14 +40,14 @@ TEST(FireEngine, StartSetsSizeCentreAndFrameOne) {
   settings.fieldWidth = 31;
   settings.fieldHeight = 300;  // brought into 1..256
   FireEngine engine(settings);
-  engine.Generator().RandSeed = 1234;
+  Access::Generator(engine).RandSeed = 1234;
   engine.StartAnimation();
   EXPECT_EQ(engine.FieldWidth(), 31);
   EXPECT_EQ(engine.FieldHeight(), 256);
   EXPECT_EQ(engine.CenterX(), 15);
   EXPECT_EQ(engine.CenterY(), 128);
   EXPECT_EQ(engine.Frame(), 1);
-  EXPECT_EQ(engine.Generator().RandSeed, 1234u);  // untouched
+  EXPECT_EQ(engine.GeneratorState(), 1234u);  // untouched
   EXPECT_FLOAT_EQ(engine.RingSource().InnerRadius, 10.0f);
   EXPECT_FLOAT_EQ(engine.RingSource().OuterRadius, 15.0f);
 }
@@ -61,7 +65,7 @@ TEST(FireEngine, FirstCycleUsesTheStartStateLaterCyclesTheSeed) {
 
   // Same seed, new engine: identical from the first restart on.
   FireEngine again(settings);
-  again.Generator().RandSeed = 999;  // a different first cycle
+  Access::Generator(again).RandSeed = 999;  // a different first cycle
   again.StartAnimation();
   const auto other = RunPasses(again, 32);
   EXPECT_NE(other[0], fields[0]);
@@ -73,18 +77,25 @@ TEST(FireEngine, RestartReseedsAndEmptiesTheSources) {
   FireEngine engine(settings);
   engine.SetFrames(4);
   engine.StartAnimation();
+  const auto anySpark = [](const FireEngine& e) {
+    return std::any_of(e.Sparks().Particles().begin(), e.Sparks().Particles().end(),
+                       [](const TParticle& p) { return p.Active != 0; });
+  };
   int cycleStarts = 0;
-  engine.SetCycleStartHandler([&] {
-    ++cycleStarts;
-    EXPECT_EQ(engine.Frame(), 1);
-    EXPECT_EQ(engine.Generator().RandSeed, static_cast<uint32_t>(settings.seed));
-    EXPECT_TRUE(std::none_of(engine.Sparks().Particles().begin(), engine.Sparks().Particles().end(),
-                             [](const TParticle& p) { return p.Active != 0; }));
-  });
-  RunPasses(engine, 4);
+  RunPasses(engine, 2, &cycleStarts);
+  ASSERT_TRUE(anySpark(engine));
+  FireEngine restarted = engine;
+  Access::RestartCycle(restarted);
+  EXPECT_EQ(restarted.Frame(), 1);
+  EXPECT_EQ(restarted.GeneratorState(), static_cast<uint32_t>(settings.seed));
+  EXPECT_FALSE(anySpark(restarted));
+  // Advancing restarts only once the cycle is over, before the frame's stages.
+  RunPasses(engine, 2, &cycleStarts);
   EXPECT_EQ(cycleStarts, 0);
-  RunPasses(engine, 1);
+  EXPECT_TRUE(engine.RestartsNext());
+  RunPasses(engine, 1, &cycleStarts);
   EXPECT_EQ(cycleStarts, 1);
+  EXPECT_EQ(engine.Frame(), 1);
 }
 
 TEST(FireEngine, FramesOfOneRestartsEveryPass) {
@@ -94,8 +105,7 @@ TEST(FireEngine, FramesOfOneRestartsEveryPass) {
   engine.SetFrames(1);
   engine.StartAnimation();
   int cycleStarts = 0;
-  engine.SetCycleStartHandler([&] { ++cycleStarts; });
-  const auto fields = RunPasses(engine, 5);
+  const auto fields = RunPasses(engine, 5, &cycleStarts);
   EXPECT_EQ(cycleStarts, 4);
   for (int i = 2; i < 5; ++i) EXPECT_EQ(fields[i], fields[1]);
 }
@@ -106,9 +116,8 @@ TEST(FireEngine, LoweringFramesBelowTheCurrentFrameRestartsAtOnce) {
   engine.StartAnimation();
   RunPasses(engine, 10);
   int cycleStarts = 0;
-  engine.SetCycleStartHandler([&] { ++cycleStarts; });
   engine.SetFrames(5);
-  engine.RunCycleStep();
+  RunPasses(engine, 1, &cycleStarts);
   EXPECT_EQ(cycleStarts, 1);
   EXPECT_EQ(engine.Frame(), 1);
 }
@@ -118,7 +127,7 @@ TEST(FireEngine, WithoutSourcesTheFieldDiesAndStaysDead) {
   settings.sparksOn = settings.linesOn = settings.ringOn = false;
   FireEngine engine(settings);
   engine.StartAnimation();
-  std::fill(engine.Heat().Cells().begin(), engine.Heat().Cells().end(), uint8_t{255});
+  std::fill(Access::Heat(engine).Cells().begin(), Access::Heat(engine).Cells().end(), uint8_t{255});
   const auto fields = RunPasses(engine, 40);
   EXPECT_FALSE(AllZero(fields[7]));
   for (int i = 8; i < 40; ++i) EXPECT_TRUE(AllZero(fields[i])) << i;
@@ -130,7 +139,7 @@ TEST(FireEngine, LiftKeepsTheBottomRowsAlive) {
   settings.moveUp = true;
   FireEngine engine(settings);
   engine.StartAnimation();
-  engine.Heat().At(10, 62) = 200;
+  Access::Heat(engine).At(10, 62) = 200;
   RunPasses(engine, 50);
   EXPECT_EQ(engine.Heat().At(10, 62), 200);
 }
@@ -190,7 +199,7 @@ TEST(FireEngine, LiftOnAShortFieldIsATypedError) {
   settings.moveUp = true;
   FireEngine engine(settings);
   engine.StartAnimation();
-  EXPECT_THROW(engine.RunCycleStep(), EngineError);
+  EXPECT_THROW(engine.AdvanceFrame(), EngineError);
 }
 
 }  // namespace

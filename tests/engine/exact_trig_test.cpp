@@ -1,4 +1,4 @@
-#include "exact_trig.h"
+#include "engine/exact_trig.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "random.h"
+#include "engine/random.h"
 
 namespace torvelin {
 namespace {

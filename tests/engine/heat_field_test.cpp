@@ -1,11 +1,12 @@
-#include "heat_field.h"
+#include "engine/heat_field.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine.h"
-#include "errors.h"
+#include "engine/engine.h"
+#include "engine/errors.h"
+#include "tests/support/engine_access.h"
 
 namespace torvelin {
 namespace {
@@ -54,8 +55,8 @@ TEST(HeatField, SecondAllocationKeepsFieldAndContents) {
   EffectSettings settings;
   FireEngine engine(settings);
   engine.StartAnimation();
-  engine.Heat().At(5, 6) = 77;
-  engine.AllocHeat(10, 10);
+  FireEngineTestAccess::Heat(engine).At(5, 6) = 77;
+  FireEngineTestAccess::AllocHeat(engine, 10, 10);
   EXPECT_EQ(engine.FieldWidth(), 64);
   EXPECT_EQ(engine.FieldHeight(), 64);
   EXPECT_EQ(engine.Heat().At(5, 6), 77);

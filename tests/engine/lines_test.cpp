@@ -1,4 +1,4 @@
-#include "lines.h"
+#include "engine/lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "generator_steps.h"
+#include "tests/support/generator_steps.h"
 
 namespace torvelin {
 namespace {

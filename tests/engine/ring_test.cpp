@@ -1,11 +1,11 @@
-#include "ring.h"
+#include "engine/ring.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "generator_steps.h"
+#include "tests/support/generator_steps.h"
 
 namespace torvelin {
 namespace {

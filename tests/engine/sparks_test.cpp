@@ -1,10 +1,10 @@
-#include "sparks.h"
+#include "engine/sparks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "generator_steps.h"
+#include "tests/support/generator_steps.h"
 
 namespace torvelin {
 namespace {

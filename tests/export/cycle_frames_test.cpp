@@ -3,11 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cycle_render.h"
-#include "engine.h"
-#include "export.h"
-#include "render.h"
-#include "strip_recorder.h"
+#include "export/cycle_render.h"
+#include "player/player.h"
 
 namespace torvelin {
 namespace {
@@ -32,51 +29,42 @@ Image24 Column(const Image24& strip, int32_t width, int32_t k) {
   return frame;
 }
 
-// The window's way: one pass runs, renders and records; then the frame ends.
+// The window's way: a player advanced one whole frame per pass, its save
+// button the player's recording.
 class Window {
  public:
-  explicit Window(const EffectSettings& settings) : settings_(settings), engine_(settings_) {
-    engine_.SetCycleStartHandler([this] {
-      ++restarts_;
-      recorder_.OnCycleStart(engine_.FieldWidth(), engine_.FieldHeight(), engine_.Frames());
-    });
-    engine_.SetFrames(settings_.frames);
-    engine_.StartAnimation();
+  Window(const EffectSettings& settings, const Palette& palette) : player_(settings) {
+    player_.SetPalette(palette);
+    player_.SetCycleStartObserver([this](const FireEngine&) { ++restarts_; });
+    player_.Start();
   }
 
-  // Runs a pass and leaves its frame on show, not yet ended.
+  // True when a recording ended with this pass.
   bool Pass(const Palette& palette) {
-    engine_.RunCycleStep();
-    frame_ = Image24(engine_.FieldWidth(), engine_.FieldHeight());
-    RenderFrame(engine_.Heat(), palette, frame_);
-    return recorder_.OnFrame(frame_, engine_.Frame(), engine_.Frames());
-  }
-  void EndFrame() { engine_.EndFrame(); }
-
-  // Presses save now and runs on until the strip is written.
-  Image24 SaveNextCycle(const Palette& palette, bool frameOnShow) {
-    recorder_.RequestSave();
-    if (frameOnShow) EndFrame();
-    while (!Pass(palette)) EndFrame();
-    return recorder_.Strip();
+    player_.SetPalette(palette);
+    return player_.AdvanceFrame();
   }
 
-  const FireEngine& Engine() const { return engine_; }
+  // Presses save now and runs on until the strip is complete.
+  Image24 SaveNextCycle(const Palette& palette) {
+    player_.RequestRecording();
+    while (!Pass(palette)) {
+    }
+    return player_.Strip();
+  }
+
+  const Player& Live() const { return player_; }
   int Restarts() const { return restarts_; }
 
  private:
-  EffectSettings settings_;
-  FireEngine engine_;
-  StripRecorder recorder_;
-  Image24 frame_;
+  Player player_;
   int restarts_ = 0;
 };
 
 struct NextCycleCase {
   const char* name;
   bool clear;
-  int passes;        // passes the live engine has run
-  bool frameOnShow;  // the last of them not yet ended
+  int passes;  // passes the live player has run
 };
 
 std::ostream& operator<<(std::ostream& out, const NextCycleCase& c) {
@@ -89,25 +77,22 @@ TEST_P(NextCycle, EqualsWhatTheSaveButtonRecordsAndLeavesTheLiveEngineAlone) {
   const NextCycleCase& c = GetParam();
   const Palette palette = MakePalette(PaletteKind::Electra);
   const EffectSettings settings = Small(c.clear);
-  Window window(settings);
-  for (int i = 0; i < c.passes; ++i) {
-    window.Pass(palette);
-    if (i + 1 < c.passes || !c.frameOnShow) window.EndFrame();
-  }
-  const FireEngine& live = window.Engine();
+  Window window(settings, palette);
+  for (int i = 0; i < c.passes; ++i) window.Pass(palette);
+  const FireEngine& live = window.Live().Engine();
   const std::vector<uint8_t> heat(live.Heat().Cells().begin(), live.Heat().Cells().end());
   const int32_t frame = live.Frame();
-  const uint32_t seed = live.Generator().RandSeed;
+  const uint32_t seed = live.GeneratorState();
   const int restarts = window.Restarts();
 
-  const CycleFrames next = RenderNextCycle(live, palette, !c.frameOnShow);
+  const CycleFrames next = RenderNextCycle(window.Live());
 
   EXPECT_EQ(std::vector<uint8_t>(live.Heat().Cells().begin(), live.Heat().Cells().end()), heat);
   EXPECT_EQ(live.Frame(), frame);
-  EXPECT_EQ(live.Generator().RandSeed, seed);
-  EXPECT_EQ(window.Restarts(), restarts) << "the live engine's handler ran for the copy";
+  EXPECT_EQ(live.GeneratorState(), seed);
+  EXPECT_EQ(window.Restarts(), restarts) << "the live player's observer ran for the copy";
 
-  const Image24 strip = window.SaveNextCycle(palette, c.frameOnShow);
+  const Image24 strip = window.SaveNextCycle(palette);
   ASSERT_EQ(next.frames.size(), 5u);
   for (int32_t k = 0; k < 5; ++k) {
     EXPECT_EQ(next.frames[static_cast<size_t>(k)], Column(strip, 20, k)) << "frame " << k;
@@ -116,14 +101,11 @@ TEST_P(NextCycle, EqualsWhatTheSaveButtonRecordsAndLeavesTheLiveEngineAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, NextCycle,
-    ::testing::Values(NextCycleCase{"cleared_mid_cycle", true, 7, false},
-                      NextCycleCase{"cleared_frame_on_show", true, 7, true},
-                      NextCycleCase{"carried_over_mid_cycle", false, 8, false},
-                      NextCycleCase{"carried_over_frame_on_show", false, 8, true},
+    ::testing::Values(NextCycleCase{"cleared_mid_cycle", true, 7},
+                      NextCycleCase{"carried_over_mid_cycle", false, 8},
                       // The last frame of a cycle on show: the very next pass restarts.
-                      NextCycleCase{"carried_over_last_frame_on_show", false, 10, true},
-                      NextCycleCase{"carried_over_last_frame_ended", false, 10, false},
-                      NextCycleCase{"before_the_first_pass", false, 0, false}),
+                      NextCycleCase{"carried_over_last_frame_on_show", false, 10},
+                      NextCycleCase{"before_the_first_pass", false, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The renderer's cycle K is the one the window saves when save is pressed
@@ -132,14 +114,11 @@ TEST(RenderCycleFrames, IsTheCycleSavedFromAFreshStart) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   for (int32_t cycle : {2, 4}) {
     const EffectSettings settings = Small(false);
-    Window window(settings);
+    Window window(settings, palette);
     // Cycle 1 needs no restart; cycle K - 1 begins at restart K - 2.
-    while (window.Restarts() < cycle - 2) {
-      window.Pass(palette);
-      window.EndFrame();
-    }
+    while (window.Restarts() < cycle - 2) window.Pass(palette);
     window.Pass(palette);  // a frame of cycle K - 1 on show
-    const Image24 strip = window.SaveNextCycle(palette, true);
+    const Image24 strip = window.SaveNextCycle(palette);
     const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
     ASSERT_EQ(frames.frames.size(), 5u);
     for (int32_t k = 0; k < 5; ++k) {

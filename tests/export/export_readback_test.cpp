@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "cycle_render.h"
-#include "export.h"
-#include "temp_folder.h"
+#include "export/cycle_render.h"
+#include "export/exporter.h"
+#include "export/sheet.h"
+#include "formats/bmp.h"
+#include "io/atomic_write.h"
+#include "tests/support/temp_folder.h"
+#include "version.h"
 
 namespace torvelin {
 namespace {
@@ -64,6 +67,19 @@ Bgr PixelOf(const Image24& image, int32_t x, int32_t y) {
   return {p[0], p[1], p[2]};
 }
 
+// The paths of the files an export wrote, in order.
+std::vector<std::filesystem::path> Paths(const std::vector<ExportedFile>& files) {
+  std::vector<std::filesystem::path> paths;
+  for (const ExportedFile& file : files) paths.push_back(file.path);
+  return paths;
+}
+
+// The same frames played at another rate.
+CycleFrames AtRate(CycleFrames cycle, int32_t fps) {
+  cycle.framesPerSecond = fps;
+  return cycle;
+}
+
 struct PngPicture {
   int32_t width = 0;
   int32_t height = 0;
@@ -112,6 +128,10 @@ struct SheetCase {
   PaletteKind palette;
 };
 
+std::ostream& operator<<(std::ostream& out, const SheetCase& c) {
+  return out << c.name;
+}
+
 class PngSheet : public ::testing::TestWithParam<SheetCase> {};
 
 // The metadata's rectangles are checked against the picture: inside each one
@@ -129,7 +149,10 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   options.json = true;
   TempFolder folder;
   const auto written = ExportCycle(cycle, MakePalette(c.palette), options, folder / "s.png");
-  EXPECT_EQ(written, (std::vector<std::filesystem::path>{folder / "s.png", folder / "s.json"}));
+  EXPECT_EQ(Paths(written),
+            (std::vector<std::filesystem::path>{folder / "s.png", folder / "s.json"}));
+  EXPECT_EQ(written[0].role, FileRole::Sheet);
+  EXPECT_EQ(written[1].role, FileRole::Metadata);
 
   const PngPicture png = ReadPng(folder / "s.png");
   EXPECT_EQ(png.colourType, c.transparent ? kPngRgba : kPngRgb);
@@ -145,7 +168,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   std::vector<int> owner(static_cast<size_t>(png.width) * png.height, -1);
   for (size_t k = 0; k < frames.size(); ++k) {
     const Json& rect = frames[k]["frame"];
-    const SheetRect r{rect["x"], rect["y"], rect["w"], rect["h"]};
+    const PixelRect r{rect["x"], rect["y"], rect["w"], rect["h"]};
     EXPECT_EQ(r, geometry.frames[k]);
     ASSERT_EQ(r.w, 12 * c.scale);
     ASSERT_EQ(r.h, 10 * c.scale);
@@ -222,6 +245,10 @@ struct GifCase {
   int delay;  // hundredths of a second, worked out by hand
 };
 
+std::ostream& operator<<(std::ostream& out, const GifCase& c) {
+  return out << c.name;
+}
+
 class Gif : public ::testing::TestWithParam<GifCase> {};
 
 struct GifCloser {
@@ -233,19 +260,22 @@ struct GifCloser {
 
 TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   const GifCase& c = GetParam();
-  const CycleFrames& cycle = Rendered(c.palette);
+  const CycleFrames cycle = AtRate(Rendered(c.palette), c.fps);
   const Palette palette = MakePalette(c.palette);
   ExportOptions options = Options(ExportFormat::Gif);
   options.scale = c.scale;
   options.transparent = c.transparent;
-  options.framesPerSecond = c.fps;
   // Sheet options have no effect on a GIF.
   options.layout = SheetLayout::Grid;
   options.spacing = 5;
   options.border = 7;
   TempFolder folder;
   const auto path = folder / "a.gif";
-  EXPECT_EQ(ExportCycle(cycle, palette, options, path), std::vector<std::filesystem::path>{path});
+  const std::vector<ExportedFile> written = ExportCycle(cycle, palette, options, path);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].path, path);
+  EXPECT_EQ(written[0].role, FileRole::Animation);
+  EXPECT_EQ(written[0].width, 12 * c.scale);
   const std::vector<uint8_t> bytes = ReadBytes(path);
   ASSERT_GE(bytes.size(), 6u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
@@ -365,8 +395,10 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   const std::vector<std::filesystem::path> expected = {folder / "f_0.png", folder / "f_1.png",
                                                        folder / "f_2.png", folder / "f_3.png",
                                                        folder / "f.json"};
-  EXPECT_EQ(written, expected);
+  EXPECT_EQ(Paths(written), expected);
   EXPECT_EQ(folder.Entries().size(), expected.size());
+  EXPECT_EQ(written.front().role, FileRole::Frame);
+  EXPECT_EQ(written.back().role, FileRole::Metadata);
 
   const Json json = ReadJson(folder / "f.json");
   ASSERT_EQ(json["frames"].size(), 4u);
@@ -376,7 +408,7 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
     const Json& entry = json["frames"][k];
     EXPECT_EQ(entry["filename"], "f_" + std::to_string(k) + ".png");
     EXPECT_EQ(entry["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));
-    const PngPicture png = ReadPng(written[k]);
+    const PngPicture png = ReadPng(written[k].path);
     EXPECT_EQ(png.colourType, kPngRgba);
     ASSERT_EQ(png.width, 24);
     ASSERT_EQ(png.height, 20);
@@ -405,8 +437,8 @@ TEST(PngFrames, NumbersHaveTheDigitsOfTheLargestIndex) {
     const auto written = ExportCycle(Plain(c.frames), MakePalette(PaletteKind::Fire),
                                      Options(ExportFormat::PngFrames), folder / "f.png");
     ASSERT_EQ(written.size(), static_cast<size_t>(c.frames));
-    EXPECT_EQ(written.front(), folder / c.first);
-    EXPECT_EQ(written.back(), folder / c.last);
+    EXPECT_EQ(written.front().path, folder / c.first);
+    EXPECT_EQ(written.back().path, folder / c.last);
     EXPECT_EQ(folder.Entries().size(), static_cast<size_t>(c.frames));
   }
 }
@@ -429,7 +461,7 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
   EXPECT_EQ(json["frames"][1], second);
   const Json meta = {
       {"app", "Torvelin"},
-      {"version", TORVELIN_VERSION},
+      {"version", kVersion},
       {"image", "s.png"},
       {"format", "RGB888"},
       {"size", {{"w", 26}, {"h", 6}}},
@@ -447,9 +479,8 @@ TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
   for (const auto& c : cases) {
     ExportOptions options = Options(ExportFormat::Png);
     options.json = true;
-    options.framesPerSecond = c.fps;
     TempFolder folder;
-    ExportCycle(Plain(2), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    ExportCycle(AtRate(Plain(2), c.fps), MakePalette(PaletteKind::Fire), options, folder / "s.png");
     const Json json = ReadJson(folder / "s.json");
     EXPECT_EQ(json["frames"][0]["duration"], c.milliseconds) << c.fps;
     EXPECT_EQ(json["frames"][1]["duration"], c.milliseconds) << c.fps;
@@ -486,12 +517,13 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
     const char* name;
     ExportOptions options;
     const char* file;
+    int32_t fps = 15;
   } cases[] = {
       {"transparent bmp", {.format = ExportFormat::Bmp, .transparent = true}, "s.bmp"},
       {"gif with metadata", {.format = ExportFormat::Gif, .json = true}, "s.gif"},
       {"metadata over the sheet", {.format = ExportFormat::Png, .json = true}, "s.json"},
-      {"frame rate 0", {.format = ExportFormat::Png, .framesPerSecond = 0}, "s.png"},
-      {"frame rate 61", {.format = ExportFormat::Gif, .framesPerSecond = 61}, "s.gif"},
+      {"frame rate 0", {.format = ExportFormat::Png}, "s.png", 0},
+      {"frame rate 61", {.format = ExportFormat::Gif}, "s.gif", 61},
       {"scale 9", {.format = ExportFormat::Gif, .scale = 9}, "s.gif"},
       {"columns 0",
        {.format = ExportFormat::Png, .layout = SheetLayout::Grid, .columns = 0},
@@ -499,7 +531,8 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    EXPECT_THROW(ExportCycle(Plain(3), palette, c.options, folder / c.file), std::invalid_argument)
+    EXPECT_THROW(ExportCycle(AtRate(Plain(3), c.fps), palette, c.options, folder / c.file),
+                 ExportOptionError)
         << c.name;
     EXPECT_TRUE(folder.Entries().empty()) << c.name;
   }

@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "export.h"
+#include "export/export_formats.h"
+#include "export/sheet.h"
+#include "formats/gif.h"
 
 namespace torvelin {
 namespace {
@@ -12,8 +14,12 @@ struct GeometryCase {
   int32_t frameWidth, frameHeight, frames;
   ExportOptions options;
   int32_t width, height;
-  std::vector<SheetRect> rects;
+  std::vector<PixelRect> rects;
 };
+
+std::ostream& operator<<(std::ostream& out, const GeometryCase& c) {
+  return out << c.name;
+}
 
 ExportOptions Layout(SheetLayout layout, int32_t columns, int32_t spacing, int32_t border,
                      int32_t scale) {
@@ -135,10 +141,10 @@ TEST(SheetGeometry, RejectsOptionsOutsideTheirRanges) {
 TEST(ExportNames, RoundTripAndInferFromExtension) {
   for (ExportFormat format :
        {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::PngFrames, ExportFormat::Gif}) {
-    EXPECT_EQ(FormatFromName(FormatName(format)), format);
+    EXPECT_EQ(FormatFromName(InfoOf(format).name), format);
   }
   for (SheetLayout layout : {SheetLayout::Strip, SheetLayout::Vertical, SheetLayout::Grid}) {
-    EXPECT_EQ(LayoutFromName(LayoutName(layout)), layout);
+    EXPECT_EQ(LayoutFromName(InfoOf(layout).name), layout);
   }
   EXPECT_EQ(FormatFromName("PNG"), std::nullopt);
   EXPECT_EQ(LayoutFromName("horizontal"), std::nullopt);

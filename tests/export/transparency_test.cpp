@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "export.h"
+#include "export/sheet.h"
+#include "render/palette.h"
 
 namespace torvelin {
 namespace {

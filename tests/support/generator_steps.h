@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "random.h"
+#include "engine/random.h"
 
 namespace torvelin::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preset.h"
+#include "settings/preset.h"
 
 namespace torvelin::testing {
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "player/player.h"
+#include "render/image.h"
+#include "render/palette.h"
+#include "settings/effect_settings.h"
+
+namespace torvelin {
+
+// The frames of one loop, in order, and the rate they play at.
+struct CycleFrames {
+  std::vector<Image24> frames;
+  int32_t framesPerSecond = EffectSettings{}.framesPerSecond;
+  // Played in a loop it shows no seam: the cycle starts from the field it
+  // leaves behind (always so with the full clear). Without the clear the
+  // first cycles carry heat left by earlier, different ones.
+  bool seamless = false;
+};
+
+// The cycle `live` would show next: runs a copy of it to its next restart and
+// records that whole cycle, as a recording requested now would. `live` is
+// not changed.
+CycleFrames RenderNextCycle(const Player& live);
+// A freshly started animation (generator state 0), recording cycle `cycle`
+// (>= 2, since the first cycle starts without a restart).
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
+                              int32_t cycle);
+// The frames of RenderCycleFrames side by side, as a recording holds them.
+Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
+
+// The first cycle from `from` (>= 2) to `last` that loops without a seam after
+// a fresh start, or 0 if there is none in that span.
+int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last);
+
+}  // namespace torvelin

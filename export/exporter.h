@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/cycle_render.h"
+#include "export/export_options.h"
+#include "render/palette.h"
+
+namespace torvelin {
+
+// What a written file holds.
+enum class FileRole { Sheet, Frame, Animation, Metadata };
+
+struct ExportedFile {
+  std::filesystem::path path;
+  FileRole role;
+  int32_t width = 0;  // picture size in pixels; 0 for metadata
+  int32_t height = 0;
+};
+
+// "name_07" for frame 7 of 16: as many digits as the largest index has.
+std::string NumberedName(const std::string& stem, size_t index, size_t count);
+
+// Writes the cycle as the options say. `output` is the sheet or animation
+// file (for a sequence, the pattern: "dir/name.png" gives dir/name_00.png
+// ...). Every file goes through a temporary name and all are renamed into
+// place only once every one is complete; on failure none is left behind and
+// FileWriteError (or std::invalid_argument for bad options) is thrown.
+// Returns the files written, pictures first, in order.
+std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
+                                      const ExportOptions& options,
+                                      const std::filesystem::path& output);
+
+}  // namespace torvelin

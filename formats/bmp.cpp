@@ -1,0 +1,67 @@
+#include "formats/bmp.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace torvelin {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+
+void PutU16(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutI32(std::vector<uint8_t>& out, int32_t value) {
+  PutU32(out, static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp(const Image24& image) {
+  const uint64_t rowBytes = image.RowBytes();
+  const uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
+  const uint64_t imageBytes = paddedRowBytes * static_cast<uint64_t>(image.Height());
+  const uint64_t fileBytes = kPixelOffset + imageBytes;
+  if (fileBytes > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("EncodeBmp: image too large for a BMP file");
+  }
+
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(fileBytes));
+  // File header.
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, static_cast<uint32_t>(fileBytes));
+  PutU32(out, 0);  // two reserved words
+  PutU32(out, kPixelOffset);
+  // Info header; a positive height means rows are stored bottom-up.
+  PutU32(out, kInfoHeaderSize);
+  PutI32(out, image.Width());
+  PutI32(out, image.Height());
+  PutU16(out, 1);   // planes
+  PutU16(out, 24);  // bits per pixel
+  PutU32(out, 0);   // BI_RGB, no compression
+  PutU32(out, static_cast<uint32_t>(imageBytes));
+  PutI32(out, 0);  // horizontal resolution
+  PutI32(out, 0);  // vertical resolution
+  PutU32(out, 0);  // colours used
+  PutU32(out, 0);  // important colours
+
+  for (int32_t y = image.Height() - 1; y >= 0; --y) {
+    const uint8_t* row = image.Row(y);
+    out.insert(out.end(), row, row + rowBytes);
+    out.resize(out.size() + static_cast<size_t>(paddedRowBytes - rowBytes), 0);
+  }
+  return out;
+}
+
+}  // namespace torvelin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "render/image.h"
+#include "render/palette.h"
+
+namespace torvelin {
+
+// A complete animated GIF that loops forever: one frame per image, scaled by
+// `scale`, the palette itself as the global colour table, each pixel the
+// first palette index of its colour. With `transparent`, entry 0 is the
+// transparent index and each frame clears to the background before the next.
+// Throws std::invalid_argument for a colour that is not in the palette and
+// std::runtime_error if giflib fails.
+std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
+                               int32_t scale, bool transparent, int32_t delayCentiseconds);
+
+// The frame delay a GIF can hold for a frame rate, in hundredths of a second
+// (15 fps gives 7), and whether it is exact.
+int32_t GifDelayCentiseconds(int32_t framesPerSecond);
+bool GifDelayIsExact(int32_t framesPerSecond);
+
+}  // namespace torvelin

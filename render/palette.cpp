@@ -1,0 +1,79 @@
+#include "render/palette.h"
+
+#include <cmath>
+
+namespace torvelin {
+
+namespace {
+
+Bgr Rgb(int red, int green, int blue) {
+  return Bgr{static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)};
+}
+
+// (1 - cos(t + phase)) * 128, truncated; evaluated in long double.
+int CosineWave(long double t, long double phase) {
+  return static_cast<int>((1.0L - std::cos(t + phase)) * 128.0L);
+}
+
+}  // namespace
+
+void SetFirePalette(Palette& palette) {
+  for (int i = 0; i < 256; ++i) {
+    if (i < 32) {
+      palette[i] = Rgb(0, 0, 0);
+    } else if (i < 128) {
+      palette[i] = Rgb(2 * i, 0, 0);
+    } else if (i < 192) {
+      palette[i] = Rgb(255, 4 * (i - 128), 0);
+    } else {
+      palette[i] = Rgb(255, 255, 4 * (i - 192));
+    }
+  }
+}
+
+void SetElectraPalette(Palette& palette) {
+  for (int i = 0; i < 16; ++i) palette[i] = Rgb(0, 0, 0);
+  for (int i = 16; i < 128; ++i) palette[i] = Rgb(0, 0, 127 - i);
+  for (int i = 128; i < 192; ++i) palette[i] = Rgb(0, 4 * (i - 128), 255);
+  // The start of the blue-to-cyan ramp rises at half speed, then jumps.
+  for (int i = 128; i <= 140; ++i) palette[i] = Rgb(0, 2 * (i - 128), 255);
+  for (int i = 192; i < 256; ++i) palette[i] = Rgb(4 * (i - 192), 255, 255);
+}
+
+void SetGrayScalePalette(Palette& palette) {
+  for (int i = 0; i < 256; ++i) palette[i] = Rgb(i, i, i);
+}
+
+void SetPortalPalette(Palette& palette) {
+  for (int i = 0; i < 256; ++i) {
+    const long double t = static_cast<long double>(i) / 50.0L;
+    palette[i] = Rgb(CosineWave(t, 0.7L), CosineWave(t, 0.2L), CosineWave(t, -0.4L));
+  }
+  for (int i = 0; i < 64; ++i) {
+    Bgr& entry = palette[i];
+    entry =
+        Bgr{static_cast<uint8_t>(entry.blue * i / 64), static_cast<uint8_t>(entry.green * i / 64),
+            static_cast<uint8_t>(entry.red * i / 64)};
+  }
+}
+
+Palette MakePalette(PaletteKind kind) {
+  Palette palette{};
+  switch (kind) {
+    case PaletteKind::Fire:
+      SetFirePalette(palette);
+      break;
+    case PaletteKind::Electra:
+      SetElectraPalette(palette);
+      break;
+    case PaletteKind::GrayScale:
+      SetGrayScalePalette(palette);
+      break;
+    case PaletteKind::Portal:
+      SetPortalPalette(palette);
+      break;
+  }
+  return palette;
+}
+
+}  // namespace torvelin

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+
+namespace torvelin {
+
+// A closed integer range of a numeric setting.
+struct SettingRange {
+  int32_t min;
+  int32_t max;
+  constexpr int32_t Clamp(int32_t value) const {
+    return value < min ? min : (value > max ? max : value);
+  }
+  constexpr bool Contains(int64_t value) const { return value >= min && value <= max; }
+};
+
+// Every effect setting with its default. The values may lie outside their
+// ranges for a moment (a number still being typed); whoever runs the effect
+// brings them into range with ClampToRanges. What each member means, its
+// range and where it appears (preset key, command-line flag, window control)
+// is its row in kSettingRows below.
+struct EffectSettings {
+  int32_t fieldWidth = 64;
+  int32_t fieldHeight = 64;
+  int32_t seed = 345635;
+  int32_t frames = 16;
+  int32_t framesPerSecond = 15;
+  int32_t decay = 420;
+  bool softBlur = false;
+  bool moveUp = false;
+  bool diffusion = false;
+  bool clearField = false;
+
+  bool sparksOn = true;
+  int32_t sparkAttempts = 2;
+  int32_t sparkSpread = 2;
+  int32_t sparkMinRadius = 1;
+
+  bool linesOn = true;
+  int32_t lineAttempts = 2;
+  int32_t lineSize = 12;
+  int32_t lineLife = 3;
+
+  bool ringOn = true;
+  int32_t ringOuterRadius = 15;
+  int32_t ringInnerRadius = 10;
+  int32_t ringOuterSpeed = 5;
+  int32_t ringInnerSpeed = 5;
+  int32_t ringDensity = 30;
+
+  bool operator==(const EffectSettings&) const = default;
+};
+
+// When the engine first uses a changed value.
+enum class TakesEffect {
+  AtStart,    // read once when the animation starts (the field size)
+  AtRestart,  // read at every cycle restart
+  NextFrame,  // read by every frame that uses it
+};
+
+// One setting: the member that holds it and everything the rest of the
+// program needs to know about it. The command line, preset files, the
+// window's controls and the engine's clamping all read this table.
+struct SettingRow {
+  int32_t EffectSettings::*number = nullptr;  // a numeric setting, or
+  bool EffectSettings::*toggle = nullptr;     // an on/off setting
+  SettingRange range{0, 0};                   // numeric settings only
+  std::string_view presetGroup;               // key path in a preset file:
+  std::string_view presetKey;                 //   presetGroup.presetKey
+  std::string_view flag;                      // command-line flag
+  bool flagTurns = true;                      // the value an on/off flag sets
+  std::string_view help;
+  std::string_view control;  // object name of the window control
+  int32_t step = 1;          // the control's arrow increment
+  TakesEffect takesEffect = TakesEffect::NextFrame;
+
+  constexpr bool IsNumber() const { return number != nullptr; }
+};
+
+namespace setting_rows {
+
+using S = EffectSettings;
+using Int = std::numeric_limits<int32_t>;
+
+constexpr SettingRow Number(int32_t S::*member, SettingRange range, std::string_view group,
+                            std::string_view key, std::string_view flag, std::string_view help,
+                            std::string_view control,
+                            TakesEffect takesEffect = TakesEffect::NextFrame, int32_t step = 1) {
+  return {member, nullptr, range, group, key, flag, true, help, control, step, takesEffect};
+}
+
+constexpr SettingRow Toggle(bool S::*member, std::string_view group, std::string_view key,
+                            std::string_view flag, bool flagTurns, std::string_view help,
+                            std::string_view control,
+                            TakesEffect takesEffect = TakesEffect::NextFrame) {
+  return {nullptr, member, {0, 0}, group, key, flag, flagTurns, help, control, 1, takesEffect};
+}
+
+}  // namespace setting_rows
+
+// In the order of a preset file.
+inline constexpr SettingRow kSettingRows[] = {
+    setting_rows::Number(&EffectSettings::fieldWidth, {1, 256}, "field", "width", "--width",
+                         "field width in cells", "XSize", TakesEffect::AtStart),
+    setting_rows::Number(&EffectSettings::fieldHeight, {1, 256}, "field", "height", "--height",
+                         "field height in cells", "YSize", TakesEffect::AtStart),
+    setting_rows::Number(&EffectSettings::seed,
+                         {setting_rows::Int::min(), setting_rows::Int::max()}, "cycle", "seed",
+                         "--seed", "seed of the random generator from the first restart on",
+                         "SpinEdit5", TakesEffect::AtRestart),
+    setting_rows::Number(&EffectSettings::frames, {1, 128}, "cycle", "frames", "--frames",
+                         "frames per cycle", "SpinEdit2"),
+    setting_rows::Number(
+        &EffectSettings::framesPerSecond, {1, 60}, "cycle", "framesPerSecond", "--fps",
+        "frames per second of the animation, GIF delays and JSON durations", "SpinEdit9"),
+    setting_rows::Toggle(&EffectSettings::clearField, "cycle", "clearField", "--clear", true,
+                         "clear the field at every cycle restart", "ClearBitm",
+                         TakesEffect::AtRestart),
+    setting_rows::Number(&EffectSettings::decay, {0, 1000}, "filter", "decay", "--decay",
+                         "heat the cooling filter subtracts", "Zatuh", TakesEffect::NextFrame, 20),
+    setting_rows::Toggle(&EffectSettings::softBlur, "filter", "softBlur", "--soft-blur", true,
+                         "five-cell soft blur instead of the nine-cell filter", "SoftBlur"),
+    setting_rows::Toggle(&EffectSettings::moveUp, "filter", "moveUp", "--move-up", true,
+                         "lift the field six rows per frame", "MoveUp"),
+    setting_rows::Toggle(&EffectSettings::diffusion, "filter", "diffusion", "--diffusion", true,
+                         "run the diffusion pass", "Diffusion"),
+    setting_rows::Toggle(&EffectSettings::sparksOn, "sparks", "enabled", "--no-sparks", false,
+                         "switch the sparks off", "UseParticle"),
+    setting_rows::Number(&EffectSettings::sparkAttempts, {1, 3000}, "sparks", "attempts",
+                         "--sparks", "spark attempts per frame", "SpinEdit1"),
+    setting_rows::Number(&EffectSettings::sparkSpread, {0, 4}, "sparks", "spread", "--spread",
+                         "spark spread", "SpinEdit3"),
+    setting_rows::Number(&EffectSettings::sparkMinRadius, {1, 12}, "sparks", "minRadius",
+                         "--min-radius", "spark minimum radius", "SpinEdit4"),
+    setting_rows::Toggle(&EffectSettings::linesOn, "lines", "enabled", "--no-lines", false,
+                         "switch the lines off", "UseLines"),
+    setting_rows::Number(&EffectSettings::lineAttempts, {1, 3000}, "lines", "attempts", "--lines",
+                         "line attempts per frame", "SpinEdit6"),
+    setting_rows::Number(&EffectSettings::lineSize, {0, 30}, "lines", "size", "--line-size",
+                         "line length scale", "SpinEdit7"),
+    setting_rows::Number(&EffectSettings::lineLife, {1, 40}, "lines", "life", "--line-life",
+                         "line lifetime in frames", "SpinEdit8"),
+    setting_rows::Toggle(&EffectSettings::ringOn, "ring", "enabled", "--no-ring", false,
+                         "switch the ring off", "UseRing"),
+    setting_rows::Number(&EffectSettings::ringOuterRadius, {-60, 60}, "ring", "outerRadius",
+                         "--outer-radius", "ring outer radius at cycle start", "SpinEdit10",
+                         TakesEffect::AtRestart),
+    setting_rows::Number(&EffectSettings::ringInnerRadius, {-60, 60}, "ring", "innerRadius",
+                         "--inner-radius", "ring inner radius at cycle start", "SpinEdit11",
+                         TakesEffect::AtRestart),
+    setting_rows::Number(&EffectSettings::ringOuterSpeed, {-20, 20}, "ring", "outerSpeed",
+                         "--outer-speed", "outer radius growth in fifths of a cell per frame",
+                         "SpinEdit12"),
+    setting_rows::Number(&EffectSettings::ringInnerSpeed, {-20, 20}, "ring", "innerSpeed",
+                         "--inner-speed", "inner radius growth in fifths of a cell per frame",
+                         "SpinEdit13"),
+    setting_rows::Number(&EffectSettings::ringDensity, {1, 100}, "ring", "density", "--density",
+                         "ring density in percent", "SpinEdit14"),
+};
+
+// The row of a member. Only a member without a row fails, and in a constant
+// expression that does not compile.
+constexpr const SettingRow& RowOf(int32_t EffectSettings::*member) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.number == member) return row;
+  }
+  throw "setting without a row";
+}
+constexpr const SettingRow& RowOf(bool EffectSettings::*member) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.toggle == member) return row;
+  }
+  throw "setting without a row";
+}
+
+constexpr SettingRange RangeOf(int32_t EffectSettings::*member) {
+  return RowOf(member).range;
+}
+
+// Every numeric setting brought into its range.
+constexpr EffectSettings ClampToRanges(EffectSettings settings) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.IsNumber()) settings.*row.number = row.range.Clamp(settings.*row.number);
+  }
+  return settings;
+}
+
+// How long one frame stands at a frame rate, in 1/unitsPerSecond of a second:
+// unitsPerSecond / fps rounded half to even (62 ms at 16 fps), the rate first
+// brought into its range. The window's pause, sheet metadata durations and
+// GIF delays all come from here, so an export plays at the window's pace.
+constexpr int32_t FrameTime(int32_t unitsPerSecond, int32_t framesPerSecond) {
+  const int32_t fps = RangeOf(&EffectSettings::framesPerSecond).Clamp(framesPerSecond);
+  const int32_t quotient = unitsPerSecond / fps;
+  const int32_t twiceRemainder = 2 * (unitsPerSecond % fps);
+  const bool up = twiceRemainder > fps || (twiceRemainder == fps && quotient % 2 != 0);
+  return up ? quotient + 1 : quotient;
+}
+
+}  // namespace torvelin

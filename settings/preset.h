@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "settings/effect_settings.h"
+#include "settings/palette_choice.h"
+
+namespace torvelin {
+
+// Every effect setting and the palette, as stored in a preset file.
+struct Preset {
+  EffectSettings settings;
+  PaletteKind palette = PaletteKind::Fire;
+  bool operator==(const Preset&) const = default;
+};
+
+// A preset that cannot be read: the message names the key, the value and
+// what is allowed (or the file and what is wrong with it).
+class PresetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kPresetFormatVersion = 1;
+
+// JSON text of a preset, with a format version and meaningful keys.
+std::string PresetToJson(const Preset& preset);
+// Validates everything before returning: an unknown key, a wrong type or a
+// value out of range throws PresetError and nothing is returned. A missing
+// key keeps the value of `base`.
+Preset PresetFromJson(const std::string& json, const Preset& base = Preset{});
+
+Preset LoadPreset(const std::filesystem::path& path, const Preset& base = Preset{});
+// Written atomically like every other file; throws FileWriteError.
+void SavePreset(const std::filesystem::path& path, const Preset& preset);
+
+}  // namespace torvelin

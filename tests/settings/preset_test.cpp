@@ -1,0 +1,294 @@
+#include "settings/preset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "io/atomic_write.h"
+#include "tests/support/sample_presets.h"
+#include "tests/support/temp_folder.h"
+
+namespace torvelin {
+namespace {
+
+using Json = nlohmann::json;
+using S = EffectSettings;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteText;
+
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Each numeric key of the file, the setting it must fill and its range.
+struct NumberKey {
+  const char* group;
+  const char* key;
+  int32_t S::*member;
+  SettingRange range;
+};
+const NumberKey kNumberKeys[] = {
+    {"field", "width", &S::fieldWidth, RangeOf(&EffectSettings::fieldWidth)},
+    {"field", "height", &S::fieldHeight, RangeOf(&EffectSettings::fieldWidth)},
+    {"cycle", "seed", &S::seed, {kInt32Min, kInt32Max}},
+    {"cycle", "frames", &S::frames, RangeOf(&EffectSettings::frames)},
+    {"cycle", "framesPerSecond", &S::framesPerSecond, RangeOf(&EffectSettings::framesPerSecond)},
+    {"filter", "decay", &S::decay, RangeOf(&EffectSettings::decay)},
+    {"sparks", "attempts", &S::sparkAttempts, RangeOf(&EffectSettings::sparkAttempts)},
+    {"sparks", "spread", &S::sparkSpread, RangeOf(&EffectSettings::sparkSpread)},
+    {"sparks", "minRadius", &S::sparkMinRadius, RangeOf(&EffectSettings::sparkMinRadius)},
+    {"lines", "attempts", &S::lineAttempts, RangeOf(&EffectSettings::lineAttempts)},
+    {"lines", "size", &S::lineSize, RangeOf(&EffectSettings::lineSize)},
+    {"lines", "life", &S::lineLife, RangeOf(&EffectSettings::lineLife)},
+    {"ring", "outerRadius", &S::ringOuterRadius, RangeOf(&EffectSettings::ringOuterRadius)},
+    {"ring", "innerRadius", &S::ringInnerRadius, RangeOf(&EffectSettings::ringOuterRadius)},
+    {"ring", "outerSpeed", &S::ringOuterSpeed, RangeOf(&EffectSettings::ringOuterSpeed)},
+    {"ring", "innerSpeed", &S::ringInnerSpeed, RangeOf(&EffectSettings::ringOuterSpeed)},
+    {"ring", "density", &S::ringDensity, RangeOf(&EffectSettings::ringDensity)},
+};
+
+struct FlagKey {
+  const char* group;
+  const char* key;
+  bool S::*member;
+};
+const FlagKey kFlagKeys[] = {
+    {"cycle", "clearField", &S::clearField}, {"filter", "softBlur", &S::softBlur},
+    {"filter", "moveUp", &S::moveUp},        {"filter", "diffusion", &S::diffusion},
+    {"sparks", "enabled", &S::sparksOn},     {"lines", "enabled", &S::linesOn},
+    {"ring", "enabled", &S::ringOn},
+};
+
+Json Header() {
+  return {{"format", "torvelin-preset"}, {"version", 1}};
+}
+
+Json WithValue(const char* group, const char* key, const Json& value) {
+  Json json = Header();
+  json[group][key] = value;
+  return json;
+}
+
+Preset Unusual() {
+  return testing::EverySettingChanged();
+}
+
+TEST(PresetJson, RoundTripKeepsEverySetting) {
+  for (const Preset& preset : {Preset{}, Unusual()}) {
+    EXPECT_EQ(PresetFromJson(PresetToJson(preset)), preset);
+    // Read over a different base, nothing of the base may show through.
+    EXPECT_EQ(PresetFromJson(PresetToJson(preset), preset == Preset{} ? Unusual() : Preset{}),
+              preset);
+  }
+  for (PaletteKind kind :
+       {PaletteKind::Fire, PaletteKind::Electra, PaletteKind::GrayScale, PaletteKind::Portal}) {
+    Preset preset;
+    preset.palette = kind;
+    EXPECT_EQ(PresetFromJson(PresetToJson(preset)).palette, kind);
+  }
+}
+
+TEST(PresetJson, WrittenKeysNameTheirSettings) {
+  const Preset preset = Unusual();
+  const Json json = Json::parse(PresetToJson(preset));
+  EXPECT_EQ(json["format"], "torvelin-preset");
+  EXPECT_EQ(json["version"], kPresetFormatVersion);
+  EXPECT_EQ(json["palette"], "portal");
+  for (const NumberKey& row : kNumberKeys) {
+    EXPECT_EQ(json[row.group][row.key], preset.settings.*row.member) << row.group << row.key;
+  }
+  for (const FlagKey& row : kFlagKeys) {
+    EXPECT_EQ(json[row.group][row.key], preset.settings.*row.member) << row.group << row.key;
+  }
+}
+
+// One key at a time: exactly its setting changes, every other one keeps the
+// base's value; both ends of each range are accepted.
+TEST(PresetJson, EachKeyFillsItsSettingAndMissingKeysKeepBase) {
+  const Preset base = Unusual();
+  for (const NumberKey& row : kNumberKeys) {
+    for (int32_t value : {row.range.min, row.range.max}) {
+      Preset expected = base;
+      expected.settings.*row.member = value;
+      EXPECT_EQ(PresetFromJson(WithValue(row.group, row.key, value).dump(), base), expected)
+          << row.group << "." << row.key << " = " << value;
+    }
+  }
+  for (const FlagKey& row : kFlagKeys) {
+    Preset expected = base;
+    expected.settings.*row.member = !(base.settings.*row.member);
+    EXPECT_EQ(
+        PresetFromJson(WithValue(row.group, row.key, !(base.settings.*row.member)).dump(), base),
+        expected)
+        << row.group << "." << row.key;
+  }
+  Json palette = Header();
+  palette["palette"] = "electra";
+  Preset expected = base;
+  expected.palette = PaletteKind::Electra;
+  EXPECT_EQ(PresetFromJson(palette.dump(), base), expected);
+  EXPECT_EQ(PresetFromJson(Header().dump(), base), base);
+  // An empty group is allowed too.
+  EXPECT_EQ(PresetFromJson(R"({"format":"torvelin-preset","version":1,"ring":{}})", base), base);
+}
+
+void ExpectRefused(const std::string& json, const std::vector<std::string>& mentions,
+                   const std::string& label) {
+  const Preset base = Unusual();
+  const Preset before = base;
+  try {
+    PresetFromJson(json, base);
+    ADD_FAILURE() << label << ": accepted " << json;
+  } catch (const PresetError& error) {
+    const std::string message = error.what();
+    for (const std::string& mention : mentions) {
+      EXPECT_NE(message.find(mention), std::string::npos)
+          << label << ": \"" << message << "\" does not mention " << mention;
+    }
+  }
+  EXPECT_EQ(base, before) << label;
+}
+
+// Just outside each range, on both sides, names the key, the value and the
+// range.
+TEST(PresetJson, RefusesEveryNumberJustOutsideItsRange) {
+  for (const NumberKey& row : kNumberKeys) {
+    const std::string path = std::string(row.group) + "." + row.key;
+    const std::string allowed =
+        std::to_string(row.range.min) + ".." + std::to_string(row.range.max);
+    for (int64_t value : {int64_t{row.range.min} - 1, int64_t{row.range.max} + 1}) {
+      ExpectRefused(WithValue(row.group, row.key, value).dump(),
+                    {path + ": " + std::to_string(value) + " is not allowed", allowed}, path);
+    }
+  }
+}
+
+TEST(PresetJson, RefusesBrokenPresets) {
+  struct Row {
+    const char* label;
+    std::string json;
+    std::vector<std::string> mentions;
+  };
+  const std::string head = R"({"format":"torvelin-preset","version":1,)";
+  const Row rows[] = {
+      {"unknown top-level key", head + R"("speed":3})", {"speed", "unknown key", "3"}},
+      {"unknown nested key",
+       head + R"("ring":{"density":20,"colour":"red"}})",
+       {"ring.colour", "unknown key", "\"red\""}},
+      {"unknown key in a valid file's group",
+       head + R"("sparks":{"enabled":true,"count":5}})",
+       {"sparks.count", "5"}},
+      {"string for a number",
+       head + R"("cycle":{"frames":"16"}})",
+       {"cycle.frames", "\"16\"", "1..128"}},
+      {"float for an integer",
+       head + R"("ring":{"density":1.5}})",
+       {"ring.density", "1.5", "integer"}},
+      {"whole float for an integer", head + R"("lines":{"life":3.0}})", {"lines.life", "3.0"}},
+      {"number for a flag",
+       head + R"("filter":{"softBlur":1}})",
+       {"filter.softBlur", "1", "true or false"}},
+      {"null for a flag", head + R"("ring":{"enabled":null}})", {"ring.enabled", "null"}},
+      {"seed beyond 32 bits",
+       head + R"("cycle":{"seed":2147483648}})",
+       {"cycle.seed", "2147483648", "-2147483648..2147483647"}},
+      {"seed far beyond 64 bits", head + R"("cycle":{"seed":1e30}})", {"cycle.seed"}},
+      {"huge unsigned",
+       head + R"("ring":{"density":18446744073709551615}})",
+       {"ring.density", "18446744073709551615", "1..100"}},
+      {"density 150",
+       head + R"("ring":{"density":150}})",
+       {"ring.density: 150 is not allowed; expected an integer in 1..100"}},
+      {"negative decay", head + R"("filter":{"decay":-20}})", {"filter.decay", "-20", "0..1000"}},
+      {"field too wide", head + R"("field":{"width":300}})", {"field.width", "300", "1..256"}},
+      {"bad one after good ones",
+       head + R"("cycle":{"frames":8},"palette":"portal","sparks":{"spread":5}})",
+       {"sparks.spread", "5", "0..4"}},
+      {"group not an object", head + R"("ring":[1,2]})", {"ring", "[1,2]", "object"}},
+      {"bad palette name",
+       head + R"("palette":"lava"})",
+       {"palette", "\"lava\"", "fire, electra, grayscale, portal"}},
+      {"palette not a string", head + R"("palette":2})", {"palette", "2"}},
+      {"wrong format",
+       R"({"format":"something-else","version":1})",
+       {"format", "\"something-else\"", "torvelin-preset"}},
+      {"missing format", R"({"version":1,"ring":{"density":20}})", {"format", "missing"}},
+      {"future version",
+       R"({"format":"torvelin-preset","version":2,"glow":{"on":true}})",
+       {"version", "2", "1..1"}},
+      {"missing version", R"({"format":"torvelin-preset"})", {"version", "missing"}},
+      {"version as text", R"({"format":"torvelin-preset","version":"1"})", {"version", "\"1\""}},
+      {"malformed JSON", head + R"("ring":{"density":20})", {"malformed JSON"}},
+      {"trailing garbage", head + R"("ring":{}} x)", {"malformed JSON"}},
+      {"empty text", "", {"malformed JSON"}},
+      {"not an object", "[1, 2, 3]", {"[1,2,3]", "JSON object"}},
+      {"bare number", "42", {"42", "JSON object"}},
+  };
+  for (const Row& row : rows) ExpectRefused(row.json, row.mentions, row.label);
+}
+
+TEST(PresetFile, SaveThenLoad) {
+  TempFolder folder;
+  const auto path = folder / "p.json";
+  SavePreset(path, Unusual());
+  EXPECT_EQ(LoadPreset(path), Unusual());
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const std::string text = PresetToJson(Unusual());
+  EXPECT_EQ(bytes, std::vector<uint8_t>(text.begin(), text.end()));
+  // Only the file itself, no temporary left beside it.
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"p.json"});
+}
+
+TEST(PresetFile, UnwritableFolderThrowsFileWriteError) {
+  TempFolder folder;
+  EXPECT_THROW(SavePreset(folder / "missing" / "p.json", Preset{}), FileWriteError);
+}
+
+TEST(PresetFile, LoadErrorsNameTheFile) {
+  TempFolder folder;
+  WriteText(folder / "broken.json", R"({"format":"torvelin-preset","version":1,"ring":{"x":1}})");
+  struct Row {
+    std::filesystem::path path;
+    std::vector<std::string> mentions;
+  };
+  const Row rows[] = {
+      {folder / "absent.json", {"Cannot read preset file", (folder / "absent.json").string()}},
+      {folder.Path(), {"Cannot read preset file", folder.Path().string()}},
+      {folder / "broken.json", {(folder / "broken.json").string(), "ring.x", "unknown key"}},
+  };
+  for (const Row& row : rows) {
+    try {
+      LoadPreset(row.path);
+      ADD_FAILURE() << row.path << " loaded";
+    } catch (const PresetError& error) {
+      for (const std::string& mention : row.mentions) {
+        EXPECT_NE(std::string(error.what()).find(mention), std::string::npos)
+            << error.what() << " lacks " << mention;
+      }
+    }
+  }
+}
+
+// The shipped presets load, and each is exactly what saving it writes, so
+// the files stay in the layout the program produces.
+TEST(ShippedPresets, LoadAndAreInWrittenForm) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TORVELIN_PRESETS_DIR)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  ASSERT_FALSE(files.empty()) << "no presets in " << TORVELIN_PRESETS_DIR;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const Preset preset = LoadPreset(file, Unusual());
+    const std::string text = PresetToJson(preset);
+    EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(text.begin(), text.end()));
+  }
+}
+
+}  // namespace
+}  // namespace torvelin
