@@ -1,4 +1,4 @@
-#include "export_dialog.h"
+#include "ui/export_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,35 +15,21 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <exception>
+#include <string>
+#include <string_view>
+
+#include "export/export_formats.h"
+#include "export/exporter.h"
+#include "export/sheet.h"
+#include "formats/gif.h"
 
 namespace torvelin::ui {
 
 namespace {
 
-struct FormatItem {
-  ExportFormat format;
-  const char* caption;
-  const char* extension;
-};
-const FormatItem kFormats[] = {
-    {ExportFormat::Bmp, "BMP", ".bmp"},
-    {ExportFormat::Png, "PNG, лист", ".png"},
-    {ExportFormat::PngFrames, "PNG, кадры", ".png"},
-    {ExportFormat::Gif, "GIF", ".gif"},
-};
-
-struct LayoutItem {
-  SheetLayout layout;
-  const char* caption;
-};
-const LayoutItem kLayouts[] = {
-    {SheetLayout::Strip, "Полоса"},
-    {SheetLayout::Vertical, "Столбец"},
-    {SheetLayout::Grid, "Сетка"},
-};
-
-bool IsSheet(ExportFormat format) {
-  return format == ExportFormat::Bmp || format == ExportFormat::Png;
+// Text of a table's UTF-8 string.
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QSpinBox* NumberBox(QWidget* parent, const char* name, SettingRange range, int32_t value) {
@@ -67,8 +53,7 @@ QString DefaultExportFolder() {
 }
 
 QString ExportOutputPath(const ExportChoices& choices) {
-  const std::string_view ext = FormatExtension(choices.options.format);
-  const QString extension = QString::fromLatin1(ext.data(), static_cast<qsizetype>(ext.size()));
+  const QString extension = FromUtf8(InfoOf(choices.options.format).extension);
   QString name = choices.name;
   if (!name.endsWith(extension, Qt::CaseInsensitive)) name += extension;
   return QDir(choices.folder).filePath(name);
@@ -97,126 +82,129 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   setWindowTitle(QStringLiteral("Экспорт"));
   const ExportOptions& options = initial.options;
 
-  Format = new QComboBox(this);
-  Format->setObjectName(QStringLiteral("Format"));
-  for (const FormatItem& item : kFormats) {
-    Format->addItem(QString::fromUtf8(item.caption), static_cast<int>(item.format));
+  formatBox_ = new QComboBox(this);
+  formatBox_->setObjectName(QStringLiteral("Format"));
+  for (const FormatInfo& info : kExportFormats) {
+    formatBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.format));
   }
-  Format->setCurrentIndex(Format->findData(static_cast<int>(options.format)));
+  formatBox_->setCurrentIndex(formatBox_->findData(static_cast<int>(options.format)));
 
-  Layout = new QComboBox(this);
-  Layout->setObjectName(QStringLiteral("Layout"));
-  for (const LayoutItem& item : kLayouts) {
-    Layout->addItem(QString::fromUtf8(item.caption), static_cast<int>(item.layout));
+  layoutBox_ = new QComboBox(this);
+  layoutBox_->setObjectName(QStringLiteral("Layout"));
+  for (const LayoutInfo& info : kSheetLayouts) {
+    layoutBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.layout));
   }
-  Layout->setCurrentIndex(Layout->findData(static_cast<int>(options.layout)));
+  layoutBox_->setCurrentIndex(layoutBox_->findData(static_cast<int>(options.layout)));
 
-  Columns = NumberBox(this, "Columns", export_ranges::kColumns, options.columns);
-  Spacing = NumberBox(this, "Spacing", export_ranges::kSpacing, options.spacing);
-  Border = NumberBox(this, "Border", export_ranges::kBorder, options.border);
-  Scale = NumberBox(this, "Scale", export_ranges::kScale, options.scale);
-  FramesPerSecond =
-      NumberBox(this, "FramesPerSecond", export_ranges::kFramesPerSecond, options.framesPerSecond);
-  GifDelay = new QLabel(this);
-  GifDelay->setObjectName(QStringLiteral("GifDelay"));
+  columnsBox_ = NumberBox(this, "Columns", export_ranges::kColumns, options.columns);
+  spacingBox_ = NumberBox(this, "Spacing", export_ranges::kSpacing, options.spacing);
+  borderBox_ = NumberBox(this, "Border", export_ranges::kBorder, options.border);
+  scaleBox_ = NumberBox(this, "Scale", export_ranges::kScale, options.scale);
+  framesPerSecondBox_ = NumberBox(
+      this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
+  gifDelayLabel_ = new QLabel(this);
+  gifDelayLabel_->setObjectName(QStringLiteral("GifDelay"));
 
-  Transparent = new QCheckBox(QStringLiteral("Прозрачный фон"), this);
-  Transparent->setObjectName(QStringLiteral("Transparent"));
-  Transparent->setChecked(options.transparent);
-  Json = new QCheckBox(QStringLiteral("Метаданные JSON рядом с файлом"), this);
-  Json->setObjectName(QStringLiteral("Json"));
-  Json->setChecked(options.json);
+  transparentCheck_ = new QCheckBox(QStringLiteral("Прозрачный фон"), this);
+  transparentCheck_->setObjectName(QStringLiteral("Transparent"));
+  transparentCheck_->setChecked(options.transparent);
+  jsonCheck_ = new QCheckBox(QStringLiteral("Метаданные JSON рядом с файлом"), this);
+  jsonCheck_->setObjectName(QStringLiteral("Json"));
+  jsonCheck_->setChecked(options.json);
 
-  Folder = new QLineEdit(initial.folder, this);
-  Folder->setObjectName(QStringLiteral("Folder"));
-  Folder->setMinimumWidth(240);
-  BrowseFolder = new QPushButton(QStringLiteral("Обзор…"), this);
-  BrowseFolder->setObjectName(QStringLiteral("BrowseFolder"));
-  FileName = new QLineEdit(initial.name, this);
-  FileName->setObjectName(QStringLiteral("FileName"));
+  folderEdit_ = new QLineEdit(initial.folder, this);
+  folderEdit_->setObjectName(QStringLiteral("Folder"));
+  folderEdit_->setMinimumWidth(240);
+  browseButton_ = new QPushButton(QStringLiteral("Обзор…"), this);
+  browseButton_->setObjectName(QStringLiteral("BrowseFolder"));
+  fileNameEdit_ = new QLineEdit(initial.name, this);
+  fileNameEdit_->setObjectName(QStringLiteral("FileName"));
 
-  Preview = new QLabel(this);
-  Preview->setObjectName(QStringLiteral("Preview"));
-  Preview->setWordWrap(true);
+  previewLabel_ = new QLabel(this);
+  previewLabel_->setObjectName(QStringLiteral("Preview"));
+  previewLabel_->setWordWrap(true);
 
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->setObjectName(QStringLiteral("Buttons"));
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons_->setObjectName(QStringLiteral("Buttons"));
 
   auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(Folder, 1);
-  folderRow->addWidget(BrowseFolder);
+  folderRow->addWidget(folderEdit_, 1);
+  folderRow->addWidget(browseButton_);
   auto* fpsRow = new QHBoxLayout;
-  fpsRow->addWidget(FramesPerSecond);
-  fpsRow->addWidget(GifDelay, 1);
+  fpsRow->addWidget(framesPerSecondBox_);
+  fpsRow->addWidget(gifDelayLabel_, 1);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Формат"), Format);
-  form->addRow(QStringLiteral("Раскладка"), Layout);
-  form->addRow(QStringLiteral("Столбцов в сетке"), Columns);
-  form->addRow(QStringLiteral("Промежуток, пикс."), Spacing);
-  form->addRow(QStringLiteral("Рамка, пикс."), Border);
-  form->addRow(QStringLiteral("Масштаб"), Scale);
-  form->addRow(QString(), Transparent);
-  form->addRow(QString(), Json);
+  form->addRow(QStringLiteral("Формат"), formatBox_);
+  form->addRow(QStringLiteral("Раскладка"), layoutBox_);
+  form->addRow(QStringLiteral("Столбцов в сетке"), columnsBox_);
+  form->addRow(QStringLiteral("Промежуток, пикс."), spacingBox_);
+  form->addRow(QStringLiteral("Рамка, пикс."), borderBox_);
+  form->addRow(QStringLiteral("Масштаб"), scaleBox_);
+  form->addRow(QString(), transparentCheck_);
+  form->addRow(QString(), jsonCheck_);
   form->addRow(QStringLiteral("Кадров/сек (GIF, JSON)"), fpsRow);
   form->addRow(QStringLiteral("Папка"), folderRow);
-  form->addRow(QStringLiteral("Имя файла"), FileName);
+  form->addRow(QStringLiteral("Имя файла"), fileNameEdit_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(Preview);
-  layout->addWidget(Buttons);
+  layout->addWidget(previewLabel_);
+  layout->addWidget(buttons_);
 
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(BrowseFolder, &QPushButton::clicked, this, &ExportDialog::ChooseFolder);
-  for (QComboBox* box : {Format, Layout}) {
+  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(browseButton_, &QPushButton::clicked, this, &ExportDialog::ChooseFolder);
+  for (QComboBox* box : {formatBox_, layoutBox_}) {
     connect(box, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
   }
-  for (QSpinBox* box : {Columns, Spacing, Border, Scale, FramesPerSecond}) {
+  for (QSpinBox* box : {columnsBox_, spacingBox_, borderBox_, scaleBox_, framesPerSecondBox_}) {
     connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   }
-  for (QCheckBox* box : {Transparent, Json}) {
+  for (QCheckBox* box : {transparentCheck_, jsonCheck_}) {
     connect(box, &QCheckBox::toggled, this, &ExportDialog::Refresh);
   }
-  for (QLineEdit* edit : {Folder, FileName}) {
+  for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
     connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
   }
   Refresh();
 }
 
+ExportFormat ExportDialog::CurrentFormat() const {
+  return static_cast<ExportFormat>(formatBox_->currentData().toInt());
+}
+
 ExportChoices ExportDialog::Choices() const {
   ExportChoices choices;
   ExportOptions& options = choices.options;
-  options.format = static_cast<ExportFormat>(Format->currentData().toInt());
-  options.layout = static_cast<SheetLayout>(Layout->currentData().toInt());
-  options.columns = Columns->value();
-  options.spacing = Spacing->value();
-  options.border = Border->value();
-  options.scale = Scale->value();
-  options.transparent = Transparent->isEnabled() && Transparent->isChecked();
-  options.json = Json->isEnabled() && Json->isChecked();
-  options.framesPerSecond = FramesPerSecond->value();
-  choices.folder = Folder->text();
-  choices.name = FileName->text();
+  options.format = CurrentFormat();
+  options.layout = static_cast<SheetLayout>(layoutBox_->currentData().toInt());
+  options.columns = columnsBox_->value();
+  options.spacing = spacingBox_->value();
+  options.border = borderBox_->value();
+  options.scale = scaleBox_->value();
+  options.transparent = transparentCheck_->isEnabled() && transparentCheck_->isChecked();
+  options.json = jsonCheck_->isEnabled() && jsonCheck_->isChecked();
+  choices.framesPerSecond = framesPerSecondBox_->value();
+  choices.folder = folderEdit_->text();
+  choices.name = fileNameEdit_->text();
   return choices;
 }
 
 QString ExportDialog::PreviewText() const {
   const ExportChoices choices = Choices();
   const ExportOptions& options = choices.options;
+  const FormatInfo& format = InfoOf(options.format);
   QString text;
   try {
-    if (IsSheet(options.format)) {
+    if (format.kind == FormatKind::Sheet) {
       const SheetGeometry sheet =
           ComputeSheetGeometry(frameWidth_, frameHeight_, frameCount_, options);
       text = QStringLiteral("Лист %1 пикселей, кадров: %2")
                  .arg(Size(sheet.width, sheet.height))
                  .arg(frameCount_);
     } else {
-      ExportOptions single;
-      single.scale = options.scale;
-      const SheetGeometry frame = ComputeSheetGeometry(frameWidth_, frameHeight_, 1, single);
+      const SheetGeometry frame = SingleFrameGeometry(frameWidth_, frameHeight_, options.scale);
       text = QStringLiteral("Кадров: %1, каждый %2 пикселей")
                  .arg(frameCount_)
                  .arg(Size(frame.width, frame.height));
@@ -225,35 +213,37 @@ QString ExportDialog::PreviewText() const {
     text = QString::fromUtf8(error.what());
   }
   QString files = QFileInfo(ExportOutputPath(choices)).fileName();
-  if (options.format == ExportFormat::PngFrames) {
+  if (format.kind == FormatKind::Sequence) {
     const std::string stem = QFileInfo(files).completeBaseName().toStdString();
+    const QString extension = FromUtf8(format.extension);
     const auto count = static_cast<size_t>(frameCount_);
-    files = QStringLiteral("%1.png … %2.png")
+    files = QStringLiteral("%1%3 … %2%3")
                 .arg(QString::fromStdString(NumberedName(stem, 0, count)),
-                     QString::fromStdString(NumberedName(stem, count - 1, count)));
+                     QString::fromStdString(NumberedName(stem, count - 1, count)), extension);
   }
   return text + QStringLiteral("\n") + files;
 }
 
 void ExportDialog::Refresh() {
-  const auto format = static_cast<ExportFormat>(Format->currentData().toInt());
-  const auto layout = static_cast<SheetLayout>(Layout->currentData().toInt());
-  const bool sheet = IsSheet(format);
-  Layout->setEnabled(sheet);
-  Columns->setEnabled(sheet && layout == SheetLayout::Grid);
-  Spacing->setEnabled(sheet);
-  Border->setEnabled(sheet);
-  Transparent->setEnabled(AllowsTransparency(format));
-  Json->setEnabled(AllowsMetadata(format));
-  GifDelay->setText(GifDelayText(FramesPerSecond->value()));
-  Preview->setText(PreviewText());
-  Buttons->button(QDialogButtonBox::Ok)
-      ->setEnabled(!FileName->text().trimmed().isEmpty() && !Folder->text().trimmed().isEmpty());
+  const FormatInfo& format = InfoOf(CurrentFormat());
+  const auto layout = static_cast<SheetLayout>(layoutBox_->currentData().toInt());
+  const bool sheet = format.kind == FormatKind::Sheet;
+  layoutBox_->setEnabled(sheet);
+  columnsBox_->setEnabled(sheet && layout == SheetLayout::Grid);
+  spacingBox_->setEnabled(sheet);
+  borderBox_->setEnabled(sheet);
+  transparentCheck_->setEnabled(format.allowsTransparency);
+  jsonCheck_->setEnabled(format.allowsMetadata);
+  gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));
+  previewLabel_->setText(PreviewText());
+  buttons_->button(QDialogButtonBox::Ok)
+      ->setEnabled(!fileNameEdit_->text().trimmed().isEmpty() &&
+                   !folderEdit_->text().trimmed().isEmpty());
 }
 
 void ExportDialog::ChooseFolder() {
-  const QString chosen = chooseFolder_(this, Folder->text());
-  if (!chosen.isEmpty()) Folder->setText(QDir::toNativeSeparators(chosen));
+  const QString chosen = chooseFolder_(this, folderEdit_->text());
+  if (!chosen.isEmpty()) folderEdit_->setText(QDir::toNativeSeparators(chosen));
 }
 
 }  // namespace torvelin::ui

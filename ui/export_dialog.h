@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "export.h"
+#include "export/export_options.h"
+#include "settings/effect_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,8 @@ namespace torvelin::ui {
 // choices for the rest of the session.
 struct ExportChoices {
   ExportOptions options;
+  // GIF delays and JSON durations; the window's rate until the user accepts one.
+  int32_t framesPerSecond = EffectSettings{}.framesPerSecond;
   QString folder;
   // Without extension; the format's extension is added unless already there.
   QString name = QStringLiteral("fire");
@@ -29,8 +32,8 @@ struct ExportChoices {
 // The user's Pictures folder if it exists, else the home folder.
 QString DefaultExportFolder();
 
-// The sheet file (or, for PNG frames, the pattern name.png) the choices
-// describe.
+// The sheet or animation file (or, for a sequence of frames, the pattern
+// name.png) the choices describe.
 QString ExportOutputPath(const ExportChoices& choices);
 
 // "15 fps → 7/100 с (14.3 fps в GIF)": the GIF frame delay for a rate, and
@@ -38,7 +41,9 @@ QString ExportOutputPath(const ExportChoices& choices);
 QString GifDelayText(int32_t framesPerSecond);
 
 // The export choices, with a live preview of the sheet's size in pixels for
-// frames of the given size and count.
+// frames of the given size and count. Its controls are reached by object
+// name: Format, Layout, Columns, Spacing, Border, Scale, Transparent, Json,
+// FramesPerSecond, GifDelay, Folder, BrowseFolder, FileName, Preview, Buttons.
 class ExportDialog : public QDialog {
   Q_OBJECT
 
@@ -56,25 +61,26 @@ class ExportDialog : public QDialog {
   // The folder button's chooser; tests replace it.
   void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
-  QComboBox* Format;
-  QComboBox* Layout;
-  QSpinBox* Columns;
-  QSpinBox* Spacing;
-  QSpinBox* Border;
-  QSpinBox* Scale;
-  QCheckBox* Transparent;
-  QCheckBox* Json;
-  QSpinBox* FramesPerSecond;
-  QLabel* GifDelay;
-  QLineEdit* Folder;
-  QPushButton* BrowseFolder;
-  QLineEdit* FileName;
-  QLabel* Preview;
-  QDialogButtonBox* Buttons;
-
  private:
+  ExportFormat CurrentFormat() const;
   void Refresh();
   void ChooseFolder();
+
+  QComboBox* formatBox_;
+  QComboBox* layoutBox_;
+  QSpinBox* columnsBox_;
+  QSpinBox* spacingBox_;
+  QSpinBox* borderBox_;
+  QSpinBox* scaleBox_;
+  QCheckBox* transparentCheck_;
+  QCheckBox* jsonCheck_;
+  QSpinBox* framesPerSecondBox_;
+  QLabel* gifDelayLabel_;
+  QLineEdit* folderEdit_;
+  QPushButton* browseButton_;
+  QLineEdit* fileNameEdit_;
+  QLabel* previewLabel_;
+  QDialogButtonBox* buttons_;
 
   int32_t frameWidth_;
   int32_t frameHeight_;

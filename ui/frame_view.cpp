@@ -1,4 +1,4 @@
-#include "frame_view.h"
+#include "ui/frame_view.h"
 
 namespace torvelin::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "image.h"
+#include "render/image.h"
 
 namespace torvelin::ui {
 

@@ -1,27 +1,84 @@
-#include "main_form.h"
+#include "ui/main_form.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QRect>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <variant>
 
-#include "bmp_writer.h"
-#include "export.h"
-#include "frame_view.h"
-#include "platform.h"
-#include "render.h"
-#include "settings_binding.h"
+#include "export/cycle_render.h"
+#include "export/exporter.h"
+#include "formats/bmp.h"
+#include "io/atomic_write.h"
+#include "render/palette.h"
+#include "ui/frame_view.h"
+#include "ui/paint_box.h"
+#include "ui/platform.h"
+#include "ui/spin_edit.h"
 
 namespace torvelin::ui {
+
+// What a row of the layout creates.
+enum class ControlKind { Label, Group, Number, Toggle, Button, Bevel, PaintArea };
+
+using GroupSlot = QGroupBox* MainForm::*;
+using Handler = void (MainForm::*)();
+// The window member that keeps a control the code refers to once built.
+using ControlSlot = std::variant<std::monostate, QGroupBox * MainForm::*, SpinEdit * MainForm::*,
+                                 QPushButton * MainForm::*, PaintBox * MainForm::*>;
+
+struct ControlRow {
+  ControlKind kind;
+  GroupSlot parent;       // the group it sits in; nullptr for the window itself
+  std::string_view name;  // object name
+  const char* caption;    // UTF-8
+  QRect place;
+  int tab = 0;  // place in the tab order from 1; 0 leaves it where Qt puts it
+  int32_t EffectSettings::*number = nullptr;
+  bool EffectSettings::*toggle = nullptr;
+  Handler handler = nullptr;  // on a button's click or a box's change
+  ControlSlot slot{};
+  bool enabled = true;
+  bool editable = true;  // a box's text can be typed into
+
+  ControlRow Keep(ControlSlot member) const {
+    ControlRow row = *this;
+    row.slot = member;
+    return row;
+  }
+  ControlRow Disabled() const {
+    ControlRow row = *this;
+    row.enabled = false;
+    return row;
+  }
+  // Only the arrows change the value.
+  ControlRow ArrowsOnly() const {
+    ControlRow row = *this;
+    row.editable = false;
+    return row;
+  }
+  ControlRow OnChange(Handler onChange) const {
+    ControlRow row = *this;
+    row.handler = onChange;
+    return row;
+  }
+};
 
 namespace {
 
@@ -45,19 +102,95 @@ class SpinRepeatStyle : public QProxyStyle {
   }
 };
 
-template <typename T>
-T* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* widget = new T(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
+constexpr GroupSlot kWindow = nullptr;
+
+ControlRow Label(GroupSlot parent, std::string_view name, const char* caption, QRect place) {
+  return {.kind = ControlKind::Label,
+          .parent = parent,
+          .name = name,
+          .caption = caption,
+          .place = place};
 }
 
-template <typename T>
-T* Place(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-         int height) {
-  T* widget = Place<T>(parent, name, left, top, width, height);
-  widget->setText(caption);
+ControlRow Group(GroupSlot parent, GroupSlot member, std::string_view name, const char* caption,
+                 QRect place) {
+  return ControlRow{.kind = ControlKind::Group,
+                    .parent = parent,
+                    .name = name,
+                    .caption = caption,
+                    .place = place}
+      .Keep(member);
+}
+
+// The box of a numeric setting: its name, range, increment and start value
+// come from the setting's row.
+ControlRow Number(GroupSlot parent, int32_t EffectSettings::*setting, QRect place, int tab) {
+  return {.kind = ControlKind::Number,
+          .parent = parent,
+          .name = RowOf(setting).control,
+          .caption = "",
+          .place = place,
+          .tab = tab,
+          .number = setting};
+}
+
+ControlRow Toggle(GroupSlot parent, bool EffectSettings::*setting, const char* caption, QRect place,
+                  int tab) {
+  return {.kind = ControlKind::Toggle,
+          .parent = parent,
+          .name = RowOf(setting).control,
+          .caption = caption,
+          .place = place,
+          .tab = tab,
+          .toggle = setting};
+}
+
+ControlRow Button(GroupSlot parent, std::string_view name, const char* caption, QRect place,
+                  int tab, Handler onClick) {
+  return {.kind = ControlKind::Button,
+          .parent = parent,
+          .name = name,
+          .caption = caption,
+          .place = place,
+          .tab = tab,
+          .handler = onClick};
+}
+
+// A palette button is named by the palette's choice.
+ControlRow PaletteButton(GroupSlot parent, PaletteKind kind, const char* caption, QRect place,
+                         int tab, Handler onClick) {
+  std::string_view name;
+  for (const PaletteChoice& choice : kPaletteChoices) {
+    if (choice.kind == kind) name = choice.control;
+  }
+  return Button(parent, name, caption, place, tab, onClick);
+}
+
+ControlRow Bevel(GroupSlot parent, std::string_view name, QRect place) {
+  return {
+      .kind = ControlKind::Bevel, .parent = parent, .name = name, .caption = "", .place = place};
+}
+
+ControlRow PaintArea(GroupSlot parent, PaintBox* MainForm::*member, std::string_view name,
+                     QRect place) {
+  return ControlRow{
+      .kind = ControlKind::PaintArea, .parent = parent, .name = name, .caption = "", .place = place}
+      .Keep(member);
+}
+
+void KeepIn(MainForm&, std::monostate, QWidget*) {}
+template <class Widget>
+void KeepIn(MainForm& form, Widget* MainForm::*member, QWidget* widget) {
+  form.*member = qobject_cast<Widget*>(widget);
+  Q_ASSERT(form.*member != nullptr);
+}
+
+template <class Widget>
+Widget* Place(QWidget* parent, const ControlRow& row) {
+  auto* widget = new Widget(parent);
+  widget->setObjectName(
+      QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
+  widget->setGeometry(row.place);
   return widget;
 }
 
@@ -68,17 +201,15 @@ void FillBackground(QWidget* widget, const QColor& color) {
   widget->setAutoFillBackground(true);
 }
 
-QGroupBox* PlaceGroup(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                      int width, int height) {
-  auto* group = Place<QGroupBox>(parent, name, left, top, width, height);
-  group->setTitle(caption);
-  FillBackground(group, kGroupColor);
-  return group;
-}
-
-QString ControlName(const SettingBinding& binding) {
-  return QString::fromLatin1(binding.control.data(),
-                             static_cast<qsizetype>(binding.control.size()));
+// A range as wide as int32 is a box without limits: its minimum equals its
+// maximum, so text that is not a number reads as 0.
+void SetBoxRange(SpinEdit& box, SettingRange range) {
+  using Int = std::numeric_limits<int32_t>;
+  if (range.min == Int::min() && range.max == Int::max()) {
+    box.SetRange(0, 0);
+  } else {
+    box.SetRange(range.min, range.max);
+  }
 }
 
 }  // namespace
@@ -101,17 +232,11 @@ MainForm::MainForm(QWidget* parent)
   move(44, 3);
 
   CreateControls();
-  SetTabOrder();
-  BindSettings();
 
   passTimer_.setSingleShot(true);
   passTimer_.setTimerType(Qt::PreciseTimer);
   connect(&passTimer_, &QTimer::timeout, this, &MainForm::OnTimer);
 
-  engine_.SetCycleStartHandler([this] {
-    recorder_.OnCycleStart(engine_.FieldWidth(), engine_.FieldHeight(), engine_.Frames());
-    SaveToTemp->setEnabled(recorder_.CanRequestSave());
-  });
   SetSaveFolder(DefaultSaveFolder());
   reportError_ = [this](const QString& text) {
     QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
@@ -132,146 +257,170 @@ MainForm::MainForm(QWidget* parent)
 MainForm::~MainForm() = default;
 
 void MainForm::CreateControls() {
-  // XSize is the first control that can take focus, so the focus chain set
-  // in SetTabOrder starts right after the window.
-  Label1 = Place<QLabel>(this, "Label1", QStringLiteral("X="), 8, 7, 13, 13);
-  XSize = Place<SpinEdit>(this, "XSize", 23, 4, 60, 22);
-  Label2 = Place<QLabel>(this, "Label2", QStringLiteral("Y="), 8, 31, 13, 13);
-  YSize = Place<SpinEdit>(this, "YSize", 23, 28, 60, 22);
-  MoveUp = Place<QCheckBox>(this, "MoveUp", QStringLiteral("Move Up"), 28, 80, 73, 17);
-  Diffusion = Place<QCheckBox>(this, "Diffusion", QStringLiteral("Diffusion"), 28, 100, 77, 17);
-  SoftBlur =
-      Place<QCheckBox>(this, "SoftBlur", QStringLiteral("Лёгкое размытее"), 28, 120, 125, 17);
+  using F = MainForm;
+  using S = EffectSettings;
+  // In creation order, which sets how controls overlap. XSize is the first
+  // control that can take focus, so the tab order starts right after the
+  // window; each group's controls follow the group's own place in it.
+  static const ControlRow kLayout[] = {
+      Label(kWindow, "Label1", "X=", {8, 7, 13, 13}),
+      Number(kWindow, &S::fieldWidth, {23, 4, 60, 22}, 1).Disabled(),
+      Label(kWindow, "Label2", "Y=", {8, 31, 13, 13}),
+      Number(kWindow, &S::fieldHeight, {23, 28, 60, 22}, 2).Disabled(),
+      Toggle(kWindow, &S::moveUp, "Move Up", {28, 80, 73, 17}, 3),
+      Toggle(kWindow, &S::diffusion, "Diffusion", {28, 100, 77, 17}, 4),
+      Toggle(kWindow, &S::softBlur, "Лёгкое размытее", {28, 120, 125, 17}, 5),
 
-  gb1 = PlaceGroup(this, "gb1", QStringLiteral("Системные настройки"), 4, 172, 169, 137);
-  Label8 = Place<QLabel>(gb1, "Label8", QStringLiteral("RandSeed"), 12, 20, 51, 13);
-  SpinEdit5 = Place<SpinEdit>(gb1, "SpinEdit5", 71, 15, 89, 22);
-  Button4 = Place<QPushButton>(gb1, "Button4", QStringLiteral("New RandSeed"), 12, 40, 149, 25);
-  Label5 = Place<QLabel>(gb1, "Label5", QStringLiteral("Число кадров"), 12, 76, 71, 13);
-  SpinEdit2 = Place<SpinEdit>(gb1, "SpinEdit2", 88, 72, 73, 22);
-  SpinEdit9 = Place<SpinEdit>(gb1, "SpinEdit9", 12, 100, 49, 22);
-  Label11 = Place<QLabel>(gb1, "Label11", QStringLiteral("Кадров/сек"), 68, 104, 60, 13);
+      Group(kWindow, &F::systemGroup_, "gb1", "Системные настройки", {4, 172, 169, 137}),
+      Label(&F::systemGroup_, "Label8", "RandSeed", {12, 20, 51, 13}),
+      Number(&F::systemGroup_, &S::seed, {71, 15, 89, 22}, 6).Keep(&F::seedBox_),
+      Button(&F::systemGroup_, "Button4", "New RandSeed", {12, 40, 149, 25}, 7, &F::Button4Click),
+      Label(&F::systemGroup_, "Label5", "Число кадров", {12, 76, 71, 13}),
+      Number(&F::systemGroup_, &S::frames, {88, 72, 73, 22}, 8).OnChange(&F::SpinEdit2Change),
+      Number(&F::systemGroup_, &S::framesPerSecond, {12, 100, 49, 22}, 9)
+          .OnChange(&F::SpinEdit2Change),
+      Label(&F::systemGroup_, "Label11", "Кадров/сек", {68, 104, 60, 13}),
 
-  SaveToTemp = Place<QPushButton>(this, "SaveToTemp", 8, 336, 173, 25);
+      // Its caption names the save folder.
+      Button(kWindow, "SaveToTemp", "", {8, 336, 173, 25}, 10, &F::SaveToTempClick)
+          .Keep(&F::saveButton_),
 
-  GroupBox1 = PlaceGroup(this, "GroupBox1", QStringLiteral("Система частиц"), 172, 8, 169, 129);
-  UseParticle = Place<QCheckBox>(GroupBox1, "UseParticle", QStringLiteral("Использовать частицы"),
-                                 16, 24, 149, 17);
-  Label3 = Place<QLabel>(GroupBox1, "Label3", QStringLiteral("Число частиц"), 16, 56, 69, 13);
-  SpinEdit1 = Place<SpinEdit>(GroupBox1, "SpinEdit1", 88, 52, 73, 22);
-  Label6 = Place<QLabel>(GroupBox1, "Label6", QStringLiteral("Разлёт"), 48, 80, 36, 13);
-  SpinEdit3 = Place<SpinEdit>(GroupBox1, "SpinEdit3", 88, 76, 73, 22);
-  Label7 = Place<QLabel>(GroupBox1, "Label7", QStringLiteral("Min радиус"), 28, 104, 55, 13);
-  SpinEdit4 = Place<SpinEdit>(GroupBox1, "SpinEdit4", 88, 100, 73, 22);
+      Group(kWindow, &F::sparksGroup_, "GroupBox1", "Система частиц", {172, 8, 169, 129}),
+      Toggle(&F::sparksGroup_, &S::sparksOn, "Использовать частицы", {16, 24, 149, 17}, 14),
+      Label(&F::sparksGroup_, "Label3", "Число частиц", {16, 56, 69, 13}),
+      Number(&F::sparksGroup_, &S::sparkAttempts, {88, 52, 73, 22}, 11),
+      Label(&F::sparksGroup_, "Label6", "Разлёт", {48, 80, 36, 13}),
+      Number(&F::sparksGroup_, &S::sparkSpread, {88, 76, 73, 22}, 12).OnChange(&F::SpinEdit2Change),
+      Label(&F::sparksGroup_, "Label7", "Min радиус", {28, 104, 55, 13}),
+      Number(&F::sparksGroup_, &S::sparkMinRadius, {88, 100, 73, 22}, 13)
+          .OnChange(&F::SpinEdit2Change),
 
-  Label4_ = Place<QLabel>(this, "Label4_", QStringLiteral("Затухание"), 16, 144, 52, 13);
-  Zatuh = Place<SpinEdit>(this, "Zatuh", 72, 140, 73, 22);
+      Label(kWindow, "Label4_", "Затухание", {16, 144, 52, 13}),
+      Number(kWindow, &S::decay, {72, 140, 73, 22}, 15).ArrowsOnly(),
 
-  GroupBox2 = PlaceGroup(this, "GroupBox2", QStringLiteral("Палитра"), 352, 152, 169, 133);
-  Button1 = Place<QPushButton>(GroupBox2, "Button1", QStringLiteral("Fire"), 8, 16, 73, 25);
-  Button2 = Place<QPushButton>(GroupBox2, "Button2", QStringLiteral("Electra"), 8, 44, 73, 25);
-  Button3 = Place<QPushButton>(GroupBox2, "Button3", QStringLiteral("GrayScale"), 8, 72, 73, 25);
-  Button5 = Place<QPushButton>(GroupBox2, "Button5", QStringLiteral("Portal"), 92, 16, 73, 25);
+      Group(kWindow, &F::paletteGroup_, "GroupBox2", "Палитра", {352, 152, 169, 133}),
+      PaletteButton(&F::paletteGroup_, PaletteKind::Fire, "Fire", {8, 16, 73, 25}, 16,
+                    &F::Button1Click),
+      PaletteButton(&F::paletteGroup_, PaletteKind::Electra, "Electra", {8, 44, 73, 25}, 17,
+                    &F::Button2Click),
+      PaletteButton(&F::paletteGroup_, PaletteKind::GrayScale, "GrayScale", {8, 72, 73, 25}, 18,
+                    &F::Button3Click),
+      PaletteButton(&F::paletteGroup_, PaletteKind::Portal, "Portal", {92, 16, 73, 25}, 19,
+                    &F::Button5Click),
 
-  GroupBox3 = PlaceGroup(this, "GroupBox3", QStringLiteral("Система линий"), 352, 8, 169, 129);
-  UseLines = Place<QCheckBox>(GroupBox3, "UseLines", QStringLiteral("Использовать линии"), 16, 24,
-                              149, 17);
-  Label4 = Place<QLabel>(GroupBox3, "Label4", QStringLiteral("Число линий"), 20, 56, 65, 13);
-  SpinEdit6 = Place<SpinEdit>(GroupBox3, "SpinEdit6", 88, 52, 73, 22);
-  Label9 = Place<QLabel>(GroupBox3, "Label9", QStringLiteral("Размер"), 44, 80, 39, 13);
-  SpinEdit7 = Place<SpinEdit>(GroupBox3, "SpinEdit7", 88, 76, 73, 22);
-  Label10 = Place<QLabel>(GroupBox3, "Label10", QStringLiteral("Время жизни"), 16, 104, 68, 13);
-  SpinEdit8 = Place<SpinEdit>(GroupBox3, "SpinEdit8", 88, 100, 73, 22);
+      Group(kWindow, &F::linesGroup_, "GroupBox3", "Система линий", {352, 8, 169, 129}),
+      Toggle(&F::linesGroup_, &S::linesOn, "Использовать линии", {16, 24, 149, 17}, 23),
+      Label(&F::linesGroup_, "Label4", "Число линий", {20, 56, 65, 13}),
+      Number(&F::linesGroup_, &S::lineAttempts, {88, 52, 73, 22}, 20),
+      Label(&F::linesGroup_, "Label9", "Размер", {44, 80, 39, 13}),
+      Number(&F::linesGroup_, &S::lineSize, {88, 76, 73, 22}, 21).OnChange(&F::SpinEdit2Change),
+      Label(&F::linesGroup_, "Label10", "Время жизни", {16, 104, 68, 13}),
+      Number(&F::linesGroup_, &S::lineLife, {88, 100, 73, 22}, 22).OnChange(&F::SpinEdit2Change),
 
-  GroupBox4 = PlaceGroup(this, "GroupBox4", QStringLiteral("Кольцо"), 196, 296, 325, 121);
-  UseRing = Place<QCheckBox>(GroupBox4, "UseRing", QStringLiteral("Использовать кольцо"), 12, 16,
-                             141, 17);
-  Label12 = Place<QLabel>(GroupBox4, "Label12", QStringLiteral("Внешний радиус"), 8, 40, 83, 13);
-  SpinEdit10 = Place<SpinEdit>(GroupBox4, "SpinEdit10", 120, 36, 57, 22);
-  Label13 = Place<QLabel>(GroupBox4, "Label13", QStringLiteral("Внутренний радиус"), 8, 60, 97, 13);
-  SpinEdit11 = Place<SpinEdit>(GroupBox4, "SpinEdit11", 120, 56, 57, 22);
-  Label14 = Place<QLabel>(GroupBox4, "Label14", QStringLiteral("Внешняя скорость"), 8, 80, 95, 13);
-  SpinEdit12 = Place<SpinEdit>(GroupBox4, "SpinEdit12", 120, 76, 57, 22);
-  Label15 =
-      Place<QLabel>(GroupBox4, "Label15", QStringLiteral("Внутренняя скорость"), 8, 100, 109, 13);
-  SpinEdit13 = Place<SpinEdit>(GroupBox4, "SpinEdit13", 120, 96, 57, 22);
-  Bevel1 = Place<QFrame>(GroupBox4, "Bevel1", 180, 36, 5, 81);
-  Bevel1->setFrameShape(QFrame::VLine);
-  Bevel1->setFrameShadow(QFrame::Sunken);
-  Label16 = Place<QLabel>(GroupBox4, "Label16", QStringLiteral("Плотность %"), 192, 40, 65, 13);
-  SpinEdit14 = Place<SpinEdit>(GroupBox4, "SpinEdit14", 264, 36, 49, 22);
+      Group(kWindow, &F::ringGroup_, "GroupBox4", "Кольцо", {196, 296, 325, 121}),
+      Toggle(&F::ringGroup_, &S::ringOn, "Использовать кольцо", {12, 16, 141, 17}, 24),
+      Label(&F::ringGroup_, "Label12", "Внешний радиус", {8, 40, 83, 13}),
+      Number(&F::ringGroup_, &S::ringOuterRadius, {120, 36, 57, 22}, 25),
+      Label(&F::ringGroup_, "Label13", "Внутренний радиус", {8, 60, 97, 13}),
+      Number(&F::ringGroup_, &S::ringInnerRadius, {120, 56, 57, 22}, 26),
+      Label(&F::ringGroup_, "Label14", "Внешняя скорость", {8, 80, 95, 13}),
+      Number(&F::ringGroup_, &S::ringOuterSpeed, {120, 76, 57, 22}, 27),
+      Label(&F::ringGroup_, "Label15", "Внутренняя скорость", {8, 100, 109, 13}),
+      Number(&F::ringGroup_, &S::ringInnerSpeed, {120, 96, 57, 22}, 28),
+      Bevel(&F::ringGroup_, "Bevel1", {180, 36, 5, 81}),
+      Label(&F::ringGroup_, "Label16", "Плотность %", {192, 40, 65, 13}),
+      Number(&F::ringGroup_, &S::ringDensity, {264, 36, 49, 22}, 29),
 
-  ClearBitm =
-      Place<QCheckBox>(this, "ClearBitm", QStringLiteral("Полная очистка"), 28, 60, 105, 17);
+      Toggle(kWindow, &S::clearField, "Полная очистка", {28, 60, 105, 17}, 30),
 
-  PaintBox1 = Place<PaintBox>(this, "PaintBox1", 200, 152, 129, 129);
-  PaintBox1->setCursor(Qt::CrossCursor);
-  PaintBox1->SetOnPaint([this](QPainter& painter) { PaintBox1Paint(painter); });
+      PaintArea(kWindow, &F::paintBox_, "PaintBox1", {200, 152, 129, 129}),
 
-  // Below the save button, in space the layout leaves free: three slim
-  // buttons one under the other, since two captions side by side do not fit.
-  ExportButton =
-      Place<QPushButton>(this, "ExportButton", QStringLiteral("Экспорт…"), 8, 365, 173, 19);
-  SavePresetButton = Place<QPushButton>(this, "SavePresetButton",
-                                        QStringLiteral("Сохранить пресет…"), 8, 385, 173, 19);
-  LoadPresetButton = Place<QPushButton>(this, "LoadPresetButton",
-                                        QStringLiteral("Загрузить пресет…"), 8, 405, 173, 19);
-
-  XSize->setEnabled(false);
-  YSize->setEnabled(false);
-  Zatuh->SetEditorEnabled(false);
-  for (SpinEdit* box : findChildren<SpinEdit*>()) box->setStyle(spinStyle_.get());
-
-  connect(Button1, &QPushButton::clicked, this, &MainForm::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &MainForm::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, &MainForm::Button3Click);
-  connect(Button5, &QPushButton::clicked, this, &MainForm::Button5Click);
-  connect(Button4, &QPushButton::clicked, this, &MainForm::Button4Click);
-  connect(SaveToTemp, &QPushButton::clicked, this, &MainForm::SaveToTempClick);
-  connect(ExportButton, &QPushButton::clicked, this, &MainForm::ExportButtonClick);
-  connect(SavePresetButton, &QPushButton::clicked, this, &MainForm::SavePresetButtonClick);
-  connect(LoadPresetButton, &QPushButton::clicked, this, &MainForm::LoadPresetButtonClick);
-  for (SpinEdit* box : {SpinEdit2, SpinEdit9, SpinEdit3, SpinEdit4, SpinEdit7, SpinEdit8}) {
-    connect(box, &SpinEdit::Change, this, &MainForm::SpinEdit2Change);
-  }
-}
-
-void MainForm::SetTabOrder() {
-  // Each group's controls follow the group's own place in the window's order.
-  const QWidget* order[] = {
-      XSize,      YSize,      MoveUp,     Diffusion,  SoftBlur,   SpinEdit5,   Button4,  SpinEdit2,
-      SpinEdit9,  SaveToTemp, SpinEdit1,  SpinEdit3,  SpinEdit4,  UseParticle, Zatuh,    Button1,
-      Button2,    Button3,    Button5,    SpinEdit6,  SpinEdit7,  SpinEdit8,   UseLines, UseRing,
-      SpinEdit10, SpinEdit11, SpinEdit12, SpinEdit13, SpinEdit14, ClearBitm,
+      // Below the save button, in space the layout leaves free: three slim
+      // buttons one under the other, since two captions side by side do not fit.
+      Button(kWindow, "ExportButton", "Экспорт…", {8, 365, 173, 19}, 0, &F::ExportButtonClick),
+      Button(kWindow, "SavePresetButton", "Сохранить пресет…", {8, 385, 173, 19}, 0,
+             &F::SavePresetButtonClick),
+      Button(kWindow, "LoadPresetButton", "Загрузить пресет…", {8, 405, 173, 19}, 0,
+             &F::LoadPresetButtonClick),
   };
-  for (size_t i = 1; i < std::size(order); ++i) {
-    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+
+  std::vector<std::pair<int, QWidget*>> tabOrder;
+  for (const ControlRow& row : kLayout) {
+    QWidget* parent = this;
+    if (row.parent != nullptr) parent = this->*row.parent;
+    QWidget* widget = CreateControl(row, parent);
+    std::visit([this, widget](auto member) { KeepIn(*this, member, widget); }, row.slot);
+    if (!row.enabled) widget->setEnabled(false);
+    if (row.tab > 0) tabOrder.emplace_back(row.tab, widget);
+  }
+  std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 1; i < tabOrder.size(); ++i) {
+    QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
   }
 }
 
-void MainForm::BindSettings() {
-  const EffectSettings defaults;
-  for (const SettingBinding& binding : SettingBindings()) {
-    const QString name = ControlName(binding);
-    if (binding.number != nullptr) {
-      auto* box = findChild<SpinEdit*>(name);
-      box->SetRange(binding.range.min, binding.range.max);
-      box->SetIncrement(binding.increment);
-      box->SetValue(defaults.*binding.number);
-      settings_.*binding.number = box->Value();
-      const auto member = binding.number;
+QWidget* MainForm::CreateControl(const ControlRow& row, QWidget* parent) {
+  const QString caption = QString::fromUtf8(row.caption);
+  switch (row.kind) {
+    case ControlKind::Label: {
+      auto* label = Place<QLabel>(parent, row);
+      label->setText(caption);
+      return label;
+    }
+    case ControlKind::Group: {
+      auto* group = Place<QGroupBox>(parent, row);
+      group->setTitle(caption);
+      FillBackground(group, kGroupColor);
+      return group;
+    }
+    case ControlKind::Number: {
+      auto* box = Place<SpinEdit>(parent, row);
+      box->SetEditorEnabled(row.editable);
+      box->setStyle(spinStyle_.get());
+      const SettingRow& setting = RowOf(row.number);
+      SetBoxRange(*box, setting.range);
+      box->SetIncrement(setting.step);
+      const auto member = row.number;
+      box->SetValue(player_.Settings().*member);
+      // The value goes to the player as typed; the engine clamps it.
       connect(box, &SpinEdit::Change, this,
-              [this, box, member] { settings_.*member = box->Value(); });
-    } else {
-      auto* check = findChild<QCheckBox*>(name);
-      check->setChecked(defaults.*binding.flag);
-      settings_.*binding.flag = check->isChecked();
-      const auto member = binding.flag;
+              [this, box, member] { player_.ChangeSetting(member, box->Value()); });
+      // After the setting, so the handler reads the new value.
+      if (row.handler != nullptr) connect(box, &SpinEdit::Change, this, row.handler);
+      numberControls_.push_back({member, box});
+      return box;
+    }
+    case ControlKind::Toggle: {
+      auto* check = Place<QCheckBox>(parent, row);
+      check->setText(caption);
+      const auto member = row.toggle;
+      check->setChecked(player_.Settings().*member);
       connect(check, &QCheckBox::toggled, this,
-              [this, member](bool on) { settings_.*member = on; });
+              [this, member](bool on) { player_.ChangeSetting(member, on); });
+      toggleControls_.push_back({member, check});
+      return check;
+    }
+    case ControlKind::Button: {
+      auto* button = Place<QPushButton>(parent, row);
+      button->setText(caption);
+      if (row.handler != nullptr) connect(button, &QPushButton::clicked, this, row.handler);
+      return button;
+    }
+    case ControlKind::Bevel: {
+      auto* bevel = Place<QFrame>(parent, row);
+      bevel->setFrameShape(QFrame::VLine);
+      bevel->setFrameShadow(QFrame::Sunken);
+      return bevel;
+    }
+    case ControlKind::PaintArea: {
+      auto* area = Place<PaintBox>(parent, row);
+      area->setCursor(Qt::CrossCursor);
+      area->SetOnPaint([this](QPainter& painter) { PaintBox1Paint(painter); });
+      return area;
     }
   }
-  engine_.SetFrames(SpinEdit2->Value());
+  Q_UNREACHABLE();
 }
 
 void MainForm::SetErrorReporter(ErrorReporter reporter) {
@@ -280,7 +429,7 @@ void MainForm::SetErrorReporter(ErrorReporter reporter) {
 
 void MainForm::SetSaveFolder(const QString& folder) {
   saveFolder_ = folder;
-  SaveToTemp->setText(QStringLiteral("Сохранить BMP в ") + saveFolder_);
+  saveButton_->setText(QStringLiteral("Сохранить BMP в ") + saveFolder_);
 }
 
 void MainForm::PaintBox1Paint(QPainter& painter) {
@@ -293,8 +442,7 @@ void MainForm::PaintBox1Paint(QPainter& painter) {
 void MainForm::StartAnimation() {
   firstPaint_ = false;
   try {
-    engine_.StartAnimation();
-    frame_ = Image24(engine_.FieldWidth(), engine_.FieldHeight());
+    player_.Start();
     SetPalette(PaletteKind::Fire);
   } catch (const std::exception& error) {
     // This runs inside a paint event: show the box once painting is over.
@@ -311,22 +459,18 @@ void MainForm::StartAnimation() {
 
 void MainForm::RunPass() {
   if (firstPaint_) StartAnimation();
-  if (RunFrameSteps()) {
-    engine_.EndFrame();
-    frameEnded_ = true;
-  }
+  RunFrameSteps();
 }
 
 bool MainForm::RunFrameSteps() {
   if (halted_) return false;
   try {
-    engine_.RunCycleStep();
-    frameEnded_ = false;
-    RenderFrame(engine_.Heat(), palette_, frame_);
-    CopyFrameToImage(frame_, display_);
+    const bool stripDone = player_.AdvanceFrame();
+    saveButton_->setEnabled(player_.CanRequestRecording());
+    CopyFrameToImage(player_.Frame(), display_);
     displayed_ = true;
-    PaintBox1->update(0, 0, 2 * display_.width(), 2 * display_.height());
-    RecordFrame();
+    paintBox_->update(0, 0, 2 * display_.width(), 2 * display_.height());
+    if (stripDone) WriteStrip();
   } catch (const FileWriteError& error) {
     // A failed save costs that strip only, not the animation.
     ReportError(QString::fromUtf8(error.what()) + QLatin1Char('.'));
@@ -338,13 +482,10 @@ bool MainForm::RunFrameSteps() {
   return !halted_;
 }
 
-void MainForm::RecordFrame() {
-  const bool stripDone = recorder_.OnFrame(frame_, engine_.Frame(), engine_.Frames());
-  SaveToTemp->setEnabled(recorder_.CanRequestSave());
-  if (!stripDone) return;
+void MainForm::WriteStrip() {
   const QString fileName = saveFolder_ + QStringLiteral("Explo") + QString::number(TickCountMs()) +
                            QStringLiteral(".bmp");
-  WriteBmp(ToFilesystemPath(fileName), recorder_.Strip());
+  WriteFileAtomically(ToFilesystemPath(fileName), EncodeBmp(player_.Strip()));
 }
 
 void MainForm::OnTimer() {
@@ -357,14 +498,8 @@ void MainForm::OnTimer() {
       return;
     case Step::Pause:
       // The frame rate is read after those events, so a change applies now.
-      nextStep_ = Step::NextFrame;
-      passTimer_.start(PauseMs(settings_.framesPerSecond));
-      return;
-    case Step::NextFrame:
-      engine_.EndFrame();
-      frameEnded_ = true;
       nextStep_ = Step::Pass;
-      OnTimer();
+      passTimer_.start(PauseMs(player_.Settings().framesPerSecond));
       return;
   }
 }
@@ -399,32 +534,30 @@ void MainForm::Button5Click() {
 }
 
 void MainForm::SetPalette(PaletteKind kind) {
-  palette_ = MakePalette(kind);
+  player_.SetPalette(MakePalette(kind));
   paletteKind_ = kind;
 }
 
 void MainForm::Button4Click() {
-  engine_.Generator().Randomize();
-  SpinEdit5->SetValue(static_cast<int32_t>(engine_.Generator().RandSeed));
+  seedBox_->SetValue(static_cast<int32_t>(player_.Randomize()));
 }
 
 void MainForm::SaveToTempClick() {
-  SaveToTemp->setEnabled(false);
-  recorder_.RequestSave();
+  saveButton_->setEnabled(false);
+  player_.RequestRecording();
 }
 
 void MainForm::SpinEdit2Change() {
-  engine_.SetFrames(SpinEdit2->Value());
+  player_.RefreshFrames();
 }
 
 void MainForm::ExportButtonClick() {
   if (firstPaint_) StartAnimation();
   ExportChoices initial = exportChoices_;
   // Until the user picks a rate of their own, exports run at the window's.
-  if (!exportAccepted_) {
-    initial.options.framesPerSecond = export_ranges::kFramesPerSecond.Clamp(SpinEdit9->Value());
-  }
-  ExportDialog dialog(initial, engine_.FieldWidth(), engine_.FieldHeight(), engine_.Frames(), this);
+  if (!exportAccepted_) initial.framesPerSecond = player_.Settings().framesPerSecond;
+  const FireEngine& engine = player_.Engine();
+  ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this);
   if (!runExportDialog_(dialog)) return;
   exportChoices_ = dialog.Choices();
   exportAccepted_ = true;
@@ -433,12 +566,13 @@ void MainForm::ExportButtonClick() {
   QStringList written;
   bool seamless = true;
   try {
-    // A copy of the engine runs ahead, so the animation on show goes on as it was.
-    const CycleFrames cycle = RenderNextCycle(engine_, palette_, frameEnded_);
+    // A copy of the player runs ahead, so the animation on show goes on as it was.
+    CycleFrames cycle = RenderNextCycle(player_);
+    cycle.framesPerSecond = exportChoices_.framesPerSecond;
     seamless = cycle.seamless;
-    for (const std::filesystem::path& file :
-         ExportCycle(cycle, palette_, exportChoices_.options, ToFilesystemPath(output))) {
-      written << QDir::toNativeSeparators(QFile::decodeName(file.string().c_str()));
+    for (const ExportedFile& file : ExportCycle(cycle, player_.CurrentPalette(),
+                                                exportChoices_.options, ToFilesystemPath(output))) {
+      written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
     }
   } catch (const std::exception& error) {
     ReportError(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()) +
@@ -459,29 +593,19 @@ void MainForm::ExportButtonClick() {
 }
 
 Preset MainForm::CurrentPreset() const {
-  Preset preset{settings_, paletteKind_};
-  // A box may hold a value out of range while it is being typed into; the
-  // engine reads it clamped, and so does the file.
-  for (const SettingBinding& binding : SettingBindings()) {
-    if (binding.number != nullptr) {
-      preset.settings.*binding.number =
-          RangeOf(binding.number).Clamp(preset.settings.*binding.number);
-    }
-  }
-  return preset;
+  // The player keeps its settings clamped, so the file always loads again.
+  return {player_.Settings(), paletteKind_};
 }
 
 void MainForm::ApplyPreset(const Preset& preset) {
-  for (const SettingBinding& binding : SettingBindings()) {
-    if (binding.number == &EffectSettings::fieldWidth ||
-        binding.number == &EffectSettings::fieldHeight) {
-      continue;
-    }
-    const QString name = ControlName(binding);
-    if (binding.number != nullptr) {
-      findChild<SpinEdit*>(name)->SetValue(preset.settings.*binding.number);
-    } else {
-      findChild<QCheckBox*>(name)->setChecked(preset.settings.*binding.flag);
+  // Settings read only at the start stay: the field is fixed once it runs.
+  const auto fixed = [](const SettingRow& row) { return row.takesEffect == TakesEffect::AtStart; };
+  for (const NumberControl& control : numberControls_) {
+    if (!fixed(RowOf(control.setting))) control.box->SetValue(preset.settings.*control.setting);
+  }
+  for (const ToggleControl& control : toggleControls_) {
+    if (!fixed(RowOf(control.setting))) {
+      control.check->setChecked(preset.settings.*control.setting);
     }
   }
   SetPalette(preset.palette);

@@ -1,42 +1,47 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QGroupBox>
 #include <QImage>
-#include <QLabel>
-#include <QPushButton>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
-#include "engine.h"
-#include "export_dialog.h"
-#include "image.h"
-#include "paint_box.h"
-#include "palette.h"
-#include "preset.h"
-#include "settings.h"
-#include "spin_edit.h"
-#include "strip_recorder.h"
+#include "player/player.h"
+#include "settings/effect_settings.h"
+#include "settings/palette_choice.h"
+#include "settings/preset.h"
+#include "ui/export_dialog.h"
 
+class QCheckBox;
+class QGroupBox;
+class QPainter;
 class QProxyStyle;
+class QPushButton;
 
 namespace torvelin::ui {
+
+class PaintBox;
+class SpinEdit;
+// One row of the window's layout table (main_form.cpp).
+struct ControlRow;
 
 // The pause after a frame, in milliseconds, for a frame-rate box value:
 // 1000 / fps rounded half to even, the value first brought into 1..60.
 int32_t PauseMs(int32_t framesPerSecond);
 
 // The program's one window: every effect setting, the palette and seed
-// buttons, the save button and the animation area.
+// buttons, the save button and the animation area, driving one Player.
 //
-// The animation starts at the first paint of PaintBox1. Each pass (stages,
-// rendering, display, recording) runs from a single-shot timer on this thread;
-// after it the event loop handles pending events, then the pause timer runs,
-// then the frame number advances and the next pass follows.
+// The animation starts at the first paint of PaintBox1. Each pass (one whole
+// frame, its display and any finished recording) runs from a single-shot
+// timer on this thread; after it the event loop handles pending events, then
+// the pause timer runs, then the next pass follows.
+//
+// The controls keep the object names of the window layout (SpinEdit5, Zatuh,
+// gb1, ...); the settings table names the control of each setting.
 class MainForm : public QWidget {
   Q_OBJECT
 
@@ -52,10 +57,10 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   // Tests drive passes themselves: with the timer off the first paint only
-  // starts the engine.
+  // starts the animation.
   void SetPassTimerEnabled(bool enabled) { passTimerEnabled_ = enabled; }
-  // Starts the animation if the first paint has not, then runs one whole pass
-  // including the frame advance, without pausing.
+  // Starts the animation if the first paint has not, then runs one whole
+  // pass, without pausing.
   void RunPass();
   bool AnimationStarted() const { return !firstPaint_; }
   bool AnimationHalted() const { return halted_; }
@@ -71,10 +76,9 @@ class MainForm : public QWidget {
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
 
-  const EffectSettings& Settings() const { return settings_; }
-  const FireEngine& Engine() const { return engine_; }
-  const Image24& FrameImage() const { return frame_; }
-  const StripRecorder& Recorder() const { return recorder_; }
+  // The running animation: its settings (as the engine reads them), engine,
+  // frame on show and recorder.
+  const Player& Animation() const { return player_; }
   PaletteKind CurrentPalette() const { return paletteKind_; }
   // The export dialog's choices, kept for the session.
   const ExportChoices& LastExportChoices() const { return exportChoices_; }
@@ -84,70 +88,6 @@ class MainForm : public QWidget {
   // Sets every control as if typed, except the field size, which is fixed
   // once the animation has started; then the palette and the frame count.
   void ApplyPreset(const Preset& preset);
-
-  // Controls, named as in the window layout.
-  QLabel* Label1;
-  SpinEdit* XSize;
-  QLabel* Label2;
-  SpinEdit* YSize;
-  QCheckBox* ClearBitm;
-  QCheckBox* MoveUp;
-  QCheckBox* Diffusion;
-  QCheckBox* SoftBlur;
-  QLabel* Label4_;
-  SpinEdit* Zatuh;
-  PaintBox* PaintBox1;
-  QPushButton* SaveToTemp;
-  QPushButton* ExportButton;
-  QPushButton* SavePresetButton;
-  QPushButton* LoadPresetButton;
-
-  QGroupBox* gb1;
-  QLabel* Label8;
-  SpinEdit* SpinEdit5;
-  QPushButton* Button4;
-  QLabel* Label5;
-  SpinEdit* SpinEdit2;
-  SpinEdit* SpinEdit9;
-  QLabel* Label11;
-
-  QGroupBox* GroupBox1;
-  QCheckBox* UseParticle;
-  QLabel* Label3;
-  SpinEdit* SpinEdit1;
-  QLabel* Label6;
-  SpinEdit* SpinEdit3;
-  QLabel* Label7;
-  SpinEdit* SpinEdit4;
-
-  QGroupBox* GroupBox3;
-  QCheckBox* UseLines;
-  QLabel* Label4;
-  SpinEdit* SpinEdit6;
-  QLabel* Label9;
-  SpinEdit* SpinEdit7;
-  QLabel* Label10;
-  SpinEdit* SpinEdit8;
-
-  QGroupBox* GroupBox2;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QPushButton* Button3;
-  QPushButton* Button5;
-
-  QGroupBox* GroupBox4;
-  QCheckBox* UseRing;
-  QLabel* Label12;
-  SpinEdit* SpinEdit10;
-  QLabel* Label13;
-  SpinEdit* SpinEdit11;
-  QLabel* Label14;
-  SpinEdit* SpinEdit12;
-  QLabel* Label15;
-  SpinEdit* SpinEdit13;
-  QFrame* Bevel1;
-  QLabel* Label16;
-  SpinEdit* SpinEdit14;
 
   // Handlers.
   void PaintBox1Paint(QPainter& painter);
@@ -166,28 +106,34 @@ class MainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  enum class Step { Pass, Pause, NextFrame };
+  enum class Step { Pass, Pause };
 
+  // A control that holds a setting, as the layout created it.
+  struct NumberControl {
+    int32_t EffectSettings::*setting;
+    SpinEdit* box;
+  };
+  struct ToggleControl {
+    bool EffectSettings::*setting;
+    QCheckBox* check;
+  };
+
+  // Builds every control from the layout table, in its order, then the tab
+  // order.
   void CreateControls();
-  void SetTabOrder();
-  void BindSettings();
+  QWidget* CreateControl(const ControlRow& row, QWidget* parent);
   void StartAnimation();
-  // Stages, rendering, display and recording; false once the animation halts.
+  // The frame, its display and any finished recording; false once the
+  // animation halts.
   bool RunFrameSteps();
-  void RecordFrame();
+  void WriteStrip();
   void OnTimer();
   void Halt(const QString& text);
   void ReportError(const QString& text);
   void SetPalette(PaletteKind kind);
 
-  EffectSettings settings_;
-  FireEngine engine_{settings_};
-  Palette palette_{};
+  Player player_;
   PaletteKind paletteKind_ = PaletteKind::Fire;
-  // False between a pass and its frame advance, while the timer pauses.
-  bool frameEnded_ = true;
-  Image24 frame_;
-  StripRecorder recorder_;
   QImage display_;
   bool displayed_ = false;
 
@@ -196,6 +142,19 @@ class MainForm : public QWidget {
   bool passTimerEnabled_ = true;
   QTimer passTimer_;
   Step nextStep_ = Step::Pass;
+
+  // Controls the window refers to once built; the layout table fills them.
+  QGroupBox* systemGroup_ = nullptr;
+  QGroupBox* sparksGroup_ = nullptr;
+  QGroupBox* linesGroup_ = nullptr;
+  QGroupBox* paletteGroup_ = nullptr;
+  QGroupBox* ringGroup_ = nullptr;
+  SpinEdit* seedBox_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  PaintBox* paintBox_ = nullptr;
+  // Every control that holds a setting, in layout order.
+  std::vector<NumberControl> numberControls_;
+  std::vector<ToggleControl> toggleControls_;
 
   QString saveFolder_;
   ErrorReporter reportError_;

@@ -1,4 +1,4 @@
-#include "paint_box.h"
+#include "ui/paint_box.h"
 
 namespace torvelin::ui {
 

@@ -1,4 +1,4 @@
-#include "spin_edit.h"
+#include "ui/spin_edit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -103,8 +103,6 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
 QValidator::State SpinEdit::validate(QString&, int&) const {
   return QValidator::Acceptable;
 }
-
-void SpinEdit::fixup(QString&) const {}
 
 bool SpinEdit::IsTypable(const QString& text) const {
   const QString decimalPoint = locale().decimalPoint();

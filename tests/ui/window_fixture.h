@@ -1,13 +1,47 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
-#include "main_form.h"
+#include "ui/main_form.h"
 
 namespace torvelin::testing {
+
+// Thrown after the failure is recorded: the rest of a test needs the control.
+struct MissingControl : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The child of `parent` with this object name and type. A missing one fails
+// the test with its name and type, then ends the run.
+template <class T>
+T* Control(const QObject& parent, const QString& name) {
+  const QList<T*> found = parent.findChildren<T*>(name);
+  if (found.size() == 1) return found.front();
+  const QString message =
+      QStringLiteral("%1 controls of type %2 named \"%3\" in %4, expected one")
+          .arg(found.size())
+          .arg(QString::fromLatin1(T::staticMetaObject.className()), name, parent.objectName());
+  QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+  throw MissingControl(message.toStdString());
+}
+
+template <class T>
+T* Control(const QObject& parent, std::string_view name) {
+  return Control<T>(parent, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+template <class T>
+T* Control(const QObject& parent, const char* name) {
+  return Control<T>(parent, QString::fromLatin1(name));
+}
 
 // A window whose passes the test runs itself and whose error and
 // information boxes it collects instead of showing.
@@ -24,6 +58,12 @@ struct WindowFixture {
   void RunPasses(int count) {
     for (int i = 0; i < count; ++i) form->RunPass();
   }
+  template <class T>
+  T* Get(const char* name) const {
+    return Control<T>(*form, name);
+  }
+  // Clicks the push button with this object name.
+  void Click(const char* name) const { Get<QPushButton>(name)->click(); }
 };
 
 inline QByteArray ReadFile(const QString& path) {

@@ -1,3 +1,5 @@
+#include "ui/spin_edit.h"
+
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -5,8 +7,6 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QtTest>
-
-#include "spin_edit.h"
 
 using torvelin::ui::ParseInt32;
 using torvelin::ui::SpinEdit;
@@ -228,4 +228,4 @@ class SpinEditTest : public QObject {
 };
 
 QTEST_MAIN(SpinEditTest)
-#include "test_spin_edit.moc"
+#include "spin_edit_test.moc"

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,19 +12,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "export.h"
-#include "export_dialog.h"
-#include "main_form.h"
-#include "palette.h"
-#include "platform.h"
-#include "preset.h"
-#include "render.h"
-#include "sample_presets.h"
-#include "settings.h"
-#include "settings_binding.h"
-#include "window_fixture.h"
+#include "export/cycle_render.h"
+#include "export/export_formats.h"
+#include "export/exporter.h"
+#include "export/sheet.h"
+#include "formats/gif.h"
+#include "render/frame_render.h"
+#include "render/palette.h"
+#include "settings/effect_settings.h"
+#include "settings/preset.h"
+#include "tests/support/sample_presets.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/export_dialog.h"
+#include "ui/main_form.h"
+#include "ui/platform.h"
+#include "ui/spin_edit.h"
 
 using torvelin::EffectSettings;
 using torvelin::ExportFormat;
@@ -37,10 +43,34 @@ using torvelin::ui::MainForm;
 using torvelin::ui::SpinEdit;
 
 Q_DECLARE_METATYPE(torvelin::ExportOptions)
+Q_DECLARE_METATYPE(torvelin::ExportFormat)
 
 namespace {
 
+using torvelin::testing::Control;
 using torvelin::testing::ReadFile;
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Sets every control of the dialog to `choices`, as the user would.
+void Fill(ExportDialog& dialog, const ExportChoices& choices) {
+  const ExportOptions& o = choices.options;
+  auto* format = Control<QComboBox>(dialog, "Format");
+  format->setCurrentIndex(format->findData(static_cast<int>(o.format)));
+  auto* layout = Control<QComboBox>(dialog, "Layout");
+  layout->setCurrentIndex(layout->findData(static_cast<int>(o.layout)));
+  Control<QSpinBox>(dialog, "Columns")->setValue(o.columns);
+  Control<QSpinBox>(dialog, "Spacing")->setValue(o.spacing);
+  Control<QSpinBox>(dialog, "Border")->setValue(o.border);
+  Control<QSpinBox>(dialog, "Scale")->setValue(o.scale);
+  Control<QCheckBox>(dialog, "Transparent")->setChecked(o.transparent);
+  Control<QCheckBox>(dialog, "Json")->setChecked(o.json);
+  Control<QSpinBox>(dialog, "FramesPerSecond")->setValue(choices.framesPerSecond);
+  Control<QLineEdit>(dialog, "Folder")->setText(choices.folder);
+  Control<QLineEdit>(dialog, "FileName")->setText(choices.name);
+}
 
 // The window with its file and export dialogs handled by the test too.
 struct Fixture : torvelin::testing::WindowFixture {
@@ -57,21 +87,10 @@ struct Fixture : torvelin::testing::WindowFixture {
   // Clicks the export button and accepts the dialog with `choices`.
   void Export(const ExportChoices& choices) {
     form->SetExportDialogRunner([&choices](ExportDialog& dialog) {
-      const ExportOptions& o = choices.options;
-      dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(o.format)));
-      dialog.Layout->setCurrentIndex(dialog.Layout->findData(static_cast<int>(o.layout)));
-      dialog.Columns->setValue(o.columns);
-      dialog.Spacing->setValue(o.spacing);
-      dialog.Border->setValue(o.border);
-      dialog.Scale->setValue(o.scale);
-      dialog.Transparent->setChecked(o.transparent);
-      dialog.Json->setChecked(o.json);
-      dialog.FramesPerSecond->setValue(o.framesPerSecond);
-      dialog.Folder->setText(choices.folder);
-      dialog.FileName->setText(choices.name);
+      Fill(dialog, choices);
       return true;
     });
-    form->ExportButton->click();
+    Click("ExportButton");
   }
 };
 
@@ -86,9 +105,9 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 Snapshot Take(const MainForm& form) {
-  const auto& heat = form.Engine().Heat();
-  return {form.Engine().Frame(), form.Engine().Generator().RandSeed,
-          std::vector<uint8_t>(heat.Data(), heat.Data() + heat.Width() * heat.Height())};
+  const torvelin::FireEngine& engine = form.Animation().Engine();
+  return {engine.Frame(), engine.GeneratorState(),
+          std::vector<uint8_t>(engine.Heat().Cells().begin(), engine.Heat().Cells().end())};
 }
 
 // Every setting the window can take away from its default: all but the
@@ -100,16 +119,15 @@ Preset Unusual() {
   return preset;
 }
 
-// The text of every control that holds a setting, in binding order.
+// The text of every control that holds a setting, in the settings table's
+// order.
 QStringList ControlTexts(const MainForm& form) {
   QStringList texts;
-  for (const auto& binding : torvelin::ui::SettingBindings()) {
-    const QString name =
-        QString::fromLatin1(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
-    if (binding.number != nullptr) {
-      texts << form.findChild<SpinEdit*>(name)->Text();
+  for (const torvelin::SettingRow& row : torvelin::kSettingRows) {
+    if (row.IsNumber()) {
+      texts << Control<SpinEdit>(form, row.control)->Text();
     } else {
-      texts << (form.findChild<QCheckBox*>(name)->isChecked() ? "on" : "off");
+      texts << (Control<QCheckBox>(form, row.control)->isChecked() ? "on" : "off");
     }
   }
   return texts;
@@ -136,13 +154,12 @@ class ExportPresetsTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     MainForm form;
-    auto* button = form.findChild<QPushButton*>(name);
-    QVERIFY(button);
+    auto* button = Control<QPushButton>(form, name);
     QCOMPARE(button->parentWidget(), &form);
     QCOMPARE(button->text(), caption);
     QVERIFY(button->isEnabled());
     const QRect place = button->geometry();
-    QVERIFY(place.top() >= form.SaveToTemp->geometry().bottom() + 1);
+    QVERIFY(place.top() >= Control<QPushButton>(form, "SaveToTemp")->geometry().bottom() + 1);
     QVERIFY(QRect(QPoint(0, 0), form.size()).contains(place));
     for (QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (other == button) continue;
@@ -165,9 +182,21 @@ class ExportPresetsTest : public QObject {
     QFETCH(QString, expected);
     QCOMPARE(torvelin::ui::GifDelayText(fps), expected);
     ExportChoices choices;
-    choices.options.framesPerSecond = fps;
+    choices.framesPerSecond = fps;
     ExportDialog dialog(choices, 64, 64, 16);
-    QCOMPARE(dialog.GifDelay->text(), expected);
+    QCOMPARE(Control<QLabel>(dialog, "GifDelay")->text(), expected);
+  }
+
+  // The rate box holds what the effect's frame rate may be.
+  void dialogRateRange() {
+    ExportChoices choices;
+    choices.framesPerSecond = 500;
+    ExportDialog dialog(choices, 64, 64, 16);
+    auto* rate = Control<QSpinBox>(dialog, "FramesPerSecond");
+    const torvelin::SettingRange range = torvelin::RangeOf(&EffectSettings::framesPerSecond);
+    QCOMPARE(rate->minimum(), range.min);
+    QCOMPARE(rate->maximum(), range.max);
+    QCOMPARE(dialog.Choices().framesPerSecond, range.max);
   }
 
   void dialogPreview_data() {
@@ -183,18 +212,107 @@ class ExportPresetsTest : public QObject {
     ExportChoices choices;
     choices.options = options;
     ExportDialog dialog(choices, 64, 48, 13);
+    auto* preview = Control<QLabel>(dialog, "Preview");
     const auto sheet = torvelin::ComputeSheetGeometry(64, 48, 13, options);
     const QString size = QStringLiteral("%1 × %2").arg(sheet.width).arg(sheet.height);
-    QVERIFY2(dialog.Preview->text().contains(size), qPrintable(dialog.Preview->text()));
-    QVERIFY(dialog.Preview->text().contains("fire.png"));
+    QVERIFY2(preview->text().contains(size), qPrintable(preview->text()));
+    QVERIFY(preview->text().contains("fire.png"));
     // The preview follows the choices as they change.
-    dialog.Scale->setValue(options.scale + 1);
+    Control<QSpinBox>(dialog, "Scale")->setValue(options.scale + 1);
     ExportOptions bigger = options;
     bigger.scale += 1;
     const auto scaled = torvelin::ComputeSheetGeometry(64, 48, 13, bigger);
-    QVERIFY(dialog.Preview->text().contains(
-        QStringLiteral("%1 × %2").arg(scaled.width).arg(scaled.height)));
+    QVERIFY(
+        preview->text().contains(QStringLiteral("%1 × %2").arg(scaled.width).arg(scaled.height)));
     QCOMPARE(dialog.Choices().options.scale, bigger.scale);
+  }
+
+  // The format and layout lists are the export tables', in their order.
+  void dialogListsFormatsAndLayouts() {
+    ExportDialog dialog(ExportChoices{}, 64, 64, 16);
+    auto* format = Control<QComboBox>(dialog, "Format");
+    QCOMPARE(format->count(), static_cast<int>(std::size(torvelin::kExportFormats)));
+    for (int i = 0; i < format->count(); ++i) {
+      const torvelin::FormatInfo& info = torvelin::kExportFormats[i];
+      QCOMPARE(format->itemText(i), FromView(info.caption));
+      QCOMPARE(format->itemData(i).toInt(), static_cast<int>(info.format));
+    }
+    auto* layout = Control<QComboBox>(dialog, "Layout");
+    QCOMPARE(layout->count(), static_cast<int>(std::size(torvelin::kSheetLayouts)));
+    for (int i = 0; i < layout->count(); ++i) {
+      const torvelin::LayoutInfo& info = torvelin::kSheetLayouts[i];
+      QCOMPARE(layout->itemText(i), FromView(info.caption));
+      QCOMPARE(layout->itemData(i).toInt(), static_cast<int>(info.layout));
+    }
+  }
+
+  // Which options apply to each format, its file name and what the preview
+  // describes. Layout, columns, spacing and border only shape a sheet; BMP
+  // has no alpha; a GIF has no sheet metadata.
+  void dialogOptionsFollowFormat_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("transparency");
+    QTest::addColumn<bool>("metadata");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("bmp") << ExportFormat::Bmp << true << false << true << "fire.bmp";
+    QTest::newRow("png") << ExportFormat::Png << true << true << true << "fire.png";
+    QTest::newRow("png-frames") << ExportFormat::PngFrames << false << true << true
+                                << "fire_00.png … fire_15.png";
+    QTest::newRow("gif") << ExportFormat::Gif << false << true << false << "fire.gif";
+  }
+  void dialogOptionsFollowFormat() {
+    QFETCH(ExportFormat, format);
+    QFETCH(bool, sheet);
+    QFETCH(bool, transparency);
+    QFETCH(bool, metadata);
+    QFETCH(QString, file);
+    for (const SheetLayout layout : {SheetLayout::Strip, SheetLayout::Grid}) {
+      ExportChoices choices;
+      choices.options = {.format = format, .layout = layout, .transparent = true, .json = true};
+      choices.folder = QStringLiteral("out");
+      ExportDialog dialog(choices, 64, 64, 16);
+      QCOMPARE(Control<QComboBox>(dialog, "Layout")->isEnabled(), sheet);
+      QCOMPARE(Control<QSpinBox>(dialog, "Columns")->isEnabled(),
+               sheet && layout == SheetLayout::Grid);
+      QCOMPARE(Control<QSpinBox>(dialog, "Spacing")->isEnabled(), sheet);
+      QCOMPARE(Control<QSpinBox>(dialog, "Border")->isEnabled(), sheet);
+      QVERIFY(Control<QSpinBox>(dialog, "Scale")->isEnabled());
+      QCOMPARE(Control<QCheckBox>(dialog, "Transparent")->isEnabled(), transparency);
+      QCOMPARE(Control<QCheckBox>(dialog, "Json")->isEnabled(), metadata);
+      // Options that do not apply are not chosen, whatever the boxes show.
+      const ExportChoices chosen = dialog.Choices();
+      QCOMPARE(chosen.options.transparent, transparency);
+      QCOMPARE(chosen.options.json, metadata);
+      const QString preview = Control<QLabel>(dialog, "Preview")->text();
+      QVERIFY2(preview.endsWith("\n" + file), qPrintable(preview));
+      QVERIFY2(preview.startsWith(sheet ? "Лист " : "Кадров: 16, каждый 64 × 64"),
+               qPrintable(preview));
+    }
+  }
+
+  void outputPathTakesExtensionOnce_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("bmp added") << ExportFormat::Bmp << "loop"
+                               << "loop.bmp";
+    QTest::newRow("gif kept") << ExportFormat::Gif << "loop.GIF"
+                              << "loop.GIF";
+    QTest::newRow("png after another") << ExportFormat::Png << "loop.gif"
+                                       << "loop.gif.png";
+    QTest::newRow("frames pattern") << ExportFormat::PngFrames << "loop"
+                                    << "loop.png";
+  }
+  void outputPathTakesExtensionOnce() {
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    ExportChoices choices;
+    choices.options.format = format;
+    choices.folder = QStringLiteral("/some/where");
+    choices.name = name;
+    QCOMPARE(torvelin::ui::ExportOutputPath(choices), "/some/where/" + file);
   }
 
   // Each format and option from the window writes exactly the files the
@@ -202,22 +320,24 @@ class ExportPresetsTest : public QObject {
   // animation goes on as if nothing had happened.
   void exportEqualsRenderer_data() {
     QTest::addColumn<ExportOptions>("options");
-    QTest::newRow("bmp strip") << ExportOptions{.format = ExportFormat::Bmp};
-    QTest::newRow("png grid, spacing, border, scale, json")
+    QTest::addColumn<int>("fps");
+    QTest::newRow("bmp strip") << ExportOptions{.format = ExportFormat::Bmp} << 15;
+    QTest::newRow("png grid, spacing, border, scale, json, 12 fps")
         << ExportOptions{.format = ExportFormat::Png,
                          .layout = SheetLayout::Grid,
                          .columns = 3,
                          .spacing = 2,
                          .border = 1,
                          .scale = 2,
-                         .json = true};
+                         .json = true}
+        << 12;
     QTest::newRow("png frames, transparent")
-        << ExportOptions{.format = ExportFormat::PngFrames, .transparent = true};
-    QTest::newRow("gif, 20 fps") << ExportOptions{
-        .format = ExportFormat::Gif, .scale = 2, .framesPerSecond = 20};
+        << ExportOptions{.format = ExportFormat::PngFrames, .transparent = true} << 15;
+    QTest::newRow("gif, 20 fps") << ExportOptions{.format = ExportFormat::Gif, .scale = 2} << 20;
   }
   void exportEqualsRenderer() {
     QFETCH(ExportOptions, options);
+    QFETCH(int, fps);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QDir(folder.path()).mkdir("window");
@@ -226,19 +346,19 @@ class ExportPresetsTest : public QObject {
     Fixture fixture;
     Fixture twin;
     for (Fixture* f : {&fixture, &twin}) {
-      MainForm& form = *f->form;
-      form.ClearBitm->click();
-      form.SpinEdit5->SetValue(4321);
-      form.SpinEdit2->SetValue(6);
-      form.SpinEdit14->SetValue(55);
+      f->Get<QCheckBox>("ClearBitm")->click();
+      f->Get<SpinEdit>("SpinEdit5")->SetValue(4321);
+      f->Get<SpinEdit>("SpinEdit2")->SetValue(6);
+      f->Get<SpinEdit>("SpinEdit14")->SetValue(55);
       f->RunPasses(4);
-      form.Button5->click();
+      f->Click("Button5");
       f->RunPasses(1);
     }
     MainForm& form = *fixture.form;
     const Snapshot before = Take(form);
     ExportChoices choices;
     choices.options = options;
+    choices.framesPerSecond = fps;
     choices.folder = folder.filePath("window");
     choices.name = "loop";
     fixture.Export(choices);
@@ -249,26 +369,26 @@ class ExportPresetsTest : public QObject {
     const auto palette = torvelin::MakePalette(PaletteKind::Portal);
     const std::filesystem::path reference =
         torvelin::ui::ToFilesystemPath(folder.filePath("renderer/loop")) +=
-        options.format == ExportFormat::Gif   ? ".gif"
-        : options.format == ExportFormat::Bmp ? ".bmp"
-                                              : ".png";
-    const auto expected = torvelin::ExportCycle(
-        torvelin::RenderCycleFrames(form.Settings(), palette, 2), palette, options, reference);
+        torvelin::InfoOf(options.format).extension;
+    torvelin::CycleFrames cycle =
+        torvelin::RenderCycleFrames(form.Animation().Settings(), palette, 2);
+    cycle.framesPerSecond = fps;
+    const auto expected = torvelin::ExportCycle(cycle, palette, options, reference);
     QCOMPARE(QDir(folder.filePath("window")).entryList(QDir::Files).size(),
              static_cast<qsizetype>(expected.size()));
     for (const auto& file : expected) {
-      const QString name = QFileInfo(FromPath(file)).fileName();
+      const QString name = QFileInfo(FromPath(file.path)).fileName();
       QVERIFY2(fixture.notes[0].contains(name) || expected.size() > 4, qPrintable(name));
       const QByteArray written = ReadFile(folder.filePath("window/" + name));
       QVERIFY2(!written.isEmpty(), qPrintable(name));
-      QVERIFY2(written == ReadFile(FromPath(file)), qPrintable(name));
+      QVERIFY2(written == ReadFile(FromPath(file.path)), qPrintable(name));
     }
 
     // The animation carries on exactly as in a window that never exported.
     fixture.RunPasses(9);
     twin.RunPasses(9);
     QVERIFY(Take(form) == Take(*twin.form));
-    QCOMPARE(form.FrameImage(), twin.form->FrameImage());
+    QCOMPARE(form.Animation().Frame(), twin.form->Animation().Frame());
   }
 
   // Without the full clear, the next cycle depends on the field the live
@@ -280,16 +400,17 @@ class ExportPresetsTest : public QObject {
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
-    form.SpinEdit2->SetValue(7);
-    form.Diffusion->click();
+    fixture.Get<SpinEdit>("SpinEdit2")->SetValue(7);
+    fixture.Get<QCheckBox>("Diffusion")->click();
     fixture.RunPasses(10);
     ExportChoices choices;
     choices.options.format = ExportFormat::Bmp;
     choices.folder = folder.path();
     choices.name = "export";
     fixture.Export(choices);
-    form.SaveToTemp->click();
-    for (int i = 0; i < 3 * 7 && !form.SaveToTemp->isEnabled(); ++i) form.RunPass();
+    auto* save = fixture.Get<QPushButton>("SaveToTemp");
+    save->click();
+    for (int i = 0; i < 3 * 7 && !save->isEnabled(); ++i) form.RunPass();
     QCOMPARE(fixture.errors, QStringList{});
     const QStringList saved = QDir(folder.path()).entryList({"Explo*.bmp"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
@@ -315,7 +436,7 @@ class ExportPresetsTest : public QObject {
     } cases[] = {{false, 1, true}, {false, 16 * 5, false}, {true, 1, false}};
     for (const auto& c : cases) {
       Fixture fixture;
-      if (c.clear) fixture.form->ClearBitm->click();
+      if (c.clear) fixture.Get<QCheckBox>("ClearBitm")->click();
       fixture.RunPasses(c.passes);
       fixture.Export(choices);
       QCOMPARE(fixture.errors, QStringList{});
@@ -364,14 +485,14 @@ class ExportPresetsTest : public QObject {
     Fixture fixture;
     MainForm& form = *fixture.form;
     fixture.RunPasses(1);
-    form.SpinEdit9->SetValue(24);
+    fixture.Get<SpinEdit>("SpinEdit9")->SetValue(24);
     ExportChoices shown;
     form.SetExportDialogRunner([&shown](ExportDialog& dialog) {
       shown = dialog.Choices();
       return false;
     });
-    form.ExportButton->click();
-    QCOMPARE(shown.options.framesPerSecond, 24);
+    fixture.Click("ExportButton");
+    QCOMPARE(shown.framesPerSecond, 24);
     QCOMPARE(shown.folder, torvelin::ui::DefaultExportFolder());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
 
@@ -383,22 +504,23 @@ class ExportPresetsTest : public QObject {
                       .border = 2,
                       .scale = 4,
                       .transparent = true,
-                      .json = true,
-                      .framesPerSecond = 12};
+                      .json = true};
+    chosen.framesPerSecond = 12;
     chosen.folder = folder.path();
     chosen.name = "kept";
     fixture.Export(chosen);
     QCOMPARE(fixture.errors, QStringList{});
-    form.SpinEdit9->SetValue(30);
+    QCOMPARE(form.LastExportChoices().framesPerSecond, 12);
+    fixture.Get<SpinEdit>("SpinEdit9")->SetValue(30);
     form.SetExportDialogRunner([&shown](ExportDialog& dialog) {
       shown = dialog.Choices();
       return false;
     });
-    form.ExportButton->click();
+    fixture.Click("ExportButton");
     const ExportOptions& o = shown.options;
     QCOMPARE(o.format, chosen.options.format);
     QCOMPARE(o.layout, chosen.options.layout);
-    QCOMPARE((std::vector<int>{o.columns, o.spacing, o.border, o.scale, o.framesPerSecond}),
+    QCOMPARE((std::vector<int>{o.columns, o.spacing, o.border, o.scale, shown.framesPerSecond}),
              (std::vector<int>{7, 3, 2, 4, 12}));
     QVERIFY(o.transparent && o.json);
     QCOMPARE(shown.folder, chosen.folder);
@@ -414,7 +536,7 @@ class ExportPresetsTest : public QObject {
     source.RunPasses(2);
     source.form->ApplyPreset(Unusual());
     source.presetFile = folder.filePath("mine");
-    source.form->SavePresetButton->click();
+    source.Click("SavePresetButton");
     QCOMPARE(source.errors, QStringList{});
     const QString file = folder.filePath("mine.json");
     QVERIFY(QFile::exists(file));
@@ -422,18 +544,21 @@ class ExportPresetsTest : public QObject {
     Fixture target;
     target.RunPasses(2);
     target.presetFile = file;
-    target.form->LoadPresetButton->click();
+    target.Click("LoadPresetButton");
     QCOMPARE(target.errors, QStringList{});
     MainForm& form = *target.form;
     EffectSettings expected = Unusual().settings;
-    QCOMPARE(form.Settings(), expected);
+    QCOMPARE(form.Animation().Settings(), expected);
+    QCOMPARE(form.CurrentPreset(), Unusual());
     QCOMPARE(ControlTexts(form), ControlTexts(*source.form));
     QCOMPARE(form.CurrentPalette(), Unusual().palette);
-    QCOMPARE(form.Engine().Frames(), expected.frames);
+    QCOMPARE(form.Animation().Engine().Frames(), expected.frames);
     form.RunPass();
-    torvelin::Image24 gray(form.FrameImage().Width(), form.FrameImage().Height());
-    torvelin::RenderFrame(form.Engine().Heat(), torvelin::MakePalette(Unusual().palette), gray);
-    QCOMPARE(form.FrameImage(), gray);
+    const torvelin::Image24& frame = form.Animation().Frame();
+    torvelin::Image24 recoloured(frame.Width(), frame.Height());
+    torvelin::RenderFrame(form.Animation().Engine().Heat(),
+                          torvelin::MakePalette(Unusual().palette), recoloured);
+    QCOMPARE(frame, recoloured);
   }
 
   // Keys a file leaves out take their defaults; the field size stays, since
@@ -451,13 +576,15 @@ class ExportPresetsTest : public QObject {
     fixture.RunPasses(2);
     fixture.form->ApplyPreset(Unusual());
     fixture.presetFile = file;
-    fixture.form->LoadPresetButton->click();
+    fixture.Click("LoadPresetButton");
     QCOMPARE(fixture.errors, QStringList{});
     EffectSettings expected;
     expected.ringDensity = 90;
-    QCOMPARE(fixture.form->Settings(), expected);
-    QCOMPARE(fixture.form->XSize->Value(), 64);
-    QCOMPARE(fixture.form->Engine().FieldWidth(), 64);
+    QCOMPARE(fixture.form->Animation().Settings(), expected);
+    QCOMPARE(fixture.Get<SpinEdit>("XSize")->Value(), 64);
+    QCOMPARE(fixture.Get<SpinEdit>("YSize")->Value(), 64);
+    QCOMPARE(fixture.form->Animation().Engine().FieldWidth(), 64);
+    QCOMPARE(fixture.form->Animation().Engine().FieldHeight(), 64);
     QCOMPARE(fixture.form->CurrentPalette(), PaletteKind::Electra);
   }
 
@@ -492,18 +619,18 @@ class ExportPresetsTest : public QObject {
     MainForm& form = *fixture.form;
     fixture.RunPasses(2);
     form.ApplyPreset(Unusual());
-    const EffectSettings settings = form.Settings();
+    const EffectSettings settings = form.Animation().Settings();
     const QStringList controls = ControlTexts(form);
-    const int32_t frames = form.Engine().Frames();
+    const int32_t frames = form.Animation().Engine().Frames();
     fixture.presetFile = file;
-    form.LoadPresetButton->click();
+    fixture.Click("LoadPresetButton");
     QCOMPARE(fixture.errors.size(), 1);
     QVERIFY2(fixture.errors[0].contains(mentions), qPrintable(fixture.errors[0]));
     QVERIFY2(fixture.errors[0].contains(file), qPrintable(fixture.errors[0]));
-    QCOMPARE(form.Settings(), settings);
+    QCOMPARE(form.Animation().Settings(), settings);
     QCOMPARE(ControlTexts(form), controls);
     QCOMPARE(form.CurrentPalette(), Unusual().palette);
-    QCOMPARE(form.Engine().Frames(), frames);
+    QCOMPARE(form.Animation().Engine().Frames(), frames);
   }
 
   // A box still holding a typed value beyond its range is saved as the
@@ -512,31 +639,31 @@ class ExportPresetsTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Fixture fixture;
-    MainForm& form = *fixture.form;
-    form.SpinEdit14->selectAll();
-    QTest::keyClicks(form.SpinEdit14, "500");
-    form.SpinEdit1->SetText("");
-    QCOMPARE(form.SpinEdit14->Text(), QStringLiteral("500"));
+    auto* density = fixture.Get<SpinEdit>("SpinEdit14");
+    density->selectAll();
+    QTest::keyClicks(density, "500");
+    fixture.Get<SpinEdit>("SpinEdit1")->SetText("");
+    QCOMPARE(density->Text(), QStringLiteral("500"));
     fixture.presetFile = folder.filePath("clamped.json");
-    form.SavePresetButton->click();
+    fixture.Click("SavePresetButton");
     QCOMPARE(fixture.errors, QStringList{});
     const Preset loaded = torvelin::LoadPreset(torvelin::ui::ToFilesystemPath(fixture.presetFile));
-    QCOMPARE(loaded.settings.ringDensity, torvelin::ranges::kRingDensity.max);
-    QCOMPARE(loaded.settings.sparkAttempts, torvelin::ranges::kSparkAttempts.min);
+    QCOMPARE(loaded.settings.ringDensity, torvelin::RangeOf(&EffectSettings::ringDensity).max);
+    QCOMPARE(loaded.settings.sparkAttempts, torvelin::RangeOf(&EffectSettings::sparkAttempts).min);
   }
 
   void cancelledFileDialogsDoNothing() {
     Fixture fixture;
     fixture.RunPasses(1);
-    const EffectSettings settings = fixture.form->Settings();
+    const EffectSettings settings = fixture.form->Animation().Settings();
     fixture.presetFile = QString();
-    fixture.form->SavePresetButton->click();
-    fixture.form->LoadPresetButton->click();
+    fixture.Click("SavePresetButton");
+    fixture.Click("LoadPresetButton");
     QCOMPARE(fixture.fileDialogs, 2);
     QCOMPARE(fixture.errors, QStringList{});
-    QCOMPARE(fixture.form->Settings(), settings);
+    QCOMPARE(fixture.form->Animation().Settings(), settings);
   }
 };
 
 QTEST_MAIN(ExportPresetsTest)
-#include "test_export_presets.moc"
+#include "export_presets_test.moc"

@@ -1,3 +1,5 @@
+#include "ui/main_form.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -9,25 +11,31 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "bmp_writer.h"
-#include "cycle_render.h"
-#include "frame_view.h"
-#include "main_form.h"
-#include "palette.h"
-#include "platform.h"
-#include "random.h"
-#include "render.h"
-#include "settings.h"
-#include "window_fixture.h"
+#include "engine/random.h"
+#include "export/cycle_render.h"
+#include "formats/bmp.h"
+#include "render/frame_render.h"
+#include "render/palette.h"
+#include "settings/effect_settings.h"
+#include "settings/palette_choice.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/frame_view.h"
+#include "ui/paint_box.h"
+#include "ui/platform.h"
+#include "ui/spin_edit.h"
 
 using torvelin::EffectSettings;
 using torvelin::Image24;
 using torvelin::PaletteKind;
 using torvelin::ui::MainForm;
+using torvelin::ui::PaintBox;
 using torvelin::ui::SpinEdit;
 
 Q_DECLARE_METATYPE(torvelin::PaletteKind)
@@ -35,10 +43,12 @@ Q_DECLARE_METATYPE(torvelin::PaletteKind)
 namespace {
 
 using Fixture = torvelin::testing::WindowFixture;
+using torvelin::testing::Control;
 using torvelin::testing::ReadFile;
 
+// The frame on show, coloured through another palette.
 Image24 Render(const MainForm& form, PaletteKind kind) {
-  const auto& heat = form.Engine().Heat();
+  const auto& heat = form.Animation().Engine().Heat();
   Image24 image(heat.Width(), heat.Height());
   torvelin::RenderFrame(heat, torvelin::MakePalette(kind), image);
   return image;
@@ -65,8 +75,8 @@ class MainFormTest : public QObject {
       QVERIFY(group->autoFillBackground());
       QCOMPARE(group->palette().color(QPalette::Window), QColor(157, 157, 157));
     }
-    QCOMPARE(form.PaintBox1->cursor().shape(), Qt::CrossCursor);
-    QVERIFY(!form.Zatuh->EditorEnabled());
+    QCOMPARE(Control<PaintBox>(form, "PaintBox1")->cursor().shape(), Qt::CrossCursor);
+    QVERIFY(!Control<SpinEdit>(form, "Zatuh")->EditorEnabled());
   }
 
   // Every control: its parent, place, caption, range, start value and
@@ -170,8 +180,7 @@ class MainFormTest : public QObject {
     QFETCH(bool, enabled);
 
     MainForm form;
-    auto* widget = form.findChild<QWidget*>(name);
-    QVERIFY(widget);
+    auto* widget = Control<QWidget>(form, name);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     QCOMPARE(widget->geometry(), place);
     QCOMPARE(widget->isEnabled(), enabled);
@@ -232,8 +241,8 @@ class MainFormTest : public QObject {
     QCOMPARE(chain, expected);
   }
 
-  // Checked against the engine's own field names rather than the window's
-  // binding table, so a control wired to the wrong setting shows up here.
+  // Checked against the engine's own field names rather than the settings
+  // table, so a control wired to the wrong setting shows up here.
   void controlsDriveSettings() {
     struct Number {
       const char* control;
@@ -269,19 +278,99 @@ class MainFormTest : public QObject {
     };
 
     MainForm form;
-    QCOMPARE(form.Settings(), EffectSettings{});
+    const torvelin::Player& player = form.Animation();
+    QCOMPARE(player.Settings(), EffectSettings{});
     for (const Number& number : numbers) {
-      EffectSettings expected = form.Settings();
+      EffectSettings expected = player.Settings();
       expected.*number.field = number.value;
-      form.findChild<SpinEdit*>(number.control)->SetValue(number.value);
-      QVERIFY2(form.Settings() == expected, number.control);
+      Control<SpinEdit>(form, number.control)->SetValue(number.value);
+      QVERIFY2(player.Settings() == expected, number.control);
     }
     for (const Flag& flag : flags) {
-      EffectSettings expected = form.Settings();
+      EffectSettings expected = player.Settings();
       expected.*flag.field = !(expected.*flag.field);
-      form.findChild<QCheckBox*>(flag.control)->click();
-      QVERIFY2(form.Settings() == expected, flag.control);
+      Control<QCheckBox>(form, flag.control)->click();
+      QVERIFY2(player.Settings() == expected, flag.control);
     }
+  }
+
+  // Every row of the settings table has one control in the window, named,
+  // limited, stepped and started as the row says, and the control drives
+  // the player's setting; a value typed beyond the range reaches the engine
+  // clamped.
+  void settingRowsHaveControls_data() {
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < std::size(torvelin::kSettingRows); ++i) {
+      const std::string_view control = torvelin::kSettingRows[i].control;
+      QTest::newRow(std::string(control).c_str()) << static_cast<int>(i);
+    }
+  }
+  void settingRowsHaveControls() {
+    QFETCH(int, row);
+    const torvelin::SettingRow& setting = torvelin::kSettingRows[row];
+    MainForm form;
+    const EffectSettings defaults;
+    const QString name =
+        QString::fromLatin1(setting.control.data(), static_cast<qsizetype>(setting.control.size()));
+    QCOMPARE(form.findChildren<QWidget*>(name).size(), 1);
+    const torvelin::Player& player = form.Animation();
+
+    if (!setting.IsNumber()) {
+      auto* check = Control<QCheckBox>(form, name);
+      QCOMPARE(check->isChecked(), defaults.*setting.toggle);
+      check->click();
+      QCOMPARE(player.Settings().*setting.toggle, !(defaults.*setting.toggle));
+      check->click();
+      QCOMPARE(player.Settings(), defaults);
+      return;
+    }
+
+    auto* box = Control<SpinEdit>(form, name);
+    using Int = std::numeric_limits<int32_t>;
+    const bool unlimited = setting.range.min == Int::min() && setting.range.max == Int::max();
+    // A box whose minimum equals its maximum takes any integer.
+    QCOMPARE(box->MinValue(), unlimited ? 0 : setting.range.min);
+    QCOMPARE(box->MaxValue(), unlimited ? 0 : setting.range.max);
+    QCOMPARE(box->Increment(), setting.step);
+    QCOMPARE(box->Value(), defaults.*setting.number);
+
+    const int32_t start = defaults.*setting.number;
+    const int32_t changed = start < setting.range.max ? start + 1 : start - 1;
+    box->SetValue(changed);
+    QCOMPARE(player.Settings().*setting.number, changed);
+    EffectSettings others = player.Settings();
+    others.*setting.number = start;
+    QCOMPARE(others, defaults);
+    if (!unlimited) {
+      box->SetValue(setting.range.max + 1);
+      QCOMPARE(box->Value(), setting.range.max + 1);
+      QCOMPARE(player.Settings().*setting.number, setting.range.max);
+      box->SetValue(setting.range.min - 1);
+      QCOMPARE(player.Settings().*setting.number, setting.range.min);
+    }
+  }
+
+  // Each palette choice has its button, and the button picks that palette.
+  void paletteChoicesHaveButtons_data() {
+    QTest::addColumn<int>("choice");
+    for (size_t i = 0; i < std::size(torvelin::kPaletteChoices); ++i) {
+      QTest::newRow(std::string(torvelin::kPaletteChoices[i].name).c_str()) << static_cast<int>(i);
+    }
+  }
+  void paletteChoicesHaveButtons() {
+    QFETCH(int, choice);
+    const torvelin::PaletteChoice& palette = torvelin::kPaletteChoices[choice];
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    fixture.RunPasses(1);
+    // Start from a palette other than the one under test.
+    const PaletteKind other =
+        palette.kind == PaletteKind::Fire ? PaletteKind::Portal : PaletteKind::Fire;
+    form.ApplyPreset({form.CurrentPreset().settings, other});
+    QCOMPARE(form.CurrentPalette(), other);
+    Control<QPushButton>(form, palette.control)->click();
+    QCOMPARE(form.CurrentPalette(), palette.kind);
+    QCOMPARE(form.Animation().CurrentPalette(), torvelin::MakePalette(palette.kind));
   }
 
   void animationStartsAtFirstPaint() {
@@ -291,16 +380,31 @@ class MainFormTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(form.AnimationStarted());
-    QVERIFY(form.Engine().Started());
-    QCOMPARE(form.Engine().Frame(), 1);
+    QVERIFY(form.Animation().Engine().Started());
+    QCOMPARE(form.Animation().Engine().Frame(), 1);
   }
 
   void timerRunsPassesByItself() {
     MainForm form;
-    form.SpinEdit9->SetValue(60);
+    Control<SpinEdit>(form, "SpinEdit9")->SetValue(60);
     form.show();
-    QTRY_VERIFY(form.Engine().Frame() > 3);
+    QTRY_VERIFY(form.Animation().Engine().Frame() > 3);
     QVERIFY(!form.AnimationHalted());
+  }
+
+  // Once the window is closed no pass changes the animation any more.
+  void closingStopsTheLoop() {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    fixture.RunPasses(3);
+    form.close();
+    QVERIFY(form.AnimationHalted());
+    const std::vector<uint8_t> heat(form.Animation().Engine().Heat().Cells().begin(),
+                                    form.Animation().Engine().Heat().Cells().end());
+    fixture.RunPasses(2);
+    QCOMPARE(form.Animation().Engine().Frame(), 3);
+    QVERIFY(std::equal(heat.begin(), heat.end(), form.Animation().Engine().Heat().Cells().begin()));
+    QCOMPARE(fixture.errors, QStringList{});
   }
 
   void pause_data() {
@@ -335,8 +439,8 @@ class MainFormTest : public QObject {
     Fixture fixture;
     MainForm& form = *fixture.form;
     fixture.RunPasses(6);
-    const Image24& frame = form.FrameImage();
-    const QImage shown = form.grab(form.PaintBox1->geometry()).toImage();
+    const Image24& frame = form.Animation().Frame();
+    const QImage shown = form.grab(Control<PaintBox>(form, "PaintBox1")->geometry()).toImage();
     QCOMPARE(shown.size(), QSize(129, 129));
     bool hot = false;
     for (int y = 0; y < 129; ++y) {
@@ -366,6 +470,7 @@ class MainFormTest : public QObject {
     QTest::newRow("Portal") << "Button1"
                             << "Button5" << PaletteKind::Portal;
   }
+  // A palette button colours the frames from the next one on.
   void paletteButtons() {
     QFETCH(QString, before);
     QFETCH(QString, button);
@@ -374,12 +479,14 @@ class MainFormTest : public QObject {
     MainForm& form = *fixture.form;
     // The Fire palette is built when the animation starts, so switch after.
     fixture.RunPasses(5);
-    form.findChild<QPushButton*>(before)->click();
+    Control<QPushButton>(form, before)->click();
     form.RunPass();
-    QVERIFY(form.FrameImage() != Render(form, kind));
-    form.findChild<QPushButton*>(button)->click();
+    QVERIFY(form.Animation().Frame() != Render(form, kind));
+    const Image24 shownBefore = form.Animation().Frame();
+    Control<QPushButton>(form, button)->click();
+    QCOMPARE(form.Animation().Frame(), shownBefore);
     form.RunPass();
-    QCOMPARE(form.FrameImage(), Render(form, kind));
+    QCOMPARE(form.Animation().Frame(), Render(form, kind));
   }
 
   void newRandSeed() {
@@ -387,25 +494,25 @@ class MainFormTest : public QObject {
     MainForm& form = *fixture.form;
     fixture.RunPasses(2);
     const int32_t earliest = torvelin::MillisecondsSinceUtcMidnight();
-    form.Button4->click();
+    fixture.Click("Button4");
     const int32_t latest = torvelin::MillisecondsSinceUtcMidnight();
-    const int32_t seed = form.SpinEdit5->Value();
+    const int32_t seed = Control<SpinEdit>(form, "SpinEdit5")->Value();
     QVERIFY(seed >= 0 && seed < 24 * 60 * 60 * 1000);
     if (earliest <= latest) QVERIFY(earliest <= seed && seed <= latest);
-    QCOMPARE(form.Settings().seed, seed);
-    QCOMPARE(form.Engine().Generator().RandSeed, static_cast<uint32_t>(seed));
+    QCOMPARE(form.Animation().Settings().seed, seed);
+    QCOMPARE(form.Animation().Engine().GeneratorState(), static_cast<uint32_t>(seed));
   }
 
   void frameCountChangeShortensCycle() {
     Fixture fixture;
     MainForm& form = *fixture.form;
     fixture.RunPasses(2);
-    TypeInto(form.SpinEdit2, "4");
-    QCOMPARE(form.Engine().Frames(), 4);
+    TypeInto(Control<SpinEdit>(form, "SpinEdit2"), "4");
+    QCOMPARE(form.Animation().Engine().Frames(), 4);
     std::vector<int> shown;
     for (int i = 0; i < 10; ++i) {
       form.RunPass();
-      shown.push_back(form.Engine().Frame() - 1);
+      shown.push_back(form.Animation().Engine().Frame());
     }
     QCOMPARE(shown, (std::vector<int>{3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
   }
@@ -418,17 +525,18 @@ class MainFormTest : public QObject {
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
-    form.ClearBitm->click();
-    form.SpinEdit5->SetValue(1234);
-    form.SpinEdit2->SetValue(8);
-    form.Zatuh->SetValue(300);
-    form.SpinEdit14->SetValue(60);
+    fixture.Get<QCheckBox>("ClearBitm")->click();
+    fixture.Get<SpinEdit>("SpinEdit5")->SetValue(1234);
+    fixture.Get<SpinEdit>("SpinEdit2")->SetValue(8);
+    fixture.Get<SpinEdit>("Zatuh")->SetValue(300);
+    fixture.Get<SpinEdit>("SpinEdit14")->SetValue(60);
     fixture.RunPasses(3);
-    form.Button2->click();
-    form.SaveToTemp->click();
-    QVERIFY(!form.SaveToTemp->isEnabled());
+    fixture.Click("Button2");
+    auto* save = fixture.Get<QPushButton>("SaveToTemp");
+    save->click();
+    QVERIFY(!save->isEnabled());
     int passes = 0;
-    while (!form.SaveToTemp->isEnabled() && passes < 3 * 8) {
+    while (!save->isEnabled() && passes < 3 * 8) {
       form.RunPass();
       ++passes;
     }
@@ -443,7 +551,7 @@ class MainFormTest : public QObject {
     const QByteArray written = ReadFile(folder.filePath(files[0]));
 
     const std::vector<uint8_t> expected = torvelin::EncodeBmp(torvelin::RenderCycleStrip(
-        form.Settings(), torvelin::MakePalette(PaletteKind::Electra), 2));
+        form.Animation().Settings(), torvelin::MakePalette(PaletteKind::Electra), 2));
     QCOMPARE(written, QByteArray(reinterpret_cast<const char*>(expected.data()),
                                  static_cast<qsizetype>(expected.size())));
 
@@ -463,19 +571,22 @@ class MainFormTest : public QObject {
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.SetSaveFolder(missing);
-    form.SpinEdit2->SetValue(3);
-    form.SaveToTemp->click();
+    fixture.Get<SpinEdit>("SpinEdit2")->SetValue(3);
+    auto* save = fixture.Get<QPushButton>("SaveToTemp");
+    save->click();
     for (int i = 0; i < 6 && fixture.errors.isEmpty(); ++i) form.RunPass();
 
+    // The file name, the system's reason in brackets, and a full stop.
     QCOMPARE(fixture.errors.size(), 1);
     const QRegularExpression message("^Cannot create file " + QRegularExpression::escape(missing) +
-                                     "Explo[0-9]+\\.bmp\\.$");
+                                     "Explo[0-9]+\\.bmp( \\([^()]+\\))?\\.$");
     QVERIFY2(message.match(fixture.errors[0]).hasMatch(), qPrintable(fixture.errors[0]));
-    QVERIFY(form.SaveToTemp->isEnabled());
+    QVERIFY(save->isEnabled());
     QVERIFY(!form.AnimationHalted());
-    const int frame = form.Engine().Frame();
+    const int frame = form.Animation().Engine().Frame();
     form.RunPass();
-    QCOMPARE(form.Engine().Frame(), frame % 3 + 1);
+    QCOMPARE(form.Animation().Engine().Frame(), frame % 3 + 1);
+    QCOMPARE(fixture.errors.size(), 1);
     QVERIFY(!QDir(parent.filePath("missing")).exists());
     QCOMPARE(QDir(parent.path()).entryList(QDir::Files), QStringList{});
   }
@@ -489,7 +600,8 @@ class MainFormTest : public QObject {
     const QString expected = QDir::toNativeSeparators(folder.path()) + "/";
     QCOMPARE(torvelin::ui::DefaultSaveFolder(), expected);
     MainForm form;
-    QCOMPARE(form.SaveToTemp->text(), QStringLiteral("Сохранить BMP в ") + expected);
+    QCOMPARE(Control<QPushButton>(form, "SaveToTemp")->text(),
+             QStringLiteral("Сохранить BMP в ") + expected);
     if (old.isNull()) {
       qunsetenv("TMPDIR");
     } else {
@@ -500,4 +612,4 @@ class MainFormTest : public QObject {
 };
 
 QTEST_MAIN(MainFormTest)
-#include "test_main_form.moc"
+#include "main_form_test.moc"
