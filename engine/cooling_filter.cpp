@@ -9,8 +9,6 @@
 namespace torvelin {
 namespace {
 
-constexpr int32_t kLiftRows = 6;
-
 uint8_t ClampToByte(int32_t v) {
   return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
@@ -57,16 +55,19 @@ void CoolField(HeatField& field, const CoolingOptions& options, std::vector<uint
     NineCell(field.Data(), scratch.data(), w, h, options.decay);
   }
   if (options.moveUp) {
-    if (h < kLiftRows) {
-      throw EngineError("Move Up needs a field at least " + std::to_string(kLiftRows) +
-                        " rows high; this field has " + std::to_string(h));
-    }
+    if (h < kLiftRows) throw EngineError(LiftProblem(h));
     // Rows H-6..H-1 of the field are left as they are.
     std::memmove(field.Data(), scratch.data() + static_cast<size_t>(kLiftRows) * w,
                  static_cast<size_t>(h - kLiftRows) * static_cast<size_t>(w));
   } else {
     std::memcpy(field.Data(), scratch.data(), field.Size());
   }
+}
+
+std::string LiftProblem(int32_t height) {
+  if (height >= kLiftRows) return {};
+  return "Move Up needs a field at least " + std::to_string(kLiftRows) +
+         " rows high; this field has " + std::to_string(height);
 }
 
 }  // namespace torvelin

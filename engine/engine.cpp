@@ -6,6 +6,11 @@
 
 namespace torvelin {
 
+std::string SettingsProblem(const EffectSettings& settings) {
+  const EffectSettings s = ClampToRanges(settings);
+  return s.moveUp ? LiftProblem(s.fieldHeight) : std::string();
+}
+
 FireEngine::FireEngine(const EffectSettings& settings) : settings_(ClampToRanges(settings)) {
   SetFrames(settings_.frames);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/heat_field.h"
@@ -12,6 +13,10 @@
 #include "settings/effect_settings.h"
 
 namespace torvelin {
+
+// Why the engine cannot run these settings (after bringing them into range),
+// or empty when it can: everything that would stop it with an EngineError.
+std::string SettingsProblem(const EffectSettings& settings);
 
 // The stages of one frame, in the order they run.
 enum class Stage { Restart, Sparks, Lines, Ring, Diffusion, Filter };

@@ -14,6 +14,8 @@ namespace torvelin {
 class FileWriteError : public std::runtime_error {
  public:
   explicit FileWriteError(const std::filesystem::path& path, std::error_code reason = {});
+  // A reason of our own, not the system's.
+  FileWriteError(const std::filesystem::path& path, const std::string& why);
   const std::filesystem::path& Path() const { return path_; }
   std::error_code Reason() const { return reason_; }
 
@@ -21,6 +23,11 @@ class FileWriteError : public std::runtime_error {
   std::filesystem::path path_;
   std::error_code reason_;
 };
+
+// Why `path` cannot be written as a file, or empty when it can be tried: an
+// empty name, a folder, a device, a FIFO or a socket is never replaced (a
+// link to a regular file is followed and that file written).
+std::string OutputProblem(const std::filesystem::path& path);
 
 // Writes `bytes` to `path` through a temporary file in the same folder that is
 // renamed into place, so a failure never leaves a partial file and never
@@ -35,6 +42,12 @@ struct FileContent {
 // Several files as one: all are written completely under temporary names
 // before any is renamed into place, so a failure while writing changes none
 // of the destinations. Throws FileWriteError naming the file that failed.
+// A process killed while writing leaves nothing behind; killed while putting
+// the files in place, it may leave some files new and some old, and hidden
+// ".torvelin-<pid>-<n>" files that the next write into that folder removes.
 void WriteFilesAtomically(const std::vector<FileContent>& files);
+
+// For pipelines: the bytes on standard output. Throws FileWriteError.
+void WriteToStandardOutput(const std::vector<uint8_t>& bytes);
 
 }  // namespace torvelin

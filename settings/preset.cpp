@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "io/atomic_write.h"
+#include "io/read_file.h"
 
 namespace torvelin {
 
@@ -143,6 +144,128 @@ void ReadGroup(std::string_view group, const Json& object, EffectSettings& setti
   }
 }
 
+// Limits that keep a hostile file from costing more than a glance.
+constexpr size_t kMaxDepth = 8;     // objects and arrays inside each other
+constexpr size_t kLongestKey = 64;  // bytes
+constexpr size_t kMaxPresetBytes = size_t{1} << 20;
+
+// Where a message about the text points: byte offset from the start.
+std::string AtByte(size_t offset) {
+  return "at byte " + std::to_string(offset);
+}
+
+// The text must be UTF-8 without a byte-order mark; anything else is named
+// rather than left to the JSON parser's guesses.
+void CheckEncoding(const std::string& text) {
+  if (text.empty()) throw PresetError("the file is empty; expected a JSON object");
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    throw PresetError("the file starts with a byte-order mark; save it as UTF-8 without one");
+  }
+  if (text.size() >= 2 &&
+      ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    throw PresetError("the file is UTF-16 text; save it as UTF-8");
+  }
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    if (lead == 0) throw PresetError("a zero byte " + AtByte(i) + "; expected UTF-8 text");
+    size_t length = 1;
+    uint32_t lowest = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      lowest = 0x10000;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      lowest = 0x800;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      length = 2;
+      lowest = 0x80;
+    } else if (lead >= 0x80) {
+      throw PresetError("invalid UTF-8 " + AtByte(i));
+    }
+    uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
+        throw PresetError("invalid UTF-8 " + AtByte(i));
+      }
+      code = code << 6 | (byte(i + k) & 0x3Fu);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      throw PresetError("invalid UTF-8 " + AtByte(i));
+    }
+    i += length;
+  }
+}
+
+// Watches the parser: refuses nesting deeper than a preset has, over-long and
+// repeated keys, and knows the key path of the value being read, so that
+// a number the parser cannot hold is reported where it stands.
+class ParseGuard {
+ public:
+  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (open_.size() >= kMaxDepth) {
+          throw PresetError(Where() + "nested more than " + std::to_string(kMaxDepth) +
+                            " levels deep; a preset has three");
+        }
+        open_.push_back({event == Json::parse_event_t::array_start, {}, {}});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        open_.pop_back();
+        break;
+      case Json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (key.size() > kLongestKey) {
+          throw PresetError(Where() + "a key of " + std::to_string(key.size()) + " bytes (\"" +
+                            key.substr(0, 20) + "...\"); keys are at most " +
+                            std::to_string(kLongestKey) + " bytes");
+        }
+        open_.back().key = key;
+        if (!open_.back().seen.insert(key).second) {
+          throw PresetError(Path() + ": the key appears twice; give each key once");
+        }
+        break;
+      }
+      case Json::parse_event_t::value:
+        break;
+    }
+    return true;
+  }
+
+  // "ring.density" while that value is read.
+  std::string Path() const {
+    std::string path;
+    for (const Level& level : open_) {
+      if (level.isArray || level.key.empty()) continue;
+      if (!path.empty()) path += ".";
+      path += level.key;
+    }
+    return path.empty() ? "preset" : path;
+  }
+
+ private:
+  struct Level {
+    bool isArray;
+    std::string key;
+    std::set<std::string> seen;
+  };
+  std::string Where() const { return open_.empty() ? "" : Path() + ": "; }
+
+  std::vector<Level> open_;
+};
+
+// What a key path takes, for a value the parser could not hold.
+std::string ExpectedAt(const std::string& path) {
+  for (const SettingRow& row : kSettingRows) {
+    const std::string rowPath = std::string(row.presetGroup) + "." + std::string(row.presetKey);
+    if (rowPath == path) return row.IsNumber() ? IntegerRange(row.range) : "true or false";
+  }
+  return "a value this format knows";
+}
+
 std::string WithoutLibraryPrefix(std::string text) {
   // "[json.exception.parse_error.101] parse error at ..." reads better bare.
   if (!text.empty() && text.front() == '[') {
@@ -150,6 +273,20 @@ std::string WithoutLibraryPrefix(std::string text) {
     if (end != std::string::npos) text.erase(0, end + 2);
   }
   return text;
+}
+
+Json ParseGuarded(const std::string& text) {
+  CheckEncoding(text);
+  ParseGuard guard;
+  try {
+    return Json::parse(text, std::ref(guard));
+  } catch (const Json::out_of_range&) {
+    // The only one the parser throws: a number beyond what a double holds.
+    throw PresetError(guard.Path() + ": a number too large to read; expected " +
+                      ExpectedAt(guard.Path()));
+  } catch (const Json::parse_error& error) {
+    throw PresetError("malformed JSON: " + WithoutLibraryPrefix(error.what()));
+  }
 }
 
 }  // namespace
@@ -172,12 +309,7 @@ std::string PresetToJson(const Preset& preset) {
 }
 
 Preset PresetFromJson(const std::string& json, const Preset& base) {
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& error) {
-    throw PresetError("malformed JSON: " + WithoutLibraryPrefix(error.what()));
-  }
+  const Json root = ParseGuarded(json);
   if (!root.is_object()) Refuse("preset", root, "a JSON object");
 
   // The format is checked before anything else so that a newer file's new
@@ -204,13 +336,12 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
 }
 
 Preset LoadPreset(const std::filesystem::path& path, const Preset& base) {
-  std::error_code error;
-  // A folder opens fine on some systems and then reads as empty.
-  std::ifstream file;
-  if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
-  if (!file.is_open()) throw PresetError("Cannot read preset file " + path.string());
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw PresetError("Cannot read preset file " + path.string());
+  std::string text;
+  try {
+    text = ReadSmallFile(path, kMaxPresetBytes);
+  } catch (const FileReadError& error) {
+    throw PresetError("Cannot read preset file " + path.string() + ": " + error.Why());
+  }
   try {
     return PresetFromJson(text, base);
   } catch (const PresetError& refused) {

@@ -1,6 +1,7 @@
 #include "settings/preset.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -225,7 +226,28 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"version as text", R"({"format":"torvelin-preset","version":"1"})", {"version", "\"1\""}},
       {"malformed JSON", head + R"("ring":{"density":20})", {"malformed JSON"}},
       {"trailing garbage", head + R"("ring":{}} x)", {"malformed JSON"}},
-      {"empty text", "", {"malformed JSON"}},
+      {"empty text", "", {"empty"}},
+      // Hostile files: each gives one message and nothing else happens.
+      {"nested 100000 deep",
+       head + R"("ring":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       {"ring", "nested more than 8 levels"}},
+      {"number beyond a double",
+       head + R"("ring":{"density":1e400}})",
+       {"ring.density: a number too large to read; expected an integer in 1..100"}},
+      {"byte-order mark", "\xEF\xBB\xBF" + head + "}", {"byte-order mark"}},
+      {"UTF-16", std::string("\xFF\xFE{\0\"\0", 6), {"UTF-16"}},
+      {"zero byte", head + std::string("\"ring\":{}\0}", 11), {"zero byte at byte"}},
+      {"invalid UTF-8", head + "\"pal\xC3\x28\":1}", {"invalid UTF-8 at byte"}},
+      {"overlong UTF-8", head + "\"\xC0\xAF\":1}", {"invalid UTF-8"}},
+      {"duplicate key",
+       head + R"("ring":{"density":20,"density":90}})",
+       {"ring.density: the key appears twice"}},
+      {"duplicate group",
+       head + R"("ring":{"density":20},"ring":{"density":90}})",
+       {"ring: the key appears twice"}},
+      {"key of 200 bytes",
+       head + "\"" + std::string(200, 'k') + "\":1}",
+       {"a key of 200 bytes", "at most 64"}},
       {"not an object", "[1, 2, 3]", {"[1,2,3]", "JSON object"}},
       {"bare number", "42", {"42", "JSON object"}},
   };
@@ -252,6 +274,8 @@ TEST(PresetFile, UnwritableFolderThrowsFileWriteError) {
 TEST(PresetFile, LoadErrorsNameTheFile) {
   TempFolder folder;
   WriteText(folder / "broken.json", R"({"format":"torvelin-preset","version":1,"ring":{"x":1}})");
+  WriteText(folder / "huge.json", std::string((1 << 20) + 1, ' '));
+  ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0600), 0);
   struct Row {
     std::filesystem::path path;
     std::vector<std::string> mentions;
@@ -260,6 +284,10 @@ TEST(PresetFile, LoadErrorsNameTheFile) {
       {folder / "absent.json", {"Cannot read preset file", (folder / "absent.json").string()}},
       {folder.Path(), {"Cannot read preset file", folder.Path().string()}},
       {folder / "broken.json", {(folder / "broken.json").string(), "ring.x", "unknown key"}},
+      // Refused at once: reading on would hang (a FIFO) or never end.
+      {folder / "fifo.json", {"Cannot read preset file", "not a regular file"}},
+      {"/dev/zero", {"Cannot read preset file /dev/zero", "not a regular file"}},
+      {folder / "huge.json", {"Cannot read preset file", "larger than 1 MiB"}},
   };
   for (const Row& row : rows) {
     try {
