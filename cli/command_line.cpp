@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
+#include "engine/engine.h"
+#include "export/exporter.h"
+#include "io/atomic_write.h"
 #include "settings/preset.h"
 
 namespace torvelin {
@@ -101,6 +105,71 @@ std::string NotAllowedWith(std::string_view flag, std::string_view format, Allow
          std::string(format) + "; expected " + expected + "\n";
 }
 
+// Why the output's name does not fit the format, or empty. A name without an
+// extension takes the format as it is.
+std::string ExtensionProblem(const std::filesystem::path& output, const FormatInfo& format,
+                             bool formatGiven) {
+  std::string extension = output.extension().string();
+  if (extension.empty() || output == "-") return {};
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == format.extension) return {};
+  if (formatGiven) {
+    return "--format " + std::string(format.name) + " writes " + std::string(format.extension) +
+           " files, but -o " + output.string() + " ends in " + output.extension().string();
+  }
+  std::vector<std::string_view> extensions;
+  for (const FormatInfo& info : kExportFormats) {
+    if (std::find(extensions.begin(), extensions.end(), info.extension) == extensions.end()) {
+      extensions.push_back(info.extension);
+    }
+  }
+  std::string known;
+  for (size_t i = 0; i < extensions.size(); ++i) {
+    if (i > 0) known += i + 1 == extensions.size() ? " or " : ", ";
+    known += extensions[i];
+  }
+  return "-o " + output.string() + ": " + output.extension().string() +
+         " is not a format this program writes; expected " + known + " (or give --format)";
+}
+
+// Two names of one run that are the same file, or outputs that are not
+// files: refused before anything is rendered or written.
+std::string OutputsProblem(const RenderOptions& options) {
+  struct Planned {
+    std::filesystem::path path;
+    std::string by;
+  };
+  std::vector<Planned> planned;
+  if (!options.output.empty() && !options.toStandardOutput) {
+    const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
+    const auto names = ExportFileNames(options.exportOptions, options.output, frames);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool metadata = options.exportOptions.json && i + 1 == names.size();
+      planned.push_back({names[i], metadata ? "--json" : "-o " + options.output.string()});
+    }
+  }
+  if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
+  const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+    return error ? a.lexically_normal() == b.lexically_normal() : canonicalA == canonicalB;
+  };
+  for (size_t i = 0; i < planned.size(); ++i) {
+    if (const std::string problem = OutputProblem(planned[i].path); !problem.empty()) {
+      return planned[i].by + ": " + problem;
+    }
+    for (size_t k = i + 1; k < planned.size(); ++k) {
+      if (same(planned[i].path, planned[k].path)) {
+        return planned[k].by + " and " + planned[i].by + " would both write " +
+               planned[k].path.string() + "; one run writes each file once";
+      }
+    }
+  }
+  return {};
+}
+
 CommandLine Fail(std::string message) {
   CommandLine result;
   result.exitStatus = kBadInput;
@@ -148,6 +217,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   // they are while CLI11 fills them.
   const EffectSettings defaults;
   std::vector<NumberValue> settingValues(std::size(kSettingRows));
+  // "--clear=false" is read as off, like leaving the switch out.
+  const std::unique_ptr<bool[]> switchValues(new bool[std::size(kSettingRows)]());
   std::vector<CLI::Option*> settingOptions;
   for (size_t i = 0; i < std::size(kSettingRows); ++i) {
     const SettingRow& row = kSettingRows[i];
@@ -157,7 +228,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
           AddNumberOption(app, settingValues[i], row.help, defaults.*row.number));
     } else {
       settingOptions.push_back(
-          app.add_flag(std::string(row.flag))->description(std::string(row.help)));
+          app.add_flag(std::string(row.flag), switchValues[i])->description(std::string(row.help)));
     }
   }
 
@@ -250,8 +321,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
       changes.push_back(
           {settingOptions[i], [&row, v = *parsed](Preset& p) { p.settings.*row.number = v; }});
     } else {
+      const bool value = switchValues[i] ? row.flagTurns : !row.flagTurns;
       changes.push_back(
-          {settingOptions[i], [&row](Preset& p) { p.settings.*row.toggle = row.flagTurns; }});
+          {settingOptions[i], [&row, value](Preset& p) { p.settings.*row.toggle = value; }});
+    }
+  }
+  // A switch that turns a source off contradicts the flags that tune it.
+  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+    const SettingRow& off = kSettingRows[i];
+    if (off.IsNumber() || off.flagTurns || settingOptions[i]->count() == 0 || !switchValues[i]) {
+      continue;
+    }
+    for (size_t k = 0; k < std::size(kSettingRows); ++k) {
+      const SettingRow& other = kSettingRows[k];
+      if (k == i || other.presetGroup != off.presetGroup || settingOptions[k]->count() == 0) {
+        continue;
+      }
+      return Fail(std::string(kProgram) + ": " + std::string(off.flag) + " and " +
+                  std::string(other.flag) + " contradict each other: with " +
+                  std::string(off.flag) + ", " + std::string(other.flag) + " has no effect\n");
     }
   }
   if (paletteOption->count() > 0) {
@@ -269,6 +357,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     }
     options.cycle = *cycle;
   }
+
+  if (outputOption->count() > 0 && output.empty()) {
+    return Fail(NotAllowed("--output", "an empty name", "a file name, or - for standard output"));
+  }
+  if (savePresetOption->count() > 0 && (savePresetText.empty() || savePresetText == "-")) {
+    return Fail(
+        NotAllowed("--save-preset", savePresetText.empty() ? "an empty name" : "-", "a file name"));
+  }
+  options.toStandardOutput = output == "-";
 
   ExportOptions& exported = options.exportOptions;
   exported.format = FormatFromPath(output);
@@ -298,6 +395,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
                 " is not allowed without --layout grid\n");
   }
   const FormatInfo& format = InfoOf(exported.format);
+  if (options.toStandardOutput && format.kind == FormatKind::Sequence) {
+    return Fail(std::string(kProgram) + ": -o - is not allowed with format " +
+                std::string(format.name) + ": it writes one file per frame\n");
+  }
+  if (options.toStandardOutput && exported.json) {
+    return Fail(std::string(kProgram) +
+                ": --json is not allowed with -o -: standard output takes one file\n");
+  }
   if (exported.transparent && !format.allowsTransparency) {
     return Fail(NotAllowedWith("--transparent", format.name,
                                [](const FormatInfo& f) { return f.allowsTransparency; }));
@@ -305,6 +410,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   if (exported.json && !format.allowsMetadata) {
     return Fail(NotAllowedWith("--json", format.name,
                                [](const FormatInfo& f) { return f.allowsMetadata; }));
+  }
+  if (const std::string problem = ExtensionProblem(output, format, formatOption->count() > 0);
+      !problem.empty()) {
+    return Fail(std::string(kProgram) + ": " + problem + "\n");
   }
 
   Preset preset;
@@ -326,6 +435,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   options.palette = preset.palette;
   options.output = output;
   options.savePreset = savePresetText;
+  if (const std::string problem = SettingsProblem(options.settings); !problem.empty()) {
+    return Fail(std::string(kProgram) + ": " + problem + "\n");
+  }
+  if (const std::string problem = OutputsProblem(options); !problem.empty()) {
+    return Fail(std::string(kProgram) + ": " + problem + "\n");
+  }
 
   CommandLine result;
   result.render = std::move(options);

@@ -21,8 +21,9 @@ struct RenderOptions {
   EffectSettings settings;
   PaletteKind palette = PaletteKind::Fire;
   int32_t cycle = 2;
-  // Empty when only a preset is saved.
+  // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
+  bool toStandardOutput = false;
   // The format is already resolved (from --format or the output's extension).
   ExportOptions exportOptions;
   // Where to save the effective settings and palette as a preset; empty for none.

@@ -1,5 +1,6 @@
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,22 +17,21 @@
 namespace {
 
 // What each written file holds, one line per file, in the order written.
-void PrintWritten(const std::vector<torvelin::ExportedFile>& files,
+void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& files,
                   const torvelin::CycleFrames& cycle) {
   for (const torvelin::ExportedFile& file : files) {
-    std::cout << file.path.string() << ": ";
+    out << file.path.string() << ": ";
     switch (file.role) {
       case torvelin::FileRole::Metadata:
-        std::cout << "sprite-sheet metadata\n";
+        out << "sprite-sheet metadata\n";
         break;
       case torvelin::FileRole::Animation:
-        std::cout << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
-                  << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond)
-                  << " cs\n";
+        out << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
+            << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
         break;
       case torvelin::FileRole::Sheet:
       case torvelin::FileRole::Frame:
-        std::cout << file.width << " x " << file.height << " pixels\n";
+        out << file.width << " x " << file.height << " pixels\n";
         break;
     }
   }
@@ -65,18 +65,33 @@ int main(int argc, char** argv) {
 
   const torvelin::RenderOptions& options = *commandLine.render;
   try {
+    // Every file of the run, the preset included, is complete before any
+    // is put in place; a failure keeps every old file.
+    std::vector<torvelin::FileContent> contents;
+    std::vector<torvelin::ExportedFile> files;
+    std::optional<torvelin::CycleFrames> cycle;
     if (!options.output.empty()) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
-      const torvelin::CycleFrames cycle =
-          torvelin::RenderCycleFrames(options.settings, palette, options.cycle);
-      PrintWritten(torvelin::ExportCycle(cycle, palette, options.exportOptions, options.output),
-                   cycle);
-      if (!cycle.seamless) PrintSeamNote(options);
+      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle);
+      torvelin::ExportPlan plan =
+          torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output);
+      if (options.toStandardOutput) {
+        torvelin::WriteToStandardOutput(plan.contents.front().bytes);
+      } else {
+        contents = std::move(plan.contents);
+        files = std::move(plan.files);
+      }
     }
     if (!options.savePreset.empty()) {
-      torvelin::SavePreset(options.savePreset, {options.settings, options.palette});
-      std::cout << options.savePreset.string() << ": preset\n";
+      const std::string preset = torvelin::PresetToJson({options.settings, options.palette});
+      contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
+    torvelin::WriteFilesAtomically(contents);
+    // With the picture on standard output, the list of files stays off it.
+    std::ostream& list = options.toStandardOutput ? std::cerr : std::cout;
+    if (cycle) PrintWritten(list, files, *cycle);
+    if (!options.savePreset.empty()) list << options.savePreset.string() << ": preset\n";
+    if (cycle && !cycle->seamless) PrintSeamNote(options);
     return 0;
   } catch (const torvelin::EngineError& e) {
     // These settings are inside their ranges but the engine cannot run them.

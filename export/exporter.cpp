@@ -7,6 +7,7 @@
 #include "export/sheet.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
+#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -49,9 +50,29 @@ std::string NumberedName(const std::string& stem, size_t index, size_t count) {
   return stem + "_" + digits;
 }
 
-std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
-                                      const ExportOptions& options,
-                                      const std::filesystem::path& output) {
+std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
+                                                   const std::filesystem::path& output,
+                                                   int32_t frameCount) {
+  const FormatInfo& format = InfoOf(options.format);
+  std::vector<std::filesystem::path> names;
+  if (format.kind == FormatKind::Sequence) {
+    const auto count = static_cast<size_t>(frameCount);
+    for (size_t k = 0; k < count; ++k) {
+      names.push_back(output.parent_path() / (NumberedName(output.stem().string(), k, count) +
+                                              std::string(format.extension)));
+    }
+  } else {
+    names.push_back(output);
+  }
+  if (options.json) {
+    std::filesystem::path json = output;
+    names.push_back(json.replace_extension(".json"));
+  }
+  return names;
+}
+
+ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
+                      const ExportOptions& options, const std::filesystem::path& output) {
   const FormatInfo& format = InfoOf(options.format);
   CheckOptions(format, options, cycle.framesPerSecond);
   CheckFrames(cycle);
@@ -60,9 +81,22 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
 
   const Image24& first = cycle.frames.front();
   const size_t count = cycle.frames.size();
-  const std::string stem = output.stem().string();
-  std::vector<FileContent> contents;
-  std::vector<ExportedFile> files;
+  const std::vector<std::filesystem::path> names =
+      ExportFileNames(options, output, static_cast<int32_t>(count));
+  if (options.json) {
+    if (names.back() == output) {
+      throw ExportOptionError("the metadata file " + names.back().string() +
+                              " would replace the sheet; give the sheet another extension");
+    }
+    // The metadata names the pictures in JSON, which holds UTF-8 only.
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+      if (InvalidUtf8At(names[i].filename().string())) {
+        throw ExportOptionError("the metadata cannot name " + names[i].string() +
+                                ": the name is not UTF-8; rename the output or leave out --json");
+      }
+    }
+  }
+  ExportPlan plan;
   SpriteSheetInfo info;
   info.alpha = options.transparent;
   info.scale = options.scale;
@@ -70,8 +104,8 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
   const auto add = [&](const std::filesystem::path& path, FileRole role,
                        const SheetGeometry& geometry, std::span<const Image24> frames) {
     const PictureInput input{frames, geometry, options, palette, cycle.framesPerSecond};
-    contents.push_back({path, format.encode(input)});
-    files.push_back({path, role, geometry.width, geometry.height});
+    plan.contents.push_back({path, format.encode(input)});
+    plan.files.push_back({path, role, geometry.width, geometry.height});
   };
 
   switch (format.kind) {
@@ -83,7 +117,7 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
       info.width = geometry.width;
       info.height = geometry.height;
       for (size_t k = 0; k < count; ++k) {
-        info.frames.push_back({NumberedName(stem, k, count), geometry.frames[k]});
+        info.frames.push_back({NumberedName(output.stem().string(), k, count), geometry.frames[k]});
       }
       break;
     }
@@ -91,10 +125,8 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale);
       for (size_t k = 0; k < count; ++k) {
-        const std::string fileName = NumberedName(stem, k, count) + std::string(format.extension);
-        add(output.parent_path() / fileName, FileRole::Frame, geometry,
-            std::span(&cycle.frames[k], 1));
-        info.frames.push_back({fileName, geometry.frames.front()});
+        add(names[k], FileRole::Frame, geometry, std::span(&cycle.frames[k], 1));
+        info.frames.push_back({names[k].filename().string(), geometry.frames.front()});
       }
       info.image = info.frames.front().filename;
       info.width = geometry.width;
@@ -110,18 +142,19 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
   }
 
   if (options.json) {
-    std::filesystem::path jsonPath = output;
-    jsonPath.replace_extension(".json");
-    if (jsonPath == output) {
-      throw ExportOptionError("the metadata file " + jsonPath.string() +
-                              " would replace the sheet; give the sheet another extension");
-    }
     const std::string json = EncodeSpriteSheetJson(info);
-    contents.push_back({jsonPath, {json.begin(), json.end()}});
-    files.push_back({jsonPath, FileRole::Metadata});
+    plan.contents.push_back({names.back(), {json.begin(), json.end()}});
+    plan.files.push_back({names.back(), FileRole::Metadata});
   }
-  WriteFilesAtomically(contents);
-  return files;
+  return plan;
+}
+
+std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
+                                      const ExportOptions& options,
+                                      const std::filesystem::path& output) {
+  ExportPlan plan = PlanExport(cycle, palette, options, output);
+  WriteFilesAtomically(plan.contents);
+  return std::move(plan.files);
 }
 
 }  // namespace torvelin

@@ -7,6 +7,7 @@
 
 #include "export/cycle_render.h"
 #include "export/export_options.h"
+#include "io/atomic_write.h"
 #include "render/palette.h"
 
 namespace torvelin {
@@ -23,6 +24,21 @@ struct ExportedFile {
 
 // "name_07" for frame 7 of 16: as many digits as the largest index has.
 std::string NumberedName(const std::string& stem, size_t index, size_t count);
+
+// Every file an export of `frameCount` frames to `output` writes, pictures
+// first, then the metadata: known before anything is rendered, so that a
+// run can refuse names that clash before it starts.
+std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
+                                                   const std::filesystem::path& output,
+                                                   int32_t frameCount);
+
+// The files of an export, complete in memory and not yet written.
+struct ExportPlan {
+  std::vector<FileContent> contents;
+  std::vector<ExportedFile> files;
+};
+ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
+                      const ExportOptions& options, const std::filesystem::path& output);
 
 // Writes the cycle as the options say. `output` is the sheet or animation
 // file (for a sequence, the pattern: "dir/name.png" gives dir/name_00.png

@@ -13,6 +13,7 @@
 
 #include "io/atomic_write.h"
 #include "io/read_file.h"
+#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -166,34 +167,11 @@ void CheckEncoding(const std::string& text) {
       ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
     throw PresetError("the file is UTF-16 text; save it as UTF-8");
   }
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = byte(i);
-    if (lead == 0) throw PresetError("a zero byte " + AtByte(i) + "; expected UTF-8 text");
-    size_t length = 1;
-    uint32_t lowest = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      lowest = 0x10000;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      lowest = 0x800;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      length = 2;
-      lowest = 0x80;
-    } else if (lead >= 0x80) {
-      throw PresetError("invalid UTF-8 " + AtByte(i));
-    }
-    uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
-        throw PresetError("invalid UTF-8 " + AtByte(i));
-      }
-      code = code << 6 | (byte(i + k) & 0x3Fu);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      throw PresetError("invalid UTF-8 " + AtByte(i));
-    }
-    i += length;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') throw PresetError("a zero byte " + AtByte(i) + "; expected UTF-8 text");
+  }
+  if (const std::optional<size_t> at = InvalidUtf8At(text)) {
+    throw PresetError("invalid UTF-8 " + AtByte(*at));
   }
 }
 

@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -256,7 +260,9 @@ TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"bad.json"});
 }
 
-// The first bytes of each format's file.
+// The first bytes of each format's file. A name without an extension takes
+// the format given (PNG by default); an extension that says otherwise is
+// refused (see RendererRefuses).
 TEST(Renderer, FormatFollowsTheExtensionUnlessGiven) {
   const struct {
     const char* file;
@@ -267,11 +273,10 @@ TEST(Renderer, FormatFollowsTheExtensionUnlessGiven) {
       {"x.bmp", {}, "BM"},
       {"x.gif", {}, "GIF89a"},
       {"x.Gif", {}, "GIF89a"},
-      {"x.dat", {}, "\x89PNG"},
       {"x", {}, "\x89PNG"},
-      {"x.bmp", {"--format", "png"}, "\x89PNG"},
-      {"x.png", {"--format", "gif"}, "GIF89a"},
-      {"x.gif", {"--format", "bmp"}, "BM"},
+      {"x", {"--format", "gif"}, "GIF89a"},
+      {"x.PNG", {"--format", "png-frames"}, "\x89PNG"},
+      {"x.bmp", {"--format", "bmp"}, "BM"},
   };
   for (const auto& c : cases) {
     TempFolder folder;
@@ -279,7 +284,8 @@ TEST(Renderer, FormatFollowsTheExtensionUnlessGiven) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProcessResult run = Render(args, folder.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<uint8_t> bytes = ReadBytes(folder / c.file);
+    const bool sequence = std::find(c.args.begin(), c.args.end(), "png-frames") != c.args.end();
+    const std::vector<uint8_t> bytes = ReadBytes(folder / (sequence ? "x_0.png" : c.file));
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                              bytes.size(), c.signature.size()))),
               c.signature)
@@ -319,6 +325,196 @@ TEST(Renderer, SavesAPresetWithoutRendering) {
   const Preset saved = LoadPreset(path);
   EXPECT_EQ(saved.settings.frames, 7);
   EXPECT_EQ(saved.palette, PaletteKind::Portal);
+}
+
+// Hostile command lines: each is refused with status 2 before anything is
+// rendered or written, and every file already there stays as it was.
+struct Hostile {
+  const char* name;
+  std::vector<std::string> args;  // "{dir}" stands for the test's folder
+  std::string message;            // part of the one line on standard error
+};
+
+std::ostream& operator<<(std::ostream& out, const Hostile& c) {
+  return out << c.name;
+}
+
+class RendererRefuses : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string();
+  testing::WriteText(folder / "old.png", "an old file");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "adir");
+  std::filesystem::create_directory_symlink(folder / "adir", folder / "linkdir");
+  std::vector<std::string> args;
+  for (std::string arg : GetParam().args) {
+    if (const size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir);
+    args.push_back(arg);
+  }
+  std::string message = GetParam().message;
+  if (const size_t at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, dir);
+  const auto before = folder.Entries();
+  const ProcessResult run = Render(args, folder.Path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(folder.Entries(), before);
+  const auto old = ReadBytes(folder / "old.png");
+  EXPECT_EQ(std::string(old.begin(), old.end()), "an old file");
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RendererRefuses,
+    ::testing::Values(
+        Hostile{"EmptyOutput", {"-o", ""}, "--output: an empty name is not allowed"},
+        Hostile{"EmptyPreset", {"--save-preset", ""}, "--save-preset: an empty name"},
+        Hostile{"PresetAndSheetSameName",
+                {"-o", "{dir}/old.png", "--save-preset", "{dir}/old.png"},
+                "--save-preset and -o {dir}/old.png would both write"},
+        Hostile{"PresetOverMetadata",
+                {"-o", "{dir}/b.png", "--json", "--save-preset", "{dir}/b.json"},
+                "--save-preset and --json would both write"},
+        Hostile{
+            "PresetOverAFrame",
+            {"--format", "png-frames", "-o", "{dir}/f.png", "--save-preset", "{dir}/./f_07.png"},
+            "would both write"},
+        Hostile{"Device", {"-o", "/dev/null"}, "/dev/null is not a regular file"},
+        Hostile{"Fifo", {"-o", "{dir}/fifo"}, "fifo is not a regular file"},
+        Hostile{"LinkToFolder", {"-o", "{dir}/linkdir"}, "linkdir is a folder"},
+        Hostile{"Folder", {"-o", "{dir}/adir"}, "adir is a folder"},
+        Hostile{"UnknownExtension",
+                {"-o", "{dir}/a.jpg"},
+                ".jpg is not a format this program writes; expected .bmp, .png or .gif"},
+        Hostile{"ExtensionAgainstFormat",
+                {"-o", "{dir}/x.png", "--format", "gif"},
+                "--format gif writes .gif files, but -o {dir}/x.png ends in .png"},
+        Hostile{"SwitchedOffAndTuned",
+                {"--no-sparks", "--sparks", "5", "-o", "{dir}/a.png"},
+                "--no-sparks and --sparks contradict each other"},
+        Hostile{"SwitchedOffWithValue",
+                {"--no-ring=true", "--density", "20", "-o", "{dir}/a.png"},
+                "--no-ring and --density contradict each other"},
+        Hostile{"SwitchValueUnknown", {"--clear=maybe", "-o", "{dir}/a.png"}, "--clear"},
+        Hostile{"PresetThatCannotRun",
+                {"--height", "5", "--move-up", "--save-preset", "{dir}/p.json"},
+                "Move Up needs a field at least 6 rows high"},
+        Hostile{
+            "StandardOutputWithMetadata", {"-o", "-", "--json"}, "--json is not allowed with -o -"},
+        Hostile{"StandardOutputWithFrames",
+                {"-o", "-", "--format", "png-frames"},
+                "-o - is not allowed with format png-frames"},
+        Hostile{"PresetFifo",
+                {"--preset", "{dir}/fifo", "-o", "{dir}/a.png"},
+                "Cannot read preset file {dir}/fifo: it is not a regular file"},
+        Hostile{"PresetDevice",
+                {"--preset", "/dev/zero", "-o", "{dir}/a.png"},
+                "Cannot read preset file /dev/zero: it is not a regular file"},
+        Hostile{"MetadataCannotNameTheSheet", {"--json", "-o", "{dir}/\xff.png"}, "is not UTF-8"}),
+    [](const ::testing::TestParamInfo<Hostile>& param) { return std::string(param.param.name); });
+
+TEST(Renderer, SwitchSetToFalseIsLeftOff) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  ASSERT_EQ(Render({"--clear=false", "--no-ring=false", "-o", dir + "a.bmp"}, folder.Path()).status,
+            0);
+  ASSERT_EQ(Render({"-o", dir + "b.bmp"}, folder.Path()).status, 0);
+  ASSERT_EQ(Render({"--clear=true", "--no-ring=1", "-o", dir + "c.bmp"}, folder.Path()).status, 0);
+  ASSERT_EQ(Render({"--clear", "--no-ring", "-o", dir + "d.bmp"}, folder.Path()).status, 0);
+  EXPECT_EQ(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "b.bmp"));
+  EXPECT_EQ(ReadBytes(folder / "c.bmp"), ReadBytes(folder / "d.bmp"));
+  EXPECT_NE(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "c.bmp"));
+}
+
+TEST(Renderer, StandardOutputTakesTheSameBytesAsAFile) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  ASSERT_EQ(Render({"--clear", "-o", dir + "a.gif"}, folder.Path()).status, 0);
+  const std::string command = std::string(TORVELIN_RENDER_PATH) + " --clear --format gif -o - > " +
+                              dir + "piped.gif 2> " + dir + "e";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadBytes(folder / "piped.gif"), ReadBytes(folder / "a.gif"));
+  // A pipe that cannot take the picture is a failed write.
+  const std::string full =
+      std::string(TORVELIN_RENDER_PATH) + " --format gif -o - > /dev/full 2> " + dir + "e";
+  const int status = std::system(full.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadText(folder / "e").find("Cannot create file standard output"), std::string::npos);
+}
+
+TEST(Renderer, LinkToAFileWritesThatFileAndKeepsTheLink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "real");
+  testing::WriteText(folder / "real" / "sheet.png", "old");
+  std::filesystem::create_symlink(folder / "real" / "sheet.png", folder / "link.png");
+  const ProcessResult run = Render({"-o", (folder / "link.png").string()}, folder.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.png"));
+  const auto bytes = ReadBytes(folder / "real" / "sheet.png");
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"link.png", "real"}));
+}
+
+TEST(Renderer, TheLongestNameTheFileSystemTakesWorks) {
+  TempFolder folder;
+  const std::string name = std::string(251, 'n') + ".png";  // 255 bytes
+  const ProcessResult run = Render({"-o", (folder / name).string()}, folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{name});
+}
+
+TEST(Renderer, AFailureAfterRenderingKeepsEveryOldFile) {
+  TempFolder folder;
+  testing::WriteText(folder / "k.png", "old sheet");
+  const ProcessResult run = Render({"-o", (folder / "k.png").string(), "--save-preset",
+                                    (folder / "missing" / "p.json").string()},
+                                   folder.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot create file"), std::string::npos) << run.err;
+  const auto bytes = ReadBytes(folder / "k.png");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old sheet");
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"k.png"});
+}
+
+// Killed at any moment, an export of many files leaves every file whole (old
+// or new); what it may leave hidden is removed by the next run.
+TEST(Renderer, AKilledExportLeavesWholeFilesAndTheNextRunCleansUp) {
+  TempFolder folder;
+  const std::string pattern = (folder / "f.png").string();
+  const std::vector<std::string> base = {"--format", "png-frames", "--frames", "128",
+                                         "--scale",  "4",          "-o",       pattern};
+  ASSERT_EQ(Render(base, folder.Path()).status, 0);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::vector<std::string> argv = {TORVELIN_RENDER_PATH, "--seed", std::to_string(attempt)};
+    argv.insert(argv.end(), base.begin(), base.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, TORVELIN_RENDER_PATH, nullptr, nullptr, pointers.data(), environ),
+              0);
+    ::usleep(static_cast<useconds_t>(30000 * attempt));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    size_t frames = 0;
+    for (const std::string& name : folder.Entries()) {
+      if (name.front() == '.') continue;
+      ++frames;
+      const auto bytes = ReadBytes(folder / name);
+      ASSERT_GE(bytes.size(), 12u) << name;
+      // A whole PNG ends with its IEND chunk.
+      EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND") << name;
+    }
+    EXPECT_EQ(frames, 128u);
+  }
+  ASSERT_EQ(Render(base, folder.Path()).status, 0);
+  for (const std::string& name : folder.Entries()) EXPECT_NE(name.front(), '.') << name;
 }
 
 }  // namespace

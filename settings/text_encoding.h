@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace torvelin {
+
+// Where `text` stops being UTF-8 (an overlong form, a surrogate, a code
+// point beyond U+10FFFF, a cut-off sequence), or nothing when all of it is.
+constexpr std::optional<size_t> InvalidUtf8At(std::string_view text) {
+  const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    size_t length = 1;
+    uint32_t lowest = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      lowest = 0x10000;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      lowest = 0x800;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      length = 2;
+      lowest = 0x80;
+    } else if (lead >= 0x80) {
+      return i;
+    }
+    uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) return i;
+      code = code << 6 | (byte(i + k) & 0x3Fu);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace torvelin
