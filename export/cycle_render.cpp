@@ -1,7 +1,11 @@
 #include "export/cycle_render.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "export/sheet.h"
@@ -49,7 +53,57 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
   }
 }
 
+// Cycles from the second on depend only on the field they start from: each
+// restart reseeds the generator and empties the sources. So once the field
+// left at a restart repeats, every later cycle repeats with it. This finds
+// the first restart `start` whose field comes back `period` restarts later.
+struct CycleOrbit {
+  int32_t start = 0;
+  int32_t period = 0;  // 0: no repeat found within the restarts looked at
+};
+
+CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts) {
+  constexpr size_t kMaxKeptBytes = size_t{256} << 20;
+  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
+  std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
+  std::unordered_multimap<size_t, int32_t> byHash;
+  size_t keptBytes = 0;
+  CycleOrbit orbit;
+  player.SetCycleStartObserver([&](const FireEngine& engine) {
+    if (orbit.period != 0 || keptBytes > kMaxKeptBytes) return;
+    std::vector<uint8_t> field = FieldCopy(engine);
+    const size_t hash =
+        std::hash<std::string_view>{}({reinterpret_cast<const char*>(field.data()), field.size()});
+    const auto [first, last] = byHash.equal_range(hash);
+    const auto now = static_cast<int32_t>(fields.size()) + 1;
+    for (auto it = first; it != last; ++it) {
+      if (fields[static_cast<size_t>(it->second) - 1] == field) {
+        orbit = {it->second, now - it->second};
+        return;
+      }
+    }
+    byHash.emplace(hash, now);
+    keptBytes += field.size();
+    fields.push_back(std::move(field));
+  });
+  while (orbit.period == 0 && static_cast<int32_t>(fields.size()) < restarts &&
+         keptBytes <= kMaxKeptBytes) {
+    player.AdvanceFrame();
+  }
+  return orbit;
+}
+
 }  // namespace
+
+int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle) {
+  if (cycle <= 2) return cycle;
+  // With the full clear every cycle starts from the same empty field.
+  if (settings.clearField) return 2;
+  const CycleOrbit orbit = FindOrbit(settings, cycle - 1);
+  // Cycle K starts from the field left at restart K - 1.
+  if (orbit.period == 0 || cycle - 1 < orbit.start) return cycle;
+  return orbit.start + (cycle - 1 - orbit.start) % orbit.period + 1;
+}
 
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
                               int32_t cycle) {
@@ -59,7 +113,7 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
   }
   Player player = StartedPlayer(settings, palette);
   // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
-  return RecordAfterRestarts(player, cycle - 1);
+  return RecordAfterRestarts(player, EquivalentCycle(settings, cycle) - 1);
 }
 
 CycleFrames RenderNextCycle(const Player& live) {
@@ -70,21 +124,12 @@ CycleFrames RenderNextCycle(const Player& live) {
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
   if (from < 2) from = 2;
   if (settings.clearField) return from;
-  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
-  // At restart r the field is the last one of cycle r; cycle K loops without
-  // a seam when cycles K - 1 and K end on the same field.
-  std::vector<uint8_t> previous;
-  std::vector<uint8_t> current;
-  int32_t restarts = 0;
-  int32_t found = 0;
-  player.SetCycleStartObserver([&](const FireEngine& engine) {
-    ++restarts;
-    previous.swap(current);
-    current = FieldCopy(engine);
-    if (restarts >= from && restarts >= 2 && previous == current) found = restarts;
-  });
-  while (found == 0 && restarts < last) player.AdvanceFrame();
-  return found;
+  // Cycle K loops without a seam when the fields left at restarts K - 1 and
+  // K are the same: the orbit's period is one and K - 1 lies on it.
+  const CycleOrbit orbit = FindOrbit(settings, last);
+  if (orbit.period != 1) return 0;
+  const int32_t first = std::max(from, orbit.start + 1);
+  return first <= last ? first : 0;
 }
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {

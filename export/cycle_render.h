@@ -31,6 +31,11 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
+// The earliest cycle of a fresh start that has the same frames as `cycle`:
+// cycles repeat once the field a cycle starts from repeats, so a far cycle is
+// rendered as its near twin (byte for byte the same).
+int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle);
+
 // The first cycle from `from` (>= 2) to `last` that loops without a seam after
 // a fresh start, or 0 if there is none in that span.
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last);

@@ -165,6 +165,36 @@ TEST(SeamlessCycle, MarksExactlyTheCyclesThatRepeat) {
   }
 }
 
+// A far cycle is rendered as its near twin once the fields at restarts
+// repeat; it must be the very cycle a player reaches by playing on.
+TEST(RenderCycleFrames, FarCyclesEqualPlayingThereFrameByFrame) {
+  EffectSettings lift = Small(false);
+  lift.moveUp = true;
+  EffectSettings diffusion = Small(false);
+  diffusion.diffusion = true;
+  EffectSettings defaults;
+  defaults.frames = 4;
+  const Palette palette = MakePalette(PaletteKind::Portal);
+  for (const EffectSettings& settings : {Small(false), Small(true), lift, diffusion, defaults}) {
+    for (int32_t cycle : {3, 7, 19, 40}) {
+      Window window(settings, palette);
+      while (window.Restarts() < cycle - 2) window.Pass(palette);
+      window.Pass(palette);  // a frame of cycle K - 1 on show
+      const Image24 strip = window.SaveNextCycle(palette);
+      const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
+      ASSERT_EQ(frames.frames.size(), static_cast<size_t>(settings.frames));
+      for (int32_t k = 0; k < settings.frames; ++k) {
+        EXPECT_EQ(frames.frames[static_cast<size_t>(k)], Column(strip, settings.fieldWidth, k))
+            << "cycle " << cycle << " frame " << k;
+      }
+      EXPECT_EQ(frames.seamless,
+                RenderCycleFrames(settings, palette, cycle + 1).frames == frames.frames ||
+                    settings.clearField)
+          << "cycle " << cycle;
+    }
+  }
+}
+
 TEST(SeamlessCycle, FullClearLoopsFromTheFirstRestart) {
   EXPECT_EQ(FirstSeamlessCycle(Small(true), 2, 10), 2);
   EXPECT_TRUE(RenderCycleFrames(Small(true), MakePalette(PaletteKind::Fire), 2).seamless);
