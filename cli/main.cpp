@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -6,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/progress.h"
 #include "engine/errors.h"
 #include "export/cycle_render.h"
 #include "export/exporter.h"
@@ -70,11 +74,13 @@ int main(int argc, char** argv) {
     std::vector<torvelin::FileContent> contents;
     std::vector<torvelin::ExportedFile> files;
     std::optional<torvelin::CycleFrames> cycle;
+    torvelin::TerminalProgress progress(std::cerr, ::isatty(STDERR_FILENO) != 0);
+    const torvelin::ProgressReport report = std::ref(progress);
     if (!options.output.empty()) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
-      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle);
+      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, report);
       torvelin::ExportPlan plan =
-          torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output);
+          torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
       if (options.toStandardOutput) {
         torvelin::WriteToStandardOutput(plan.contents.front().bytes);
       } else {
@@ -86,7 +92,9 @@ int main(int argc, char** argv) {
       const std::string preset = torvelin::PresetToJson({options.settings, options.palette});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
+    progress("writing", 0, 1);
     torvelin::WriteFilesAtomically(contents);
+    progress.Finish();
     // With the picture on standard output, the list of files stays off it.
     std::ostream& list = options.toStandardOutput ? std::cerr : std::cout;
     if (cycle) PrintWritten(list, files, *cycle);

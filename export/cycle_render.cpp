@@ -29,7 +29,12 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
 // Advances `player` until its `restarts`-th restart from now, then records
 // that cycle, frame 1 to the frame count the engine had when it restarted.
 // The player's cycle-start observer is replaced.
-CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
+void Report(const ProgressReport& progress, std::string_view what, int64_t done, int64_t total) {
+  if (progress && !progress(what, done, total)) throw WorkCancelled();
+}
+
+CycleFrames RecordAfterRestarts(Player& player, int32_t restarts,
+                                const ProgressReport& progress = {}) {
   int32_t seen = 0;
   std::vector<uint8_t> startField;
   bool cleared = false;
@@ -42,7 +47,10 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
   CycleFrames cycle;
   cycle.framesPerSecond = player.Settings().framesPerSecond;
   const FireEngine& engine = player.Engine();
-  for (;;) {
+  // Cycles before the recorded one, then the recorded one, at today's length.
+  const int64_t total = int64_t{restarts + 1} * engine.Frames();
+  for (int64_t done = 0;; ++done) {
+    Report(progress, "rendering", std::min(done, total), total);
     player.AdvanceFrame();
     if (seen != restarts) continue;
     cycle.frames.push_back(player.Frame());
@@ -62,7 +70,8 @@ struct CycleOrbit {
   int32_t period = 0;  // 0: no repeat found within the restarts looked at
 };
 
-CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts) {
+CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts,
+                     const ProgressReport& progress = {}) {
   constexpr size_t kMaxKeptBytes = size_t{256} << 20;
   Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
   std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
@@ -88,6 +97,10 @@ CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts) {
   });
   while (orbit.period == 0 && static_cast<int32_t>(fields.size()) < restarts &&
          keptBytes <= kMaxKeptBytes) {
+    if (player.Engine().RestartsNext()) {
+      Report(progress, "looking for the cycle's twin", static_cast<int64_t>(fields.size()),
+             restarts);
+    }
     player.AdvanceFrame();
   }
   return orbit;
@@ -95,30 +108,31 @@ CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts) {
 
 }  // namespace
 
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle) {
+int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
+                        const ProgressReport& progress) {
   if (cycle <= 2) return cycle;
   // With the full clear every cycle starts from the same empty field.
   if (settings.clearField) return 2;
-  const CycleOrbit orbit = FindOrbit(settings, cycle - 1);
+  const CycleOrbit orbit = FindOrbit(settings, cycle - 1, progress);
   // Cycle K starts from the field left at restart K - 1.
   if (orbit.period == 0 || cycle - 1 < orbit.start) return cycle;
   return orbit.start + (cycle - 1 - orbit.start) % orbit.period + 1;
 }
 
-CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
-                              int32_t cycle) {
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
+                              const ProgressReport& progress) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
   Player player = StartedPlayer(settings, palette);
   // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
-  return RecordAfterRestarts(player, EquivalentCycle(settings, cycle) - 1);
+  return RecordAfterRestarts(player, EquivalentCycle(settings, cycle, progress) - 1, progress);
 }
 
-CycleFrames RenderNextCycle(const Player& live) {
+CycleFrames RenderNextCycle(const Player& live, const ProgressReport& progress) {
   Player copy(live);
-  return RecordAfterRestarts(copy, 1);
+  return RecordAfterRestarts(copy, 1, progress);
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {

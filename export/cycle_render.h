@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "player/player.h"
@@ -9,6 +12,15 @@
 #include "settings/effect_settings.h"
 
 namespace torvelin {
+
+// Told how far long work has come (`done` of `total` steps of `what`);
+// returns false to stop the work, which then throws WorkCancelled.
+using ProgressReport = std::function<bool(std::string_view what, int64_t done, int64_t total)>;
+
+class WorkCancelled : public std::runtime_error {
+ public:
+  WorkCancelled() : std::runtime_error("cancelled") {}
+};
 
 // The frames of one loop, in order, and the rate they play at.
 struct CycleFrames {
@@ -23,18 +35,19 @@ struct CycleFrames {
 // The cycle `live` would show next: runs a copy of it to its next restart and
 // records that whole cycle, as a recording requested now would. `live` is
 // not changed.
-CycleFrames RenderNextCycle(const Player& live);
+CycleFrames RenderNextCycle(const Player& live, const ProgressReport& progress = {});
 // A freshly started animation (generator state 0), recording cycle `cycle`
 // (>= 2, since the first cycle starts without a restart).
-CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
-                              int32_t cycle);
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
+                              const ProgressReport& progress = {});
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
 // The earliest cycle of a fresh start that has the same frames as `cycle`:
 // cycles repeat once the field a cycle starts from repeats, so a far cycle is
 // rendered as its near twin (byte for byte the same).
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle);
+int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
+                        const ProgressReport& progress = {});
 
 // The first cycle from `from` (>= 2) to `last` that loops without a seam after
 // a fresh start, or 0 if there is none in that span.

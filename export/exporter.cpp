@@ -72,7 +72,8 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
 }
 
 ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
-                      const ExportOptions& options, const std::filesystem::path& output) {
+                      const ExportOptions& options, const std::filesystem::path& output,
+                      const ProgressReport& progress) {
   const FormatInfo& format = InfoOf(options.format);
   CheckOptions(format, options, cycle.framesPerSecond);
   CheckFrames(cycle);
@@ -103,6 +104,10 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   info.framesPerSecond = cycle.framesPerSecond;
   const auto add = [&](const std::filesystem::path& path, FileRole role,
                        const SheetGeometry& geometry, std::span<const Image24> frames) {
+    if (progress && !progress("encoding", static_cast<int64_t>(plan.files.size()),
+                              static_cast<int64_t>(names.size()))) {
+      throw WorkCancelled();
+    }
     const PictureInput input{frames, geometry, options, palette, cycle.framesPerSecond};
     plan.contents.push_back({path, format.encode(input)});
     plan.files.push_back({path, role, geometry.width, geometry.height});

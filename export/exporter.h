@@ -38,7 +38,8 @@ struct ExportPlan {
   std::vector<ExportedFile> files;
 };
 ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
-                      const ExportOptions& options, const std::filesystem::path& output);
+                      const ExportOptions& options, const std::filesystem::path& output,
+                      const ProgressReport& progress = {});
 
 // Writes the cycle as the options say. `output` is the sheet or animation
 // file (for a sequence, the pattern: "dir/name.png" gives dir/name_00.png

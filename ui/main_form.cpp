@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRect>
@@ -19,6 +21,7 @@
 #include <exception>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -251,6 +254,7 @@ MainForm::MainForm(QWidget* parent)
     return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
   };
   runExportDialog_ = [](ExportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  watchExport_ = [this](ExportJob& job) { ShowExportProgress(job); };
   exportChoices_.folder = DefaultExportFolder();
 }
 
@@ -517,6 +521,7 @@ void MainForm::ReportError(const QString& text) {
 void MainForm::closeEvent(QCloseEvent* event) {
   passTimer_.stop();
   halted_ = true;
+  if (exportJob_) exportJob_->cancelled = true;
   QWidget::closeEvent(event);
 }
 
@@ -562,18 +567,46 @@ void MainForm::ExportButtonClick() {
   exportChoices_ = dialog.Choices();
   exportAccepted_ = true;
 
-  const QString output = ExportOutputPath(exportChoices_);
+  if (exportJob_) return;  // one export at a time
+  const std::filesystem::path output = ToFilesystemPath(ExportOutputPath(exportChoices_));
+  // The cycle is rendered and encoded on a worker thread from a copy of the
+  // player, so the animation on show goes on; nothing is written until the
+  // work is done and not cancelled.
+  auto job = std::make_shared<ExportJob>();
+  exportJob_ = job;
+  std::thread worker(
+      [job, live = player_, palette = player_.CurrentPalette(), choices = exportChoices_, output] {
+        job->started.wait(false);
+        try {
+          const ProgressReport report = [&job](std::string_view, int64_t done, int64_t total) {
+            job->done = done;
+            job->total = std::max<int64_t>(total, 1);
+            return !job->cancelled;
+          };
+          CycleFrames cycle = RenderNextCycle(live, report);
+          cycle.framesPerSecond = choices.framesPerSecond;
+          job->seamless = cycle.seamless;
+          job->plan = PlanExport(cycle, palette, choices.options, output, report);
+        } catch (...) {
+          job->error = std::current_exception();
+        }
+        job->finished = true;
+      });
+  watchExport_(*job);
+  worker.join();
+  exportJob_.reset();
+
   QStringList written;
-  bool seamless = true;
+  bool seamless = job->seamless;
   try {
-    // A copy of the player runs ahead, so the animation on show goes on as it was.
-    CycleFrames cycle = RenderNextCycle(player_);
-    cycle.framesPerSecond = exportChoices_.framesPerSecond;
-    seamless = cycle.seamless;
-    for (const ExportedFile& file : ExportCycle(cycle, player_.CurrentPalette(),
-                                                exportChoices_.options, ToFilesystemPath(output))) {
+    if (job->error) std::rethrow_exception(job->error);
+    WriteFilesAtomically(job->plan.contents);
+    for (const ExportedFile& file : job->plan.files) {
       written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
     }
+  } catch (const WorkCancelled&) {
+    if (reportInfo_) reportInfo_(QStringLiteral("Экспорт отменён: файлы не записаны."));
+    return;
   } catch (const std::exception& error) {
     ReportError(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()) +
                 QLatin1Char('.'));
@@ -590,6 +623,28 @@ void MainForm::ExportButtonClick() {
         "пару циклов.");
   }
   if (reportInfo_) reportInfo_(note);
+}
+
+void MainForm::ShowExportProgress(ExportJob& job) {
+  // A local event loop keeps the window animating and answering while the
+  // worker runs; the dialog appears only for work that takes a while.
+  constexpr int kSteps = 1000;
+  QProgressDialog progress(QStringLiteral("Экспорт…"), QStringLiteral("Отмена"), 0, kSteps, this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  QEventLoop loop;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (job.finished) {
+      loop.quit();
+      return;
+    }
+    if (progress.wasCanceled()) job.cancelled = true;
+    progress.setValue(static_cast<int>(kSteps * job.done / job.total));
+  });
+  poll.start(30);
+  job.Start();
+  loop.exec();
 }
 
 Preset MainForm::CurrentPreset() const {

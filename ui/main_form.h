@@ -4,11 +4,14 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "export/exporter.h"
 #include "player/player.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
@@ -32,6 +35,26 @@ struct ControlRow;
 // 1000 / fps rounded half to even, the value first brought into 1..60.
 int32_t PauseMs(int32_t framesPerSecond);
 
+// An export running on a worker thread: how far it has come, and whether the
+// user stopped it. The window reads it while the worker fills it.
+struct ExportJob {
+  // The worker waits for this, so the watcher is in place before work starts.
+  std::atomic<bool> started{false};
+  std::atomic<int64_t> done{0};
+  std::atomic<int64_t> total{1};
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> finished{false};
+  // Written by the worker before `finished`, read after it.
+  ExportPlan plan;
+  bool seamless = true;
+  std::exception_ptr error;
+
+  void Start() {
+    started = true;
+    started.notify_one();
+  }
+};
+
 // The program's one window: every effect setting, the palette and seed
 // buttons, the save button and the animation area, driving one Player.
 //
@@ -52,6 +75,9 @@ class MainForm : public QWidget {
       std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
   // Shows the export dialog; true when the user accepted it.
   using ExportDialogRunner = std::function<bool(ExportDialog& dialog)>;
+  // Starts an export job (ExportJob::Start), then waits, showing progress,
+  // until it has finished; may cancel it.
+  using ExportWatcher = std::function<void(ExportJob& job)>;
 
   explicit MainForm(QWidget* parent = nullptr);
   ~MainForm() override;
@@ -72,6 +98,7 @@ class MainForm : public QWidget {
   // Tests replace the file dialogs and the export dialog's event loop.
   void SetPresetFileChoosers(FileChooser save, FileChooser open);
   void SetExportDialogRunner(ExportDialogRunner runner) { runExportDialog_ = std::move(runner); }
+  void SetExportWatcher(ExportWatcher watcher) { watchExport_ = std::move(watcher); }
   // Native form with a trailing separator; also renames the save button.
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
@@ -131,6 +158,7 @@ class MainForm : public QWidget {
   void Halt(const QString& text);
   void ReportError(const QString& text);
   void SetPalette(PaletteKind kind);
+  void ShowExportProgress(ExportJob& job);
 
   Player player_;
   PaletteKind paletteKind_ = PaletteKind::Fire;
@@ -162,6 +190,8 @@ class MainForm : public QWidget {
   FileChooser chooseSaveFile_;
   FileChooser chooseOpenFile_;
   ExportDialogRunner runExportDialog_;
+  ExportWatcher watchExport_;
+  std::shared_ptr<ExportJob> exportJob_;
   ExportChoices exportChoices_;
   bool exportAccepted_ = false;
   std::unique_ptr<QProxyStyle> spinStyle_;

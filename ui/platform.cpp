@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,7 +16,12 @@ QString DefaultSaveFolder() {
 #ifdef _WIN32
   return QStringLiteral("C:\\Temp\\");
 #else
-  return QDir::toNativeSeparators(QDir::tempPath()) + QDir::separator();
+  // TMPDIR when it names a folder that exists, else the system's own; never
+  // the root folder, which an empty or missing TMPDIR would otherwise give.
+  QString folder = QDir::tempPath();
+  const QFileInfo info(folder);
+  if (!info.isDir() || QDir(folder).isRoot()) folder = QStringLiteral("/tmp");
+  return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QDir::separator();
 #endif
 }
 

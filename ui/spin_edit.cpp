@@ -47,8 +47,38 @@ std::optional<int32_t> ParseInt32(const QString& text) {
 }
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
-  connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::Change);
+  connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::OnTextChanged);
   SetValue(0);
+}
+
+std::optional<int32_t> SpinEdit::TypedPastLimit(const QString& text) const {
+  qsizetype i = 0;
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  if (i == text.size()) return std::nullopt;
+  // Saturates instead of overflowing: only the side of the limit matters.
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    magnitude = std::min<int64_t>(magnitude * 10 + (c - u'0'), int64_t{1} << 40);
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  const int64_t low = Unlimited() ? std::numeric_limits<int32_t>::min() : min_;
+  const int64_t high = Unlimited() ? std::numeric_limits<int32_t>::max() : max_;
+  // More digits only move such a number further out, so it is clamped at
+  // once; a number that more digits can still bring into range is left.
+  if (!negative && value > high) return static_cast<int32_t>(high);
+  if (negative && value < low) return static_cast<int32_t>(low);
+  return std::nullopt;
+}
+
+void SpinEdit::OnTextChanged(const QString& text) {
+  if (const std::optional<int32_t> limit = TypedPastLimit(text)) {
+    SetValue(*limit);  // comes back here with the limit's text
+    return;
+  }
+  emit Change();
 }
 
 int32_t SpinEdit::Value() const {
@@ -98,9 +128,16 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
   return StepUpEnabled | StepDownEnabled;
 }
 
-// The text is judged by Value(), not by the line edit: any text is allowed to
-// stand, since what can be typed is already filtered key by key.
-QValidator::State SpinEdit::validate(QString&, int&) const {
+// Typed keys are filtered one by one; this stops pasted text with anything
+// but what can be typed. The value itself is judged by Value().
+QValidator::State SpinEdit::validate(QString& input, int&) const {
+  const QString decimalPoint = locale().decimalPoint();
+  for (const QChar c : input) {
+    const char16_t u = c.unicode();
+    if (!((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || decimalPoint.contains(c))) {
+      return QValidator::Invalid;
+    }
+  }
   return QValidator::Acceptable;
 }
 

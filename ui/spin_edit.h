@@ -14,9 +14,11 @@ std::optional<int32_t> ParseInt32(const QString& text);
 
 // An integer box whose value is whatever its text spells, so the text may be
 // out of range (or not a number at all) while the user types. Only digits,
-// signs and the decimal separator can be typed; the range is enforced when the
-// box loses focus and by the arrows. A box whose minimum equals its maximum
-// has no limits.
+// signs and the decimal separator can be typed or pasted. A number typed past
+// a limit that more digits could only move further out (above the maximum,
+// below the minimum when negative, beyond 32 bits) becomes that limit at
+// once; the rest of the range is enforced when the box loses focus and by the
+// arrows. A box whose minimum equals its maximum has no limits but 32 bits.
 class SpinEdit : public QAbstractSpinBox {
   Q_OBJECT
 
@@ -58,6 +60,9 @@ class SpinEdit : public QAbstractSpinBox {
 
  private:
   bool IsTypable(const QString& text) const;
+  // The limit a typed number has gone past for good, if any.
+  std::optional<int32_t> TypedPastLimit(const QString& text) const;
+  void OnTextChanged(const QString& text);
   static void Beep();
 
   int32_t min_ = 0;

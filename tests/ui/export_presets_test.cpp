@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cstdint>
 #include <filesystem>
@@ -445,6 +446,33 @@ class ExportPresetsTest : public QObject {
     }
   }
 
+  // The export runs on a worker while the window keeps going; cancelled, it
+  // writes nothing, and the animation on show is as it was.
+  void cancelledExportWritesNothing() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(3);
+    const Snapshot before = Take(*fixture.form);
+    int64_t seenTotal = 0;
+    fixture.form->SetExportWatcher([&seenTotal](torvelin::ui::ExportJob& job) {
+      job.cancelled = true;
+      job.Start();
+      while (!job.finished) QThread::msleep(1);
+      seenTotal = job.total;
+    });
+    ExportChoices choices;
+    choices.options.format = ExportFormat::PngFrames;
+    choices.folder = folder.path();
+    choices.name = "never";
+    fixture.Export(choices);
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(fixture.notes, QStringList{QStringLiteral("Экспорт отменён: файлы не записаны.")});
+    QVERIFY(seenTotal > 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QVERIFY(Take(*fixture.form) == before);
+  }
+
   void exportFailureIsReported_data() {
     QTest::addColumn<ExportOptions>("options");
     QTest::addColumn<QString>("subfolder");
@@ -633,8 +661,9 @@ class ExportPresetsTest : public QObject {
     QCOMPARE(form.Animation().Engine().Frames(), frames);
   }
 
-  // A box still holding a typed value beyond its range is saved as the
-  // engine reads it, so the file always loads again.
+  // A box still holding text that is not yet a number in range is saved as
+  // the engine reads it, so the file always loads again; a number typed past
+  // the maximum shows the maximum at once.
   void savedPresetHoldsClampedValues() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -643,7 +672,7 @@ class ExportPresetsTest : public QObject {
     density->selectAll();
     QTest::keyClicks(density, "500");
     fixture.Get<SpinEdit>("SpinEdit1")->SetText("");
-    QCOMPARE(density->Text(), QStringLiteral("500"));
+    QCOMPARE(density->Text(), QStringLiteral("100"));
     fixture.presetFile = folder.filePath("clamped.json");
     fixture.Click("SavePresetButton");
     QCOMPARE(fixture.errors, QStringList{});

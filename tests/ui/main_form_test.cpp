@@ -342,10 +342,13 @@ class MainFormTest : public QObject {
     others.*setting.number = start;
     QCOMPARE(others, defaults);
     if (!unlimited) {
+      // Past the maximum the box shows the limit it uses.
       box->SetValue(setting.range.max + 1);
-      QCOMPARE(box->Value(), setting.range.max + 1);
+      QCOMPARE(box->Value(), setting.range.max);
       QCOMPARE(player.Settings().*setting.number, setting.range.max);
-      box->SetValue(setting.range.min - 1);
+      // A number more digits could still bring into range stays as typed;
+      // the engine reads it clamped meanwhile.
+      box->SetText(QStringLiteral("+"));
       QCOMPARE(player.Settings().*setting.number, setting.range.min);
     }
   }
@@ -607,6 +610,30 @@ class MainFormTest : public QObject {
     } else {
       qputenv("TMPDIR", old);
     }
+#endif
+  }
+
+  // A TMPDIR that names no folder (or the root) falls back to the system's
+  // temporary folder: strips never land in the root folder.
+  void saveFolderFallsBackFromABadTmpdir_data() {
+    QTest::addColumn<QByteArray>("tmpdir");
+    QTest::newRow("missing folder") << QByteArray("/no/such/folder");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("root") << QByteArray("/");
+    QTest::newRow("a file") << QByteArray("/etc/hostname");
+  }
+  void saveFolderFallsBackFromABadTmpdir() {
+#ifndef _WIN32
+    QFETCH(QByteArray, tmpdir);
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmpdir);
+    const QString folder = torvelin::ui::DefaultSaveFolder();
+    if (old.isNull()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", old);
+    }
+    QCOMPARE(folder, QStringLiteral("/tmp/"));
 #endif
   }
 };

@@ -81,13 +81,17 @@ class SpinEditTest : public QObject {
 
     // clang-format off
     QTest::newRow("in range") << 1 << 128 << true << "C" << 16 << "42" << "42" << 42 << 0 << 2 << "42";
-    QTest::newRow("above range kept while typing") << 1 << 128 << true << "C" << 16 << "500" << "500" << 500 << 0 << 3 << "128";
+    QTest::newRow("above range becomes the maximum") << 1 << 128 << true << "C" << 16 << "500" << "128" << 128 << 0 << 3 << "128";
+    QTest::newRow("below range may still grow") << 5 << 100 << true << "C" << 16 << "1" << "1" << 1 << 0 << 1 << "5";
     QTest::newRow("below range") << 1 << 128 << true << "C" << 16 << "0" << "0" << 0 << 0 << 1 << "1";
-    QTest::newRow("negative") << -60 << 60 << true << "C" << 15 << "-75" << "-75" << -75 << 0 << 3 << "-60";
+    QTest::newRow("negative below range becomes the minimum") << -60 << 60 << true << "C" << 15 << "-75" << "-60" << -60 << 0 << 3 << "-60";
+    QTest::newRow("negative under a positive range") << 10 << 60 << true << "C" << 15 << "-7" << "10" << 10 << 0 << 2 << "10";
     QTest::newRow("plus sign") << 1 << 128 << true << "C" << 16 << "+9" << "+9" << 9 << 0 << 2 << "+9";
     QTest::newRow("cleared reads minimum") << 1 << 128 << true << "C" << 16 << "\b" << "" << 1 << 0 << 1 << "";
     QTest::newRow("lone sign reads minimum") << 0 << 4 << true << "C" << 2 << "-" << "-" << 0 << 0 << 1 << "-";
-    QTest::newRow("too large reads minimum") << 1 << 3000 << true << "C" << 2 << "99999999999" << "99999999999" << 1 << 0 << 11 << "99999999999";
+    QTest::newRow("too large becomes the maximum") << 1 << 3000 << true << "C" << 2 << "99999999999" << "3000" << 3000 << 0 << 11 << "3000";
+    QTest::newRow("beyond 32 bits without limits") << 0 << 0 << true << "C" << 2 << "99999999999" << "2147483647" << 2147483647 << 0 << 11 << "2147483647";
+    QTest::newRow("below 32 bits without limits") << 0 << 0 << true << "C" << 2 << "-99999999999" << "-2147483648" << int{INT32_MIN} << 0 << 12 << "-2147483648";
     QTest::newRow("locale separator typed") << 1 << 128 << true << "C" << 16 << "1.5" << "1.5" << 1 << 0 << 3 << "1.5";
     QTest::newRow("other separator refused") << 1 << 128 << true << "C" << 16 << "1,5" << "15" << 15 << 1 << 2 << "15";
     QTest::newRow("comma locale") << 1 << 128 << true << "de_DE" << 16 << "1,5" << "1,5" << 1 << 0 << 3 << "1,5";
@@ -133,6 +137,32 @@ class SpinEditTest : public QObject {
     QCOMPARE(changed.count(), changes);
     FocusOut(box);
     QCOMPARE(box.Text(), afterFocusOut);
+  }
+
+  // Pasted text goes through the same rules as typed text.
+  void pasting_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits") << "42"
+                            << "42";
+    QTest::newRow("letters refused") << "12ab"
+                                     << "16";
+    QTest::newRow("beyond the maximum") << "99999999999"
+                                        << "128";
+    QTest::newRow("below the minimum, negative") << "-5"
+                                                 << "1";
+  }
+  void pasting() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+    SpinEdit box;
+    box.SetRange(1, 128);
+    box.SetValue(16);
+    box.show();
+    QApplication::clipboard()->setText(clipboard);
+    box.selectAll();
+    QTest::keySequence(&box, QKeySequence::Paste);
+    QCOMPARE(box.Text(), text);
   }
 
   void lockedBoxRefusesEditingKeys_data() {
@@ -182,7 +212,7 @@ class SpinEditTest : public QObject {
     QTest::newRow("down") << 1 << 128 << 1 << true << "16" << false << "15";
     QTest::newRow("stops at maximum") << 1 << 128 << 1 << true << "128" << true << "128";
     QTest::newRow("stops at minimum") << 1 << 128 << 1 << true << "1" << false << "1";
-    QTest::newRow("typed value above range") << 1 << 128 << 1 << true << "500" << false << "128";
+    QTest::newRow("typed value below range") << 5 << 128 << 1 << true << "1" << true << "5";
     QTest::newRow("empty text starts at minimum") << 1 << 128 << 1 << true << "" << true << "2";
     QTest::newRow("junk starts at minimum") << -60 << 60 << 1 << true << "-" << true << "-59";
     QTest::newRow("locked box steps 20") << 0 << 1000 << 20 << false << "420" << true << "440";
