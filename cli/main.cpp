@@ -10,6 +10,7 @@
 #include "export/exporter.h"
 #include "formats/gif.h"
 #include "io/atomic_write.h"
+#include "palettes/palette_files.h"
 #include "settings/preset.h"
 #include "version.h"
 
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
     if (!options.savePreset.empty()) {
       torvelin::SavePreset(options.savePreset, {options.settings, options.palette});
       std::cout << options.savePreset.string() << ": preset\n";
+    }
+    if (!options.savePalette.empty()) {
+      torvelin::SavePaletteFile(options.savePalette, torvelin::MakePalette(options.palette),
+                                torvelin::PaletteDisplayName(options.palette));
+      std::cout << options.savePalette.string() << ": palette, 256 colours\n";
     }
     return 0;
   } catch (const torvelin::EngineError& e) {
