@@ -191,6 +191,7 @@ CustomPalette ParsePal(std::span<const uint8_t> bytes) {
 }
 
 CustomPalette ParsePng(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) throw PaletteError("empty file; expected a PNG");
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   const auto refuse = [&image](const std::string& what) {

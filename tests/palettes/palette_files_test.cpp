@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "",
                   "not a decodable PNG (Not a PNG file)"},
-        ParseCase{"empty", F::Png, {}, {}, "", "not a decodable PNG (read beyond end of data)"}));
+        ParseCase{"empty", F::Png, {}, {}, "", "empty file; expected a PNG"}));
 
 TEST(PaletteFileParsing, MoreThan256ColoursAreRefusedAtTheLineOfThe257th) {
   std::string gpl = "GIMP Palette\n";
@@ -286,7 +286,9 @@ TEST(PaletteFileRoundTrip, EveryFormatKeepsAll256Colours) {
       const Palette colors = PaletteFromStops(read.stops);
       EXPECT_EQ(colors, original);
       EXPECT_EQ(EncodePaletteFile(colors, info.format, "Round\ntrip"), file);
-      if (info.format == F::Gpl) EXPECT_EQ(read.name, "Round trip");
+      if (info.format == F::Gpl) {
+        EXPECT_EQ(read.name, "Round trip");
+      }
     }
   }
 }
