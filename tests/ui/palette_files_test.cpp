@@ -1,4 +1,3 @@
-#include "formats/png.h"
 #include "palettes/palette_files.h"
 
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/png.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
 #include "settings/palette_text.h"
