@@ -8,10 +8,13 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "engine/engine.h"
 #include "export/exporter.h"
 #include "io/atomic_write.h"
+#include "palettes/palette_files.h"
+#include "settings/palette_text.h"
 #include "settings/preset.h"
 
 namespace torvelin {
@@ -87,7 +90,11 @@ constexpr const char* kFooter =
     "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
-    "the resulting settings and palette; -o is then optional.\n";
+    "the resulting settings and palette; -o is then optional.\n"
+    "A palette is --palette NAME, --palette-file FILE (.gpl, .hex, .pal or a .png strip: 256 "
+    "colours one per heat, fewer spread evenly from heat 0 to 255) or --palette-stops "
+    "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
+    "--save-palette writes the palette's 256 colours as .gpl, .hex, .pal or a 256 x 1 .png.\n";
 
 // "--json is not allowed with format gif; expected bmp, png or png-frames".
 template <class Allows>
@@ -150,6 +157,7 @@ std::string OutputsProblem(const RenderOptions& options) {
     }
   }
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
+  if (!options.savePalette.empty()) planned.push_back({options.savePalette, "--save-palette"});
   const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     const auto canonicalA = std::filesystem::weakly_canonical(a, error);
@@ -237,6 +245,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
       app.add_option("--palette", paletteText,
                      "palette: " + Choices(kPaletteChoices) + " (default fire)")
           ->type_name("NAME");
+  std::string paletteFileText;
+  CLI::Option* paletteFileOption =
+      app.add_option("--palette-file", paletteFileText,
+                     "palette from a file: " + PaletteExtensionsText() +
+                         " (256 colours one per heat; fewer spread evenly from heat 0 to 255)")
+          ->type_name("FILE");
+  std::string paletteStopsText;
+  CLI::Option* paletteStopsOption =
+      app.add_option("--palette-stops", paletteStopsText,
+                     "palette from colour stops HEAT:RRGGBB, comma-separated, heats rising in "
+                     "0..255, blended linearly between them")
+          ->type_name("STOPS");
+  std::string savePaletteText;
+  CLI::Option* savePaletteOption =
+      app.add_option("--save-palette", savePaletteText,
+                     "save the palette's 256 colours by extension: " + PaletteExtensionsText() +
+                         " (a 256 x 1 strip)")
+          ->type_name("FILE");
   std::string cycleText;
   CLI::Option* cycleOption = app.add_option("--cycle", cycleText,
                                             "cycle to record, as if saved during the one before (" +
@@ -299,9 +325,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   } catch (const CLI::ParseError& e) {
     return Fail(std::string(kProgram) + ": " + e.what() + "; see --help\n");
   }
-  if (outputOption->count() == 0 && savePresetOption->count() == 0) {
-    return Fail(std::string(kProgram) + ": --output is required unless --save-preset is given; " +
+  if (outputOption->count() == 0 && savePresetOption->count() == 0 &&
+      savePaletteOption->count() == 0) {
+    return Fail(std::string(kProgram) +
+                ": --output is required unless --save-preset or --save-palette is given; " +
                 "see --help\n");
+  }
+  // One palette at a time: which of two would win is not obvious.
+  const std::pair<const char*, const CLI::Option*> paletteFlags[] = {
+      {"--palette", paletteOption},
+      {"--palette-file", paletteFileOption},
+      {"--palette-stops", paletteStopsOption}};
+  for (size_t i = 0; i < std::size(paletteFlags); ++i) {
+    for (size_t j = i + 1; j < std::size(paletteFlags); ++j) {
+      if (paletteFlags[i].second->count() > 0 && paletteFlags[j].second->count() > 0) {
+        return Fail(std::string(kProgram) + ": " + paletteFlags[i].first + " and " +
+                    paletteFlags[j].first + " are not allowed together; expected one palette\n");
+      }
+    }
+  }
+  if (savePaletteOption->count() > 0 && !PaletteFormatFromPath(savePaletteText)) {
+    return Fail(NotAllowed("--save-palette", savePaletteText,
+                           "a file name ending in " + PaletteExtensionsText()));
   }
 
   // Every value is checked before anything is applied. Settings and the
@@ -347,6 +392,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     if (!palette)
       return Fail(NotAllowed("--palette", paletteText, "one of " + Choices(kPaletteChoices)));
     changes.push_back({paletteOption, [kind = *palette](Preset& p) { p.palette = kind; }});
+  }
+  if (paletteFileOption->count() > 0) {
+    try {
+      CustomPalette custom = LoadPaletteFile(paletteFileText);
+      changes.push_back({paletteFileOption, [custom](Preset& p) { p.palette = custom; }});
+    } catch (const PaletteError& e) {
+      return Fail(std::string(kProgram) + ": --palette-file: " + e.what() + "\n");
+    }
+  }
+  if (paletteStopsOption->count() > 0) {
+    try {
+      CustomPalette custom{ParseStopList(paletteStopsText), {}};
+      changes.push_back({paletteStopsOption, [custom](Preset& p) { p.palette = custom; }});
+    } catch (const PaletteError& e) {
+      return Fail(std::string(kProgram) + ": --palette-stops: " + e.what() + "\n");
+    }
   }
 
   RenderOptions options;
@@ -435,6 +496,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   options.palette = preset.palette;
   options.output = output;
   options.savePreset = savePresetText;
+  options.savePalette = savePaletteText;
   if (const std::string problem = SettingsProblem(options.settings); !problem.empty()) {
     return Fail(std::string(kProgram) + ": " + problem + "\n");
   }

@@ -19,7 +19,7 @@ inline constexpr SettingRange kCycleRange{2, 100000};
 
 struct RenderOptions {
   EffectSettings settings;
-  PaletteKind palette = PaletteKind::Fire;
+  PaletteSelection palette = PaletteKind::Fire;
   int32_t cycle = 2;
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
@@ -28,6 +28,8 @@ struct RenderOptions {
   ExportOptions exportOptions;
   // Where to save the effective settings and palette as a preset; empty for none.
   std::filesystem::path savePreset;
+  // Where to save the palette's 256 colours (.gpl, .hex, .pal or .png); empty for none.
+  std::filesystem::path savePalette;
 };
 
 // The outcome of reading the command line: options to render with, or the

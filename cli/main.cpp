@@ -15,6 +15,7 @@
 #include "export/exporter.h"
 #include "formats/gif.h"
 #include "io/atomic_write.h"
+#include "palettes/palette_files.h"
 #include "settings/preset.h"
 #include "version.h"
 
@@ -92,6 +93,14 @@ int main(int argc, char** argv) {
       const std::string preset = torvelin::PresetToJson({options.settings, options.palette});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
+    if (!options.savePalette.empty()) {
+      // The command line has checked the file type already.
+      contents.push_back(
+          {options.savePalette,
+           torvelin::EncodePaletteFile(torvelin::MakePalette(options.palette),
+                                       *torvelin::PaletteFormatFromPath(options.savePalette),
+                                       torvelin::PaletteDisplayName(options.palette))});
+    }
     progress("writing", 0, 1);
     torvelin::WriteFilesAtomically(contents);
     progress.Finish();
@@ -99,6 +108,9 @@ int main(int argc, char** argv) {
     std::ostream& list = options.toStandardOutput ? std::cerr : std::cout;
     if (cycle) PrintWritten(list, files, *cycle);
     if (!options.savePreset.empty()) list << options.savePreset.string() << ": preset\n";
+    if (!options.savePalette.empty()) {
+      list << options.savePalette.string() << ": palette, 256 colours\n";
+    }
     if (cycle && !cycle->seamless) PrintSeamNote(options);
     return 0;
   } catch (const torvelin::EngineError& e) {

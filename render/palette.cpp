@@ -76,4 +76,36 @@ Palette MakePalette(PaletteKind kind) {
   return palette;
 }
 
+Palette PaletteFromStops(const std::vector<ColorStop>& stops) {
+  Palette palette{};
+  if (stops.empty()) return palette;
+  const auto colorOf = [](const ColorStop& stop) { return Rgb(stop.red, stop.green, stop.blue); };
+  size_t next = 0;  // the first stop above the heat
+  for (int heat = 0; heat < 256; ++heat) {
+    while (next < stops.size() && stops[next].heat <= heat) ++next;
+    if (next == 0) {
+      palette[heat] = colorOf(stops.front());
+    } else if (next == stops.size()) {
+      palette[heat] = colorOf(stops.back());
+    } else {
+      const ColorStop& low = stops[next - 1];
+      const ColorStop& high = stops[next];
+      const int span = high.heat - low.heat;
+      const int up = heat - low.heat;
+      // Whole numbers only: the same bytes on every machine.
+      const auto blend = [span, up](int from, int to) {
+        return (2 * (from * (span - up) + to * up) + span) / (2 * span);
+      };
+      palette[heat] =
+          Rgb(blend(low.red, high.red), blend(low.green, high.green), blend(low.blue, high.blue));
+    }
+  }
+  return palette;
+}
+
+Palette MakePalette(const PaletteSelection& selection) {
+  if (selection.custom) return PaletteFromStops(selection.custom->stops);
+  return MakePalette(selection.kind);
+}
+
 }  // namespace torvelin

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "settings/palette_choice.h"
 
@@ -24,5 +25,12 @@ void SetPortalPalette(Palette& palette);
 
 // The colours of a built-in palette.
 Palette MakePalette(PaletteKind kind);
+// The 256 colours of stops with heats rising: each heat between two stops
+// blends them linearly, rounded to the nearest level (halves up); heats
+// before the first stop or after the last take its colour. No stops give
+// black.
+Palette PaletteFromStops(const std::vector<ColorStop>& stops);
+// The colours of the palette in use, built-in or the user's own.
+Palette MakePalette(const PaletteSelection& selection);
 
 }  // namespace torvelin

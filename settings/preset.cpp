@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "io/atomic_write.h"
 #include "io/read_file.h"
+#include "settings/palette_text.h"
 #include "settings/text_encoding.h"
 
 namespace torvelin {
@@ -100,13 +102,77 @@ bool ReadFlag(std::string_view path, const Json& value) {
   return value.get<bool>();
 }
 
-PaletteKind ReadPalette(const Json& value) {
+// A palette of the user's own: {"name": ..., "stops": ["HEAT:RRGGBB", ...]}
+// or {"name": ..., "colors": ["RRGGBB", ...]} (spread evenly like a file).
+CustomPalette ReadCustomPalette(const Json& object) {
+  const std::vector<std::string_view> known = {"name", "stops", "colors"};
+  CustomPalette palette;
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) == known.end()) {
+      RefuseUnknown("palette." + key, value, known);
+    }
+  }
+  if (const auto name = object.find("name"); name != object.end()) {
+    if (!name->is_string()) Refuse("palette.name", *name, "a string");
+    palette.name = name->get<std::string>();
+  }
+  const auto stops = object.find("stops");
+  const auto colors = object.find("colors");
+  if ((stops == object.end()) == (colors == object.end())) {
+    Refuse("palette", object, "either \"stops\" or \"colors\", not both");
+  }
+  const bool byHeat = stops != object.end();
+  const std::string path = byHeat ? "palette.stops" : "palette.colors";
+  const Json& list = byHeat ? *stops : *colors;
+  const char* item = byHeat ? "\"HEAT:RRGGBB\" strings" : "\"RRGGBB\" strings";
+  if (!list.is_array() || list.empty() || list.size() > kMaxPaletteColors) {
+    Refuse(path, list, std::string("an array of 1 to 256 ") + item);
+  }
+  std::vector<ColorStop> read;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& entry = list[i];
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    std::optional<ColorStop> stop;
+    if (entry.is_string()) {
+      stop = byHeat ? ParseStop(entry.get<std::string>()) : ParseHexColor(entry.get<std::string>());
+    }
+    if (!stop) Refuse(at, entry, byHeat ? "\"HEAT:RRGGBB\" with HEAT in 0..255" : "\"RRGGBB\"");
+    read.push_back(*stop);
+  }
+  if (byHeat) {
+    try {
+      CheckStops(read);
+    } catch (const PaletteError& refused) {
+      throw PresetError(path + ": " + refused.what());
+    }
+    palette.stops = std::move(read);
+  } else {
+    palette.stops = SpreadColors(std::move(read));
+  }
+  return palette;
+}
+
+PaletteSelection ReadPalette(const Json& value) {
   std::vector<std::string_view> names;
   for (const PaletteChoice& choice : kPaletteChoices) names.push_back(choice.name);
   if (value.is_string()) {
     if (auto kind = PaletteFromName(value.get<std::string>())) return *kind;
   }
-  Refuse("palette", value, "one of " + JoinNames(names));
+  if (value.is_object()) return ReadCustomPalette(value);
+  Refuse("palette", value, "one of " + JoinNames(names) + ", or an object with stops or colors");
+}
+
+OrderedJson PaletteJson(const PaletteSelection& selection) {
+  if (!selection.custom) return PaletteName(selection.kind);
+  const CustomPalette& custom = *selection.custom;
+  OrderedJson object;
+  object["name"] = custom.name;
+  OrderedJson& list = object[IsOneColorPerHeat(custom.stops) ? "colors" : "stops"];
+  list = OrderedJson::array();
+  for (const ColorStop& stop : custom.stops) {
+    list.push_back(IsOneColorPerHeat(custom.stops) ? HexColor(stop) : StopText(stop));
+  }
+  return object;
 }
 
 void CheckFormat(const Json& root) {
@@ -273,7 +339,7 @@ std::string PresetToJson(const Preset& preset) {
   OrderedJson root;
   root["format"] = kFormatName;
   root["version"] = kPresetFormatVersion;
-  root["palette"] = PaletteName(preset.palette);
+  root["palette"] = PaletteJson(preset.palette);
   for (const SettingRow& row : kSettingRows) {
     OrderedJson& group = root[std::string(row.presetGroup)];
     const std::string key(row.presetKey);

@@ -12,7 +12,7 @@ namespace torvelin {
 // Every effect setting and the palette, as stored in a preset file.
 struct Preset {
   EffectSettings settings;
-  PaletteKind palette = PaletteKind::Fire;
+  PaletteSelection palette = PaletteKind::Fire;
   bool operator==(const Preset&) const = default;
 };
 
@@ -23,7 +23,8 @@ class PresetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kPresetFormatVersion = 1;
+// Version 2 can hold a palette of the user's own; version 1 files still load.
+inline constexpr int kPresetFormatVersion = 2;
 
 // JSON text of a preset, with a format version and meaningful keys.
 std::string PresetToJson(const Preset& preset);

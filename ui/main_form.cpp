@@ -10,8 +10,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "export/exporter.h"
 #include "formats/bmp.h"
 #include "io/atomic_write.h"
+#include "palettes/palette_files.h"
 #include "render/palette.h"
 #include "ui/frame_view.h"
 #include "ui/paint_box.h"
@@ -38,7 +41,7 @@
 namespace torvelin::ui {
 
 // What a row of the layout creates.
-enum class ControlKind { Label, Group, Number, Toggle, Button, Bevel, PaintArea };
+enum class ControlKind { Label, Group, Number, Toggle, Button, Bevel, PaintArea, PaletteStrip };
 
 using GroupSlot = QGroupBox* MainForm::*;
 using Handler = void (MainForm::*)();
@@ -181,6 +184,17 @@ ControlRow PaintArea(GroupSlot parent, PaintBox* MainForm::*member, std::string_
       .Keep(member);
 }
 
+// The current palette's colours, heat 0 at the left.
+ControlRow PaletteStrip(GroupSlot parent, PaintBox* MainForm::*member, std::string_view name,
+                        QRect place) {
+  return ControlRow{.kind = ControlKind::PaletteStrip,
+                    .parent = parent,
+                    .name = name,
+                    .caption = "",
+                    .place = place}
+      .Keep(member);
+}
+
 void KeepIn(MainForm&, std::monostate, QWidget*) {}
 template <class Widget>
 void KeepIn(MainForm& form, Widget* MainForm::*member, QWidget* widget) {
@@ -235,6 +249,7 @@ MainForm::MainForm(QWidget* parent)
   move(44, 3);
 
   CreateControls();
+  SetPalette(palette_);
 
   passTimer_.setSingleShot(true);
   passTimer_.setTimerType(Qt::PreciseTimer);
@@ -253,6 +268,8 @@ MainForm::MainForm(QWidget* parent)
   chooseOpenFile_ = [](QWidget* owner, const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
   };
+  chooseSavePalette_ = chooseSaveFile_;
+  chooseOpenPalette_ = chooseOpenFile_;
   runExportDialog_ = [](ExportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
   watchExport_ = [this](ExportJob& job) { ShowExportProgress(job); };
   exportChoices_.folder = DefaultExportFolder();
@@ -311,6 +328,12 @@ void MainForm::CreateControls() {
                     &F::Button3Click),
       PaletteButton(&F::paletteGroup_, PaletteKind::Portal, "Portal", {92, 16, 73, 25}, 19,
                     &F::Button5Click),
+      // The group's free space: palette files and a strip of the palette in use.
+      Button(&F::paletteGroup_, "LoadPaletteButton", "Загрузить…", {92, 44, 73, 25}, 0,
+             &F::LoadPaletteButtonClick),
+      Button(&F::paletteGroup_, "SavePaletteButton", "Сохранить…", {92, 72, 73, 25}, 0,
+             &F::SavePaletteButtonClick),
+      PaletteStrip(&F::paletteGroup_, &F::palettePreview_, "PalettePreview", {8, 104, 157, 20}),
 
       Group(kWindow, &F::linesGroup_, "GroupBox3", "Система линий", {352, 8, 169, 129}),
       Toggle(&F::linesGroup_, &S::linesOn, "Использовать линии", {16, 24, 149, 17}, 23),
@@ -423,6 +446,11 @@ QWidget* MainForm::CreateControl(const ControlRow& row, QWidget* parent) {
       area->SetOnPaint([this](QPainter& painter) { PaintBox1Paint(painter); });
       return area;
     }
+    case ControlKind::PaletteStrip: {
+      auto* strip = Place<PaintBox>(parent, row);
+      strip->SetOnPaint([this](QPainter& painter) { PaintPalettePreview(painter); });
+      return strip;
+    }
   }
   Q_UNREACHABLE();
 }
@@ -447,7 +475,8 @@ void MainForm::StartAnimation() {
   firstPaint_ = false;
   try {
     player_.Start();
-    SetPalette(PaletteKind::Fire);
+    // A palette chosen before the first frame stays.
+    SetPalette(palette_);
   } catch (const std::exception& error) {
     // This runs inside a paint event: show the box once painting is over.
     halted_ = true;
@@ -538,9 +567,25 @@ void MainForm::Button5Click() {
   SetPalette(PaletteKind::Portal);
 }
 
-void MainForm::SetPalette(PaletteKind kind) {
-  player_.SetPalette(MakePalette(kind));
-  paletteKind_ = kind;
+void MainForm::SetPalette(const PaletteSelection& selection) {
+  const Palette colors = MakePalette(selection);
+  player_.SetPalette(colors);
+  palette_ = selection;
+  paletteImage_ = QImage(static_cast<int>(colors.size()), 1, QImage::Format_RGB32);
+  for (int heat = 0; heat < paletteImage_.width(); ++heat) {
+    const Bgr& c = colors[static_cast<size_t>(heat)];
+    paletteImage_.setPixel(heat, 0, qRgb(c.red, c.green, c.blue));
+  }
+  palettePreview_->setToolTip(QString::fromStdString(PaletteDisplayName(selection)));
+  palettePreview_->update();
+}
+
+void MainForm::PaintPalettePreview(QPainter& painter) {
+  // Nearest neighbour, so every colour shows as it is; a dark frame around.
+  const QRect area = palettePreview_->rect();
+  painter.drawImage(area.adjusted(1, 1, -1, -1), paletteImage_);
+  painter.setPen(Qt::black);
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
 }
 
 void MainForm::Button4Click() {
@@ -649,7 +694,7 @@ void MainForm::ShowExportProgress(ExportJob& job) {
 
 Preset MainForm::CurrentPreset() const {
   // The player keeps its settings clamped, so the file always loads again.
-  return {player_.Settings(), paletteKind_};
+  return {player_.Settings(), palette_};
 }
 
 void MainForm::ApplyPreset(const Preset& preset) {
@@ -694,6 +739,56 @@ void MainForm::LoadPresetButtonClick() {
     return;
   }
   ApplyPreset(preset);
+}
+
+namespace {
+
+QString PaletteFilter() {
+  QString all;
+  QStringList each;
+  for (const PaletteFileInfo& info : kPaletteFileFormats) {
+    const QString pattern =
+        QStringLiteral("*") +
+        QString::fromLatin1(info.extension.data(), static_cast<qsizetype>(info.extension.size()));
+    all += (all.isEmpty() ? QString() : QStringLiteral(" ")) + pattern;
+    each << QString::fromLatin1(info.caption.data(), static_cast<qsizetype>(info.caption.size())) +
+                QStringLiteral(" (") + pattern + QStringLiteral(")");
+  }
+  return QStringLiteral("Палитры (") + all + QStringLiteral(");;") +
+         each.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+void MainForm::LoadPaletteButtonClick() {
+  const QString path =
+      chooseOpenPalette_(this, QStringLiteral("Загрузить палитру"), PaletteFilter());
+  if (path.isEmpty()) return;
+  CustomPalette custom;
+  try {
+    custom = LoadPaletteFile(ToFilesystemPath(path));
+  } catch (const std::exception& error) {
+    ReportError(QStringLiteral("Palette not loaded: ") + QString::fromUtf8(error.what()) +
+                QLatin1Char('.'));
+    return;
+  }
+  SetPalette(std::move(custom));
+}
+
+void MainForm::SavePaletteButtonClick() {
+  QString path = chooseSavePalette_(this, QStringLiteral("Сохранить палитру"), PaletteFilter());
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gpl");
+  try {
+    SavePaletteFile(ToFilesystemPath(path), player_.CurrentPalette(), PaletteDisplayName(palette_));
+  } catch (const std::exception& error) {
+    ReportError(QString::fromUtf8(error.what()) + QLatin1Char('.'));
+  }
+}
+
+void MainForm::SetPaletteFileChoosers(FileChooser save, FileChooser open) {
+  chooseSavePalette_ = std::move(save);
+  chooseOpenPalette_ = std::move(open);
 }
 
 void MainForm::SetPresetFileChoosers(FileChooser save, FileChooser open) {

@@ -97,6 +97,7 @@ class MainForm : public QWidget {
   void SetInfoReporter(ErrorReporter reporter) { reportInfo_ = std::move(reporter); }
   // Tests replace the file dialogs and the export dialog's event loop.
   void SetPresetFileChoosers(FileChooser save, FileChooser open);
+  void SetPaletteFileChoosers(FileChooser save, FileChooser open);
   void SetExportDialogRunner(ExportDialogRunner runner) { runExportDialog_ = std::move(runner); }
   void SetExportWatcher(ExportWatcher watcher) { watchExport_ = std::move(watcher); }
   // Native form with a trailing separator; also renames the save button.
@@ -106,7 +107,8 @@ class MainForm : public QWidget {
   // The running animation: its settings (as the engine reads them), engine,
   // frame on show and recorder.
   const Player& Animation() const { return player_; }
-  PaletteKind CurrentPalette() const { return paletteKind_; }
+  // The palette last chosen: built-in or the user's own.
+  const PaletteSelection& CurrentPalette() const { return palette_; }
   // The export dialog's choices, kept for the session.
   const ExportChoices& LastExportChoices() const { return exportChoices_; }
   // The settings as the engine reads them (clamped into their ranges) and
@@ -128,6 +130,10 @@ class MainForm : public QWidget {
   void ExportButtonClick();
   void SavePresetButtonClick();
   void LoadPresetButtonClick();
+  void LoadPaletteButtonClick();
+  void SavePaletteButtonClick();
+  // Applies from the next frame on, as the palette buttons do.
+  void SetPalette(const PaletteSelection& selection);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -157,11 +163,13 @@ class MainForm : public QWidget {
   void OnTimer();
   void Halt(const QString& text);
   void ReportError(const QString& text);
-  void SetPalette(PaletteKind kind);
   void ShowExportProgress(ExportJob& job);
+  void PaintPalettePreview(QPainter& painter);
 
   Player player_;
-  PaletteKind paletteKind_ = PaletteKind::Fire;
+  PaletteSelection palette_ = PaletteKind::Fire;
+  // The palette's 256 colours, one pixel each, for the preview strip.
+  QImage paletteImage_;
   QImage display_;
   bool displayed_ = false;
 
@@ -180,6 +188,7 @@ class MainForm : public QWidget {
   SpinEdit* seedBox_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   PaintBox* paintBox_ = nullptr;
+  PaintBox* palettePreview_ = nullptr;
   // Every control that holds a setting, in layout order.
   std::vector<NumberControl> numberControls_;
   std::vector<ToggleControl> toggleControls_;
@@ -189,6 +198,8 @@ class MainForm : public QWidget {
   ErrorReporter reportInfo_;
   FileChooser chooseSaveFile_;
   FileChooser chooseOpenFile_;
+  FileChooser chooseSavePalette_;
+  FileChooser chooseOpenPalette_;
   ExportDialogRunner runExportDialog_;
   ExportWatcher watchExport_;
   std::shared_ptr<ExportJob> exportJob_;

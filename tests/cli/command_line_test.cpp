@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "settings/palette_choice.h"
 #include "settings/preset.h"
 #include "tests/support/temp_folder.h"
 
@@ -79,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RenderOptions& o) { o.palette = PaletteKind::Portal; }},
         MappingCase{{"--palette", "grayscale"},
                     [](RenderOptions& o) { o.palette = PaletteKind::GrayScale; }},
+        MappingCase{{"--palette-stops", "0:000000,255:FF8000"},
+                    [](RenderOptions& o) {
+                      o.palette = CustomPalette{{{0, 0, 0, 0}, {255, 255, 128, 0}}, ""};
+                    }},
         MappingCase{{"--cycle", "100000"}, [](RenderOptions& o) { o.cycle = 100000; }}));
 
 TEST(CommandLine, HelpAndVersionPrintAndExitZero) {
@@ -199,6 +204,78 @@ TEST(CommandLinePreset, SavingNeedsNoOutput) {
   const CommandLine neither = ParseCommandLine({"--frames", "7"}, "1");
   EXPECT_FALSE(neither.render.has_value());
   EXPECT_EQ(neither.exitStatus, 2);
+}
+
+// A palette file or stops take the place of --palette, around --preset too.
+TEST(CommandLinePalette, FileAndStopsAreReadAndOrderedAroundThePreset) {
+  testing::TempFolder folder;
+  const std::string gpl = (folder / "ember.gpl").string();
+  testing::WriteText(gpl, "GIMP Palette\nName: Ember\n0 0 0\n255 64 0\n");
+  const std::string preset = (folder / "p.json").string();
+  Preset portal;
+  portal.palette = PaletteKind::Portal;
+  SavePreset(preset, portal);
+  const CustomPalette ember{{{0, 0, 0, 0}, {255, 255, 64, 0}}, "Ember"};
+  const CustomPalette stops{{{0, 1, 2, 3}}, ""};
+
+  const struct {
+    std::vector<std::string> args;
+    PaletteSelection palette;
+  } cases[] = {
+      {{"--palette-file", gpl}, ember},
+      {{"--palette-stops", "0:010203"}, stops},
+      {{"--preset", preset, "--palette-file", gpl}, ember},
+      {{"--palette-file", gpl, "--preset", preset}, PaletteKind::Portal},
+      {{"--preset", preset, "--palette-stops", "0:010203"}, stops},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "a.png"});
+    const CommandLine result = ParseCommandLine(args, "1");
+    ASSERT_TRUE(result.render.has_value()) << result.err;
+    EXPECT_EQ(result.render->palette, c.palette) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLinePalette, ContradictionsAndBadValuesAreRefusedNamingTheFlags) {
+  testing::TempFolder folder;
+  const std::string gpl = (folder / "a.gpl").string();
+  testing::WriteText(gpl, "GIMP Palette\n0 0 0\n");
+  const std::string bad = (folder / "bad.hex").string();
+  testing::WriteText(bad, "000000\n12345\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--palette", "fire", "--palette-file", gpl, "-o", "a.png"},
+       "--palette and --palette-file are not allowed together; expected one palette"},
+      {{"--palette-stops", "0:000000", "--palette", "fire", "-o", "a.png"},
+       "--palette and --palette-stops are not allowed together; expected one palette"},
+      {{"--palette-file", gpl, "--palette-stops", "0:000000", "-o", "a.png"},
+       "--palette-file and --palette-stops are not allowed together; expected one palette"},
+      {{"--palette-file", bad, "-o", "a.png"},
+       "--palette-file: " + bad +
+           ": line 2 \"12345\": not a colour; expected RRGGBB or #RRGGBB (hex digits)"},
+      {{"--palette-stops", "0:000000;255:ffffff", "-o", "a.png"},
+       "--palette-stops: stop 1 \"0:000000;255:ffffff\" is not allowed; expected HEAT:RRGGBB "
+       "with HEAT in 0..255"},
+      {{"--save-palette", "p.act"},
+       "--save-palette: p.act is not allowed; expected a file name ending in .gpl, .hex, .pal "
+       "or .png"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = ParseCommandLine(c.args, "1");
+    EXPECT_FALSE(result.render.has_value()) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, "torvelin-render: " + c.message + "\n");
+  }
+}
+
+TEST(CommandLinePalette, SavingThePaletteNeedsNoOutput) {
+  const CommandLine save = ParseCommandLine({"--save-palette", "fire.GPL"}, "1");
+  ASSERT_TRUE(save.render.has_value()) << save.err;
+  EXPECT_EQ(save.render->savePalette, "fire.GPL");
+  EXPECT_TRUE(save.render->output.empty());
 }
 
 TEST(CommandLine, HelpExplainsGifTimingAndWhatGifIgnores) {

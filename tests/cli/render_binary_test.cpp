@@ -517,5 +517,53 @@ TEST(Renderer, AKilledExportLeavesWholeFilesAndTheNextRunCleansUp) {
   for (const std::string& name : folder.Entries()) EXPECT_NE(name.front(), '.') << name;
 }
 
+// The palette goes into the file as it would from the window: each pixel
+// is its heat through the palette, and the GIF's colour table is the palette.
+TEST(Renderer, ImportedPaletteColoursTheFramesAndCanBeSavedAgain) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  testing::WriteText(folder / "in.pal",
+                     "JASC-PAL\r\n0100\r\n3\r\n0 0 0\r\n0 90 200\r\n250 250 250\r\n");
+  const ProcessResult run =
+      Render({"--frames", "2", "--palette-file", dir + "in.pal", "-o", dir + "a.bmp",
+              "--save-palette", dir + "out.hex", "--save-preset", dir + "p.json"},
+             folder.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir + "a.bmp: 128 x 64 pixels\n" + dir + "p.json: preset\n" + dir +
+                         "out.hex: palette, 256 colours\n");
+  const Preset saved = LoadPreset(folder / "p.json");
+  ASSERT_TRUE(saved.palette.IsCustom());
+  EXPECT_EQ(saved.palette.custom->name, "in");
+  EXPECT_EQ(saved.palette.custom->stops,
+            (std::vector<ColorStop>{{0, 0, 0, 0}, {128, 0, 90, 200}, {255, 250, 250, 250}}));
+
+  // The same strip from the saved palette file and from the preset.
+  const ProcessResult again = Render(
+      {"--frames", "2", "--palette-file", dir + "out.hex", "-o", dir + "b.bmp"}, folder.Path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  const ProcessResult fromPreset =
+      Render({"--preset", dir + "p.json", "-o", dir + "c.bmp"}, folder.Path());
+  ASSERT_EQ(fromPreset.status, 0) << fromPreset.err;
+  EXPECT_EQ(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "b.bmp"));
+  EXPECT_EQ(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "c.bmp"));
+  const std::string hex = ReadText(folder / "out.hex");
+  EXPECT_TRUE(hex.starts_with("000000\n000102\n")) << hex.substr(0, 30);
+  EXPECT_TRUE(hex.ends_with("\nfafafa\n"));
+}
+
+TEST(Renderer, BadPaletteFileExitsTwoAndWritesNothing) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  testing::WriteText(folder / "bad.gpl", "GIMP Palette\n0 0 0\n1 2 3 4\n9 9\n");
+  const ProcessResult run = Render(
+      {"--palette-file", dir + "bad.gpl", "-o", dir + "a.png", "--save-palette", dir + "p.gpl"},
+      folder.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "torvelin-render: --palette-file: " + dir +
+                         "bad.gpl: line 4 \"9 9\": expected three numbers 0..255 (red green "
+                         "blue), then a name\n");
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"bad.gpl"}));
+}
+
 }  // namespace
 }  // namespace torvelin

@@ -35,13 +35,23 @@ EffectSettings Small() {
   return settings;
 }
 
-const CycleFrames& Rendered(PaletteKind kind) {
-  static std::map<PaletteKind, CycleFrames> cache;
-  auto found = cache.find(kind);
+const CycleFrames& Rendered(const PaletteSelection& selection) {
+  const Palette palette = MakePalette(selection);
+  // Keyed by the colours, so a palette of one's own is cached like a built-in one.
+  const std::string key(reinterpret_cast<const char*>(palette.data()), sizeof palette);
+  static std::map<std::string, CycleFrames> cache;
+  auto found = cache.find(key);
   if (found == cache.end()) {
-    found = cache.emplace(kind, RenderCycleFrames(Small(), MakePalette(kind), 2)).first;
+    found = cache.emplace(key, RenderCycleFrames(Small(), palette, 2)).first;
   }
   return found->second;
+}
+
+// A palette of one's own, not black at heat 0, with one colour at many heats
+// (85..170), as an imported four-colour file with a repeated colour gives.
+PaletteSelection ImportedWithRepeats() {
+  return CustomPalette{
+      {{0, 30, 0, 60}, {85, 255, 128, 0}, {170, 255, 128, 0}, {255, 255, 255, 255}}, "repeats"};
 }
 
 // Frames of a single colour each, for tests about names and files.
@@ -238,7 +248,7 @@ TEST(BmpSheet, UsesTheLayoutToo) {
 
 struct GifCase {
   const char* name;
-  PaletteKind palette;
+  PaletteSelection palette;
   int32_t scale;
   bool transparent;
   int32_t fps;
@@ -341,7 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GifCase{"scaled_transparent", PaletteKind::Fire, 3, true, 20, 5},
                       GifCase{"portal_60fps", PaletteKind::Portal, 2, false, 60, 2},
                       GifCase{"grayscale_1fps_transparent", PaletteKind::GrayScale, 1, true, 1,
-                              100}),
+                              100},
+                      // The colour table is the imported palette itself, repeats and all;
+                      // each pixel takes the first entry of its colour.
+                      GifCase{"imported_with_repeats", ImportedWithRepeats(), 2, false, 15, 7},
+                      GifCase{"imported_transparent", ImportedWithRepeats(), 1, true, 15, 7}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A transparent GIF hides exactly the pixels that have palette entry 0's colour.

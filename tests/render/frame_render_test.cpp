@@ -42,3 +42,29 @@ TEST(RenderFrame, RejectsAFrameOfAnotherSize) {
 
 }  // namespace
 }  // namespace torvelin
+
+namespace torvelin {
+namespace {
+
+// Every pixel is its cell's heat looked up in the palette, for a palette of
+// the user's own as for the built-in ones.
+TEST(RenderFrame, CustomPaletteColoursEachCellByItsHeat) {
+  const Palette palette =
+      PaletteFromStops({{0, 20, 0, 40}, {100, 255, 64, 0}, {200, 0, 255, 128}, {255, 9, 9, 9}});
+  HeatField field(16, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) field.At(x, y) = static_cast<uint8_t>(y * 16 + x);
+  }
+  Image24 frame(16, 16);
+  RenderFrame(field, palette, frame);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      const Bgr& expected = palette[field.At(x, y)];
+      const uint8_t* pixel = frame.Row(y) + 3 * x;
+      ASSERT_EQ((Bgr{pixel[0], pixel[1], pixel[2]}), expected) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvelin

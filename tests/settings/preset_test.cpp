@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/atomic_write.h"
+#include "settings/palette_text.h"
 #include "tests/support/sample_presets.h"
 #include "tests/support/temp_folder.h"
 
@@ -215,13 +216,41 @@ TEST(PresetJson, RefusesBrokenPresets) {
        head + R"("palette":"lava"})",
        {"palette", "\"lava\"", "fire, electra, grayscale, portal"}},
       {"palette not a string", head + R"("palette":2})", {"palette", "2"}},
+      {"palette with stops and colors",
+       head + R"("palette":{"stops":["0:000000"],"colors":["000000"]}})",
+       {"palette", "either \"stops\" or \"colors\""}},
+      {"palette with neither", head + R"("palette":{"name":"x"}})", {"palette", "either"}},
+      {"palette stop malformed",
+       head + R"("palette":{"stops":["0:000000","12:ff00"]}})",
+       {"palette.stops[1]", "\"12:ff00\"", "HEAT:RRGGBB"}},
+      {"palette stop heat 256",
+       head + R"("palette":{"stops":["256:000000"]}})",
+       {"palette.stops[0]", "0..255"}},
+      {"palette stops not rising",
+       head + R"("palette":{"stops":["0:000000","9:ffffff","9:ff0000"]}})",
+       {"palette.stops", "stop 3", "heat 9", "above 9"}},
+      {"palette colour not hex",
+       head + R"("palette":{"colors":["000000","red"]}})",
+       {"palette.colors[1]", "\"red\"", "RRGGBB"}},
+      {"palette colour not a string",
+       head + R"("palette":{"colors":[0]}})",
+       {"palette.colors[0]", "0", "RRGGBB"}},
+      {"palette colors empty",
+       head + R"("palette":{"colors":[]}})",
+       {"palette.colors", "1 to 256"}},
+      {"palette name not a string",
+       head + R"("palette":{"name":3,"colors":["000000"]}})",
+       {"palette.name", "3", "string"}},
+      {"palette unknown key",
+       head + R"("palette":{"colours":["000000"]}})",
+       {"palette.colours", "unknown key", "name, stops, colors"}},
       {"wrong format",
        R"({"format":"something-else","version":1})",
        {"format", "\"something-else\"", "torvelin-preset"}},
       {"missing format", R"({"version":1,"ring":{"density":20}})", {"format", "missing"}},
       {"future version",
-       R"({"format":"torvelin-preset","version":2,"glow":{"on":true}})",
-       {"version", "2", "1..1"}},
+       R"({"format":"torvelin-preset","version":3,"glow":{"on":true}})",
+       {"version", "3", "1..2"}},
       {"missing version", R"({"format":"torvelin-preset"})", {"version", "missing"}},
       {"version as text", R"({"format":"torvelin-preset","version":"1"})", {"version", "\"1\""}},
       {"malformed JSON", head + R"("ring":{"density":20})", {"malformed JSON"}},
@@ -252,6 +281,51 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"bare number", "42", {"42", "JSON object"}},
   };
   for (const Row& row : rows) ExpectRefused(row.json, row.mentions, row.label);
+}
+
+// A palette of the user's own is stored inline: stops as they are, a palette
+// of one colour per heat as its 256 colours.
+TEST(PresetJson, InlinePaletteRoundTrips) {
+  const CustomPalette stops{{{0, 0, 0, 0}, {128, 255, 64, 0}, {255, 255, 255, 192}}, "Ember"};
+  CustomPalette perHeat{SpreadColors(std::vector<ColorStop>(256)), "Rainbow"};
+  for (ColorStop& stop : perHeat.stops) {
+    stop.red = static_cast<uint8_t>(stop.heat);
+    stop.blue = static_cast<uint8_t>(255 - stop.heat);
+  }
+  for (const CustomPalette& custom : {stops, perHeat}) {
+    Preset preset = Unusual();
+    preset.palette = custom;
+    EXPECT_EQ(PresetFromJson(PresetToJson(preset)), preset) << custom.name;
+  }
+  Preset preset;
+  preset.palette = stops;
+  const Json written = Json::parse(PresetToJson(preset));
+  EXPECT_EQ(written["palette"],
+            Json::parse(R"({"name":"Ember","stops":["0:000000","128:ff4000","255:ffffc0"]})"));
+  preset.palette = perHeat;
+  const Json colors = Json::parse(PresetToJson(preset))["palette"]["colors"];
+  ASSERT_EQ(colors.size(), 256u);
+  EXPECT_EQ(colors[0], "0000ff");
+  EXPECT_EQ(colors[255], "ff0000");
+}
+
+TEST(PresetJson, AShortColourListSpreadsLikeAFile) {
+  const Preset read = PresetFromJson(
+      R"({"format":"torvelin-preset","version":2,"palette":{"colors":["#000000","ff0000","FFFFFF"]}})");
+  ASSERT_TRUE(read.palette.IsCustom());
+  EXPECT_EQ(read.palette.custom->stops,
+            (std::vector<ColorStop>{{0, 0, 0, 0}, {128, 255, 0, 0}, {255, 255, 255, 255}}));
+  EXPECT_EQ(read.palette.custom->name, "");
+}
+
+// Files written before palettes of one's own keep loading as they did.
+TEST(PresetJson, Version1PresetsStillLoad) {
+  const Preset read = PresetFromJson(
+      R"({"format":"torvelin-preset","version":1,"palette":"electra","cycle":{"frames":9}})");
+  Preset expected;
+  expected.palette = PaletteKind::Electra;
+  expected.settings.frames = 9;
+  EXPECT_EQ(read, expected);
 }
 
 TEST(PresetFile, SaveThenLoad) {

@@ -1,0 +1,344 @@
+#include "palettes/palette_files.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+#include "formats/png.h"
+#include "io/atomic_write.h"
+#include "palettes/palette_file_read.h"
+#include "settings/palette_text.h"
+
+namespace torvelin {
+
+namespace {
+
+// Only the first row of a PNG strip is read, but the whole image is decoded;
+// this keeps a small file from claiming a huge one.
+constexpr png_uint_32 kMaxPngRows = 4096;
+
+// One line of a text file, numbered from 1, without its line ending.
+struct Line {
+  size_t number;
+  std::string_view text;
+};
+
+std::vector<Line> SplitLines(std::span<const uint8_t> bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 mark
+  std::vector<Line> lines;
+  size_t number = 1;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back({number++, line});
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A line as a message shows it: cut short, control bytes as '?'.
+std::string Shown(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  std::string shown(text.substr(0, kLongest));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  if (text.size() > kLongest) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+[[noreturn]] void RefuseLine(const Line& line, const std::string& what) {
+  throw PaletteError("line " + std::to_string(line.number) + " " + Shown(line.text) + ": " + what);
+}
+
+// The next word of `text` (split at blanks), removed from it.
+std::string_view NextWord(std::string_view& text) {
+  text = Trimmed(text);
+  size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view word = text.substr(0, end);
+  text.remove_prefix(end);
+  return word;
+}
+
+// "R G B" at the start of a line, each 0..255; the rest is returned in `rest`.
+ColorStop ReadRgb(const Line& line, std::string_view& rest, const char* expected) {
+  rest = line.text;
+  uint8_t channels[3] = {};
+  for (uint8_t& channel : channels) {
+    const std::string_view word = NextWord(rest);
+    int value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, error] = std::from_chars(word.data(), end, value);
+    const bool digits = !word.empty() && std::all_of(word.begin(), word.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) RefuseLine(line, std::string("expected ") + expected);
+    if (error != std::errc() || ptr != end || value > 255) {
+      RefuseLine(line, std::string(word) + " is out of range; expected 0..255");
+    }
+    channel = static_cast<uint8_t>(value);
+  }
+  return ColorStop{0, channels[0], channels[1], channels[2]};
+}
+
+void AddColor(std::vector<ColorStop>& colors, const ColorStop& color, const Line& line) {
+  if (colors.size() == kMaxPaletteColors) {
+    RefuseLine(line, "a 257th colour; a palette holds at most 256");
+  }
+  colors.push_back(color);
+}
+
+std::vector<ColorStop> SpreadOrRefuse(std::vector<ColorStop> colors) {
+  if (colors.empty()) throw PaletteError("no colours; expected 1 to 256");
+  return SpreadColors(std::move(colors));
+}
+
+CustomPalette ParseGpl(std::span<const uint8_t> bytes) {
+  const std::vector<Line> lines = SplitLines(bytes);
+  if (lines.empty() || Trimmed(lines.front().text) != "GIMP Palette") {
+    if (lines.empty()) throw PaletteError("empty file; expected \"GIMP Palette\" on line 1");
+    RefuseLine(lines.front(), "expected \"GIMP Palette\"");
+  }
+  CustomPalette palette;
+  std::vector<ColorStop> colors;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const std::string_view text = Trimmed(line.text);
+    if (text.empty() || text.front() == '#') continue;
+    if (text.starts_with("Name:")) {
+      palette.name = std::string(Trimmed(text.substr(5)));
+      continue;
+    }
+    // Only a layout hint for GIMP's palette view.
+    if (text.starts_with("Columns:")) continue;
+    std::string_view rest;
+    AddColor(colors, ReadRgb(line, rest, "three numbers 0..255 (red green blue), then a name"),
+             line);
+  }
+  palette.stops = SpreadOrRefuse(std::move(colors));
+  return palette;
+}
+
+CustomPalette ParseHex(std::span<const uint8_t> bytes) {
+  std::vector<ColorStop> colors;
+  for (const Line& line : SplitLines(bytes)) {
+    const std::string_view text = Trimmed(line.text);
+    if (text.empty()) continue;
+    const std::optional<ColorStop> color = ParseHexColor(text);
+    if (!color) RefuseLine(line, "not a colour; expected RRGGBB or #RRGGBB (hex digits)");
+    AddColor(colors, *color, line);
+  }
+  return {SpreadOrRefuse(std::move(colors)), {}};
+}
+
+CustomPalette ParsePal(std::span<const uint8_t> bytes) {
+  const std::vector<Line> lines = SplitLines(bytes);
+  const auto header = [&lines](size_t index, std::string_view expected) {
+    if (index >= lines.size()) {
+      throw PaletteError("the file ends before line " + std::to_string(index + 1) +
+                         "; expected \"" + std::string(expected) + "\"");
+    }
+    if (Trimmed(lines[index].text) != expected) {
+      RefuseLine(lines[index], "expected \"" + std::string(expected) + "\"");
+    }
+  };
+  header(0, "JASC-PAL");
+  header(1, "0100");
+  if (lines.size() < 3) throw PaletteError("the file ends before line 3; expected a colour count");
+  const Line& countLine = lines[2];
+  const std::string_view countText = Trimmed(countLine.text);
+  size_t count = 0;
+  const auto [ptr, error] =
+      std::from_chars(countText.data(), countText.data() + countText.size(), count);
+  if (error != std::errc() || ptr != countText.data() + countText.size() || count == 0 ||
+      count > kMaxPaletteColors) {
+    RefuseLine(countLine, "expected a colour count in 1..256");
+  }
+  std::vector<ColorStop> colors;
+  size_t i = 3;
+  for (; i < lines.size() && colors.size() < count; ++i) {
+    std::string_view rest;
+    colors.push_back(ReadRgb(lines[i], rest, "three numbers 0..255 (red green blue)"));
+    if (!Trimmed(rest).empty()) RefuseLine(lines[i], "expected three numbers 0..255, no more");
+  }
+  if (colors.size() < count) {
+    throw PaletteError("the file ends after " + std::to_string(colors.size()) +
+                       " colours; line 3 says " + std::to_string(count));
+  }
+  for (; i < lines.size(); ++i) {
+    if (!Trimmed(lines[i].text).empty()) {
+      RefuseLine(lines[i], "more colours than the " + std::to_string(count) + " line 3 says");
+    }
+  }
+  return {SpreadColors(std::move(colors)), {}};
+}
+
+CustomPalette ParsePng(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) throw PaletteError("empty file; expected a PNG");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const auto refuse = [&image](const std::string& what) {
+    png_image_free(&image);
+    throw PaletteError(what);
+  };
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    refuse(std::string("not a decodable PNG (") + image.message + ")");
+  }
+  if (image.width > kMaxPaletteColors) {
+    refuse("the first row has " + std::to_string(image.width) +
+           " pixels; a palette holds at most 256 colours");
+  }
+  if (image.height > kMaxPngRows) {
+    refuse(std::to_string(image.height) + " rows; a palette strip has at most " +
+           std::to_string(kMaxPngRows) + " (only its first row is read)");
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  // Transparent pixels are laid over black.
+  const png_color black{0, 0, 0};
+  if (!png_image_finish_read(&image, &black, pixels.data(), 0, nullptr)) {
+    refuse(std::string("not a decodable PNG (") + image.message + ")");
+  }
+  std::vector<ColorStop> colors;
+  for (png_uint_32 x = 0; x < image.width; ++x) {
+    colors.push_back({0, pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2]});
+  }
+  return {SpreadOrRefuse(std::move(colors)), {}};
+}
+
+ColorStop StopOf(const Bgr& color) {
+  return {0, color.red, color.green, color.blue};
+}
+
+// A name on one line of a text file.
+std::string OneLine(std::string_view name) {
+  std::string line(name);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return line;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::optional<PaletteFileFormat> PaletteFormatFromPath(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const PaletteFileInfo& info : kPaletteFileFormats) {
+    if (info.extension == extension) return info.format;
+  }
+  return std::nullopt;
+}
+
+std::string PaletteExtensionsText() {
+  std::string text;
+  const size_t count = std::size(kPaletteFileFormats);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += i + 1 == count ? " or " : ", ";
+    text += kPaletteFileFormats[i].extension;
+  }
+  return text;
+}
+
+CustomPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileFormat format) {
+  switch (format) {
+    case PaletteFileFormat::Gpl:
+      return ParseGpl(bytes);
+    case PaletteFileFormat::Hex:
+      return ParseHex(bytes);
+    case PaletteFileFormat::Pal:
+      return ParsePal(bytes);
+    case PaletteFileFormat::Png:
+      return ParsePng(bytes);
+  }
+  throw std::invalid_argument("ParsePaletteFile: unknown format");
+}
+
+std::vector<uint8_t> EncodePaletteFile(const Palette& palette, PaletteFileFormat format,
+                                       std::string_view name) {
+  std::string text;
+  switch (format) {
+    case PaletteFileFormat::Gpl:
+      text = "GIMP Palette\nName: " + OneLine(name) + "\nColumns: 16\n#\n";
+      for (size_t heat = 0; heat < palette.size(); ++heat) {
+        const Bgr& c = palette[heat];
+        char row[40];
+        std::snprintf(row, sizeof row, "%3d %3d %3d\theat %zu\n", c.red, c.green, c.blue, heat);
+        text += row;
+      }
+      return Bytes(text);
+    case PaletteFileFormat::Hex:
+      for (const Bgr& color : palette) text += HexColor(StopOf(color)) + "\n";
+      return Bytes(text);
+    case PaletteFileFormat::Pal:
+      // Line ends as the format's home system writes them.
+      text = "JASC-PAL\r\n0100\r\n256\r\n";
+      for (const Bgr& c : palette) {
+        text += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                std::to_string(c.blue) + "\r\n";
+      }
+      return Bytes(text);
+    case PaletteFileFormat::Png: {
+      RgbImage strip{static_cast<int32_t>(palette.size()), 1, 3, {}};
+      for (const Bgr& c : palette) strip.bytes.insert(strip.bytes.end(), {c.red, c.green, c.blue});
+      return EncodePng(strip);
+    }
+  }
+  throw std::invalid_argument("EncodePaletteFile: unknown format");
+}
+
+CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
+  const std::optional<PaletteFileFormat> format = PaletteFormatFromPath(path);
+  if (!format) {
+    throw PaletteError(path.string() + ": unknown palette file type; expected " +
+                       PaletteExtensionsText());
+  }
+  const std::vector<uint8_t> bytes = ReadPaletteFileBytes(path);
+  CustomPalette palette;
+  try {
+    palette = ParsePaletteFile(bytes, *format);
+  } catch (const PaletteError& refused) {
+    throw PaletteError(path.string() + ": " + refused.what());
+  }
+  if (palette.name.empty()) palette.name = path.stem().string();
+  return palette;
+}
+
+void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,
+                     std::string_view name) {
+  const std::optional<PaletteFileFormat> format = PaletteFormatFromPath(path);
+  if (!format) {
+    throw PaletteError(path.string() + ": unknown palette file type; expected " +
+                       PaletteExtensionsText());
+  }
+  WriteFileAtomically(path, EncodePaletteFile(palette, *format, name));
+}
+
+std::string PaletteDisplayName(const PaletteSelection& selection) {
+  if (!selection.custom) return std::string(PaletteName(selection.kind));
+  return selection.custom->name.empty() ? "custom" : selection.custom->name;
+}
+
+}  // namespace torvelin

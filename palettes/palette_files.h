@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/palette.h"
+#include "settings/palette_choice.h"
+
+namespace torvelin {
+
+enum class PaletteFileFormat { Gpl, Hex, Pal, Png };
+
+struct PaletteFileInfo {
+  PaletteFileFormat format;
+  std::string_view extension;  // lower case with the dot; chooses the format
+  std::string_view caption;    // in file dialogs
+};
+
+inline constexpr PaletteFileInfo kPaletteFileFormats[] = {
+    {PaletteFileFormat::Gpl, ".gpl", "GIMP"},
+    {PaletteFileFormat::Hex, ".hex", "HEX"},
+    {PaletteFileFormat::Pal, ".pal", "JASC-PAL"},
+    {PaletteFileFormat::Png, ".png", "PNG"},
+};
+
+// The format a file name's extension (any case) names, if any.
+std::optional<PaletteFileFormat> PaletteFormatFromPath(const std::filesystem::path& path);
+// ".gpl, .hex, .pal or .png": for messages.
+std::string PaletteExtensionsText();
+
+// The colours a file holds, as stops: 256 colours one per heat, fewer spread
+// evenly from heat 0 to 255. Throws PaletteError naming the line (or pixel)
+// and what is wrong, without the file's name.
+CustomPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileFormat format);
+
+// The 256 colours as a file of the format, heat 0 first; `name` goes where
+// the format has room for one.
+std::vector<uint8_t> EncodePaletteFile(const Palette& palette, PaletteFileFormat format,
+                                       std::string_view name);
+
+// Reads and parses a palette file chosen by its extension; without a name of
+// its own the palette takes the file's stem. Throws PaletteError starting
+// with the file's name.
+CustomPalette LoadPaletteFile(const std::filesystem::path& path);
+// Checks the extension, then writes atomically. Throws PaletteError for an
+// extension that names no format, FileWriteError when writing fails.
+void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,
+                     std::string_view name);
+
+// A name for the palette in use: the built-in one's, or the user's own.
+std::string PaletteDisplayName(const PaletteSelection& selection);
+
+}  // namespace torvelin
