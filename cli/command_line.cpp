@@ -83,7 +83,8 @@ constexpr const char* kFooter =
     "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
-    "the resulting settings and palette; -o is then optional.\n";
+    "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
+    "mode.\n";
 
 // "--json is not allowed with format gif; expected bmp, png or png-frames".
 template <class Allows>
@@ -99,6 +100,21 @@ std::string NotAllowedWith(std::string_view flag, std::string_view format, Allow
   }
   return std::string(kProgram) + ": " + std::string(flag) + " is not allowed with format " +
          std::string(format) + "; expected " + expected + "\n";
+}
+
+// "restart", "one-shot", "crossfade" (keeping the frame count it had) or
+// "crossfade:N".
+std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
+  const size_t colon = text.find(':');
+  const std::optional<LoopMode> mode = LoopModeFromName(text.substr(0, colon));
+  if (!mode) return std::nullopt;
+  base.mode = *mode;
+  if (colon == std::string::npos) return base;
+  if (*mode != LoopMode::Crossfade) return std::nullopt;
+  const std::optional<int32_t> frames = ParseInt(text.substr(colon + 1), kCrossfadeFrames);
+  if (!frames) return std::nullopt;
+  base.crossfadeFrames = *frames;
+  return base;
 }
 
 CommandLine Fail(std::string message) {
@@ -200,6 +216,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   app.add_flag("--json", json,
                "sprite-sheet metadata (json-array layout) in NAME.json (not with gif)");
 
+  std::string loopText;
+  CLI::Option* loopOption =
+      app.add_option("--loop", loopText,
+                     "how the exported cycle ends: restart (as it plays), crossfade[:N] (blends "
+                     "N frames past its end into its start; N in " +
+                         RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
+                         std::to_string(LoopChoice{}.crossfadeFrames) +
+                         "), one-shot (runs on until the field is black) (default restart)")
+          ->type_name("MODE");
+
   std::string presetText;
   CLI::Option* presetOption =
       app.add_option("--preset", presetText, "load settings and palette from a preset file")
@@ -259,6 +285,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     if (!palette)
       return Fail(NotAllowed("--palette", paletteText, "one of " + Choices(kPaletteChoices)));
     changes.push_back({paletteOption, [kind = *palette](Preset& p) { p.palette = kind; }});
+  }
+
+  if (loopOption->count() > 0) {
+    const auto expected = "restart, one-shot, crossfade or crossfade:N with N in " +
+                          RangeText(kCrossfadeFrames);
+    if (!ParseLoop(loopText, LoopChoice{})) return Fail(NotAllowed("--loop", loopText, expected));
+    changes.push_back({loopOption, [text = loopText](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
   }
 
   RenderOptions options;
@@ -324,6 +357,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   }
   options.settings = preset.settings;
   options.palette = preset.palette;
+  options.loop = preset.loop;
   options.output = output;
   options.savePreset = savePresetText;
 

@@ -1,4 +1,5 @@
 #include <exception>
+#include <iomanip>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -37,10 +38,46 @@ void PrintWritten(const std::vector<torvelin::ExportedFile>& files,
   }
 }
 
-// A sprite meant to loop should say when it will not loop cleanly.
-void PrintSeamNote(const torvelin::RenderOptions& options) {
+// How the cycle ends: "restart, 16 frames, loop jump 2.41",
+// "one-shot, 40 frames, last frame black".
+void PrintLoop(const torvelin::CycleFrames& cycle, const torvelin::LoopChoice& loop) {
+  std::cout << "loop: " << torvelin::LoopModeName(cycle.mode);
+  if (cycle.mode == torvelin::LoopMode::Crossfade) std::cout << " " << loop.crossfadeFrames;
+  std::cout << ", " << cycle.frames.size() << " frames, ";
+  if (cycle.mode == torvelin::LoopMode::OneShot) {
+    if (cycle.lastFrameHeat == 0) {
+      std::cout << "last frame black\n";
+    } else {
+      std::cout << "last frame heat " << cycle.lastFrameHeat << "\n";
+    }
+    return;
+  }
+  std::cout << "loop jump " << std::fixed << std::setprecision(2)
+            << torvelin::LoopJump(cycle.frames) << "\n";
+}
+
+// A sprite meant to loop should say when it will not loop cleanly, and a
+// one-shot when it does not end black.
+void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle) {
+  if (cycle.mode == torvelin::LoopMode::OneShot) {
+    if (cycle.lastFrameHeat != 0) {
+      std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
+                << torvelin::kOneShotLongestTail << " frames past the cycle's end; its last "
+                << "frame's hottest cell is " << cycle.lastFrameHeat << " of 255.\n";
+    }
+    return;
+  }
+  const double jump = torvelin::LoopJump(cycle.frames);
+  if (cycle.seamless && jump <= torvelin::kVisibleLoopJump) return;
+  std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
+            << " (the step from the last frame back to the first, against the median step; "
+            << "above " << torvelin::kVisibleLoopJump << " it shows). ";
+  if (cycle.seamless) {
+    std::cerr << "Try --loop crossfade:N, or --loop one-shot for an effect played once.\n";
+    return;
+  }
   constexpr int32_t kLookAhead = 20;
-  std::cerr << "torvelin-render: note: cycle " << options.cycle
+  std::cerr << "Cycle " << options.cycle
             << " does not loop seamlessly: it starts from heat that differs from what it leaves"
                " behind. ";
   const int32_t seamless = options.cycle > torvelin::kCycleRange.max - kLookAhead
@@ -68,13 +105,14 @@ int main(int argc, char** argv) {
     if (!options.output.empty()) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       const torvelin::CycleFrames cycle =
-          torvelin::RenderCycleFrames(options.settings, palette, options.cycle);
+          torvelin::RenderCycleFrames(options.settings, palette, options.cycle, options.loop);
       PrintWritten(torvelin::ExportCycle(cycle, palette, options.exportOptions, options.output),
                    cycle);
-      if (!cycle.seamless) PrintSeamNote(options);
+      PrintLoop(cycle, options.loop);
+      PrintSeamNote(options, cycle);
     }
     if (!options.savePreset.empty()) {
-      torvelin::SavePreset(options.savePreset, {options.settings, options.palette});
+      torvelin::SavePreset(options.savePreset, {options.settings, options.palette, options.loop});
       std::cout << options.savePreset.string() << ": preset\n";
     }
     return 0;

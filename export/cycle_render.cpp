@@ -1,10 +1,15 @@
 #include "export/cycle_render.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/sheet.h"
+#include "render/frame_render.h"
 
 namespace torvelin {
 
@@ -22,10 +27,15 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
   return player;
 }
 
+struct RecordedCycle {
+  std::vector<HeatField> fields;
+  bool seamless = false;
+};
+
 // Advances `player` until its `restarts`-th restart from now, then records
-// that cycle, frame 1 to the frame count the engine had when it restarted.
-// The player's cycle-start observer is replaced.
-CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
+// the heat of that cycle, frame 1 to the cycle length the engine had when it
+// restarted. The player's cycle-start observer is replaced.
+RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts) {
   int32_t seen = 0;
   std::vector<uint8_t> startField;
   bool cleared = false;
@@ -35,13 +45,12 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
     startField = FieldCopy(engine);
     cleared = engine.Settings().clearField;
   });
-  CycleFrames cycle;
-  cycle.framesPerSecond = player.Settings().framesPerSecond;
+  RecordedCycle cycle;
   const FireEngine& engine = player.Engine();
   for (;;) {
     player.AdvanceFrame();
     if (seen != restarts) continue;
-    cycle.frames.push_back(player.Frame());
+    cycle.fields.push_back(engine.Heat());
     if (engine.Frame() >= engine.Frames()) {
       cycle.seamless = (cleared && engine.Settings().clearField) || FieldCopy(engine) == startField;
       return cycle;
@@ -49,22 +58,115 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts) {
   }
 }
 
+bool IsBlack(const HeatField& field) {
+  const auto cells = field.Cells();
+  return std::all_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell == 0; });
+}
+
+// Frame k < N becomes (N - k) parts of frame n + k and k + 1 parts of frame k,
+// out of N + 1, rounded half up; the N extra frames are dropped.
+void FoldTailIntoStart(std::vector<HeatField>& fields, int32_t blended) {
+  const size_t n = fields.size() - static_cast<size_t>(blended);
+  const uint32_t parts = static_cast<uint32_t>(blended) + 1;
+  for (size_t k = 0; k < static_cast<size_t>(blended); ++k) {
+    const uint32_t tailParts = parts - 1 - static_cast<uint32_t>(k);
+    const uint32_t ownParts = static_cast<uint32_t>(k) + 1;
+    std::span<uint8_t> own = fields[k].Cells();
+    const std::span<const uint8_t> tail = std::as_const(fields[n + k]).Cells();
+    for (size_t i = 0; i < own.size(); ++i) {
+      own[i] = static_cast<uint8_t>((tailParts * tail[i] + ownParts * own[i] + parts / 2) / parts);
+    }
+  }
+  fields.resize(n);
+}
+
+// Records the cycle `restarts` restarts from now and ends it as `loop` says.
+CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop) {
+  const int32_t frames = player.Engine().Frames();
+  if (loop.mode == LoopMode::Crossfade) {
+    if (!kCrossfadeFrames.Contains(loop.crossfadeFrames) || loop.crossfadeFrames > frames) {
+      throw std::invalid_argument("a crossfade of " + std::to_string(loop.crossfadeFrames) +
+                                  " frames does not fit a cycle of " + std::to_string(frames) +
+                                  " frames; allowed is 1.." + std::to_string(frames));
+    }
+    player.SetCycleLength(frames + loop.crossfadeFrames);
+  }
+  RecordedCycle recorded = RecordAfterRestarts(player, restarts);
+  switch (loop.mode) {
+    case LoopMode::Restart:
+      break;
+    case LoopMode::Crossfade:
+      FoldTailIntoStart(recorded.fields, loop.crossfadeFrames);
+      recorded.seamless = true;
+      break;
+    case LoopMode::OneShot:
+      for (int32_t extra = 0; extra < kOneShotLongestTail && !IsBlack(recorded.fields.back());
+           ++extra) {
+        player.AdvanceFrame(AtCycleEnd::RunOn);
+        recorded.fields.push_back(player.Engine().Heat());
+      }
+      // Played once, it has no seam to show.
+      recorded.seamless = true;
+      break;
+  }
+
+  CycleFrames cycle;
+  cycle.framesPerSecond = player.Settings().framesPerSecond;
+  cycle.seamless = recorded.seamless;
+  cycle.mode = loop.mode;
+  const auto lastCells = recorded.fields.back().Cells();
+  cycle.lastFrameHeat = *std::max_element(lastCells.begin(), lastCells.end());
+  for (const HeatField& field : recorded.fields) {
+    Image24 frame(field.Width(), field.Height());
+    RenderFrame(field, player.CurrentPalette(), frame);
+    cycle.frames.push_back(std::move(frame));
+  }
+  return cycle;
+}
+
 }  // namespace
 
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
-                              int32_t cycle) {
+                              int32_t cycle, LoopChoice loop) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
   Player player = StartedPlayer(settings, palette);
   // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
-  return RecordAfterRestarts(player, cycle - 1);
+  return RecordLoop(player, cycle - 1, loop);
 }
 
-CycleFrames RenderNextCycle(const Player& live) {
+CycleFrames RenderNextCycle(const Player& live, LoopChoice loop) {
   Player copy(live);
-  return RecordAfterRestarts(copy, 1);
+  return RecordLoop(copy, 1, loop);
+}
+
+double MeanAbsoluteDifference(const Image24& a, const Image24& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    throw std::invalid_argument("frames of different sizes cannot be compared");
+  }
+  const auto pa = a.Pixels();
+  const auto pb = b.Pixels();
+  if (pa.empty()) return 0.0;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < pa.size(); ++i) sum += static_cast<uint64_t>(std::abs(pa[i] - pb[i]));
+  return static_cast<double>(sum) / static_cast<double>(pa.size());
+}
+
+double LoopJump(std::span<const Image24> frames) {
+  if (frames.size() < 2) return 0.0;
+  std::vector<double> steps;
+  for (size_t k = 1; k < frames.size(); ++k) {
+    steps.push_back(MeanAbsoluteDifference(frames[k - 1], frames[k]));
+  }
+  std::sort(steps.begin(), steps.end());
+  const size_t middle = steps.size() / 2;
+  const double median =
+      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
+  const double jump = MeanAbsoluteDifference(frames.back(), frames.front());
+  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return jump / median;
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "export/cycle_render.h"
 #include "player/player.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
@@ -16,6 +17,7 @@
 #include "ui/export_dialog.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPainter;
 class QProxyStyle;
@@ -31,6 +33,10 @@ struct ControlRow;
 // The pause after a frame, in milliseconds, for a frame-rate box value:
 // 1000 / fps rounded half to even, the value first brought into 1..60.
 int32_t PauseMs(int32_t framesPerSecond);
+
+// "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
+// exported cycle, or whether a one-shot ends black.
+QString LoopMeasureText(const CycleFrames& cycle);
 
 // The program's one window: every effect setting, the palette and seed
 // buttons, the save button and the animation area, driving one Player.
@@ -101,6 +107,8 @@ class MainForm : public QWidget {
   void ExportButtonClick();
   void SavePresetButtonClick();
   void LoadPresetButtonClick();
+  // Loads the shipped preset picked in the list.
+  void PresetListActivated();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -131,6 +139,10 @@ class MainForm : public QWidget {
   void Halt(const QString& text);
   void ReportError(const QString& text);
   void SetPalette(PaletteKind kind);
+  // Lists the shipped presets (the folder ShippedPresetFolder finds).
+  void FillPresetList();
+  // Renders the next cycle as `loop` says and measures it, for the dialog.
+  LoopPreview PreviewLoop(const LoopChoice& loop) const;
 
   Player player_;
   PaletteKind paletteKind_ = PaletteKind::Fire;
@@ -152,6 +164,7 @@ class MainForm : public QWidget {
   SpinEdit* seedBox_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   PaintBox* paintBox_ = nullptr;
+  QComboBox* presetList_ = nullptr;
   // Every control that holds a setting, in layout order.
   std::vector<NumberControl> numberControls_;
   std::vector<ToggleControl> toggleControls_;

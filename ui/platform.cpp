@@ -1,7 +1,9 @@
 #include "ui/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -43,6 +45,18 @@ std::filesystem::path ToFilesystemPath(const QString& path) {
 #else
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
+
+QString ShippedPresetFolder() {
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  const QString candidates[] = {
+      programFolder.filePath(QStringLiteral(TORVELIN_INSTALLED_PRESETS)),
+      QStringLiteral(TORVELIN_SOURCE_PRESETS),
+  };
+  for (const QString& folder : candidates) {
+    if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
+  }
+  return {};
 }
 
 }  // namespace torvelin::ui

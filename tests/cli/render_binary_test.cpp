@@ -231,14 +231,14 @@ TEST(Renderer, SaysWhenTheCycleWillNotLoopSeamlessly) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("does not loop seamlessly") != std::string::npos, c.noted) << run.err;
   }
-  // The cycle the note points to loops: asking for it draws no note.
+  // The cycle the note points to loops: asking for it draws no seam note.
   const ProcessResult first = Render({"-o", path.string()}, folder.Path());
   const auto at = first.err.find("use --cycle ");
   ASSERT_NE(at, std::string::npos) << first.err;
   const std::string cycle = first.err.substr(at + 12, first.err.find(',', at) - at - 12);
   const ProcessResult suggested = Render({"--cycle", cycle, "-o", path.string()}, folder.Path());
   EXPECT_EQ(suggested.status, 0);
-  EXPECT_EQ(suggested.err, "");
+  EXPECT_EQ(suggested.err.find("does not loop seamlessly"), std::string::npos) << suggested.err;
 }
 
 TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {
