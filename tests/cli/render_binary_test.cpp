@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
+#include "export/cycle_render.h"
 #include "settings/preset.h"
 #include "tests/support/temp_folder.h"
 #include "version.h"
@@ -59,6 +61,20 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return run;
+}
+
+// What the renderer printed about the files, without its closing line on
+// how the cycle ends ("loop: ...").
+std::string FileLines(const std::string& out) {
+  const size_t loop = out.rfind("loop: ");
+  return loop == std::string::npos ? out : out.substr(0, loop);
+}
+
+// The closing line, without "loop: " and the newline.
+std::string LoopLine(const std::string& out) {
+  const size_t loop = out.rfind("loop: ");
+  if (loop == std::string::npos) return "";
+  return out.substr(loop + 6, out.size() - loop - 7);
 }
 
 struct BadArguments {
@@ -179,7 +195,7 @@ TEST(Renderer, DefaultRunWritesA1024By64Strip) {
   const auto path = folder / "out.bmp";
   const ProcessResult run = Render({"-o", path.string()}, folder.Path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, path.string() + ": 1024 x 64 pixels\n");
+  EXPECT_EQ(FileLines(run.out), path.string() + ": 1024 x 64 pixels\n");
   const std::vector<uint8_t> bytes = ReadBytes(path);
   ASSERT_EQ(bytes.size(), 54u + 1024u * 3u * 64u);
   EXPECT_EQ(bytes[18] | bytes[19] << 8, 1024);
@@ -295,17 +311,63 @@ TEST(Renderer, PrintsEveryFileWrittenWithItsSize) {
       folder.Path());
   ASSERT_EQ(frames.status, 0) << frames.err;
   const std::string dir = folder.Path().string() + "/";
-  EXPECT_EQ(frames.out, dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" +
+  EXPECT_EQ(FileLines(frames.out), dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" +
                             dir + "f_2.png: 128 x 128 pixels\n" + dir +
                             "f.json: sprite-sheet metadata\n");
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_0.png", "f_1.png", "f_2.png", "f.json"}));
 
   const ProcessResult gif = Render({"--frames", "3", "-o", dir + "a.gif"}, folder.Path());
-  EXPECT_EQ(gif.out, dir + "a.gif: 64 x 64 pixels, 3 frames of 7 cs\n");
+  EXPECT_EQ(FileLines(gif.out), dir + "a.gif: 64 x 64 pixels, 3 frames of 7 cs\n");
   const ProcessResult grid = Render(
       {"--frames", "3", "--layout", "grid", "--columns", "2", "--border", "1", "-o", dir + "g.png"},
       folder.Path());
-  EXPECT_EQ(grid.out, dir + "g.png: 130 x 130 pixels\n");
+  EXPECT_EQ(FileLines(grid.out), dir + "g.png: 130 x 130 pixels\n");
+}
+
+// The closing line gives the loop mode, the frame count and the measure the
+// library computes for the same cycle.
+TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
+  TempFolder folder;
+  const std::string out = (folder / "a.gif").string();
+  EffectSettings settings;
+  settings.frames = 10;
+  settings.clearField = true;
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  const struct {
+    std::vector<std::string> args;
+    LoopChoice loop;
+  } cases[] = {
+      {{}, {}},
+      {{"--loop", "crossfade:6"}, {LoopMode::Crossfade, 6}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--frames", "10", "--clear", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, c.loop);
+    std::ostringstream expected;
+    expected << LoopModeName(c.loop.mode)
+             << (c.loop.mode == LoopMode::Crossfade ? " 6" : "") << ", 10 frames, loop jump "
+             << std::fixed << std::setprecision(2) << LoopJump(cycle.frames);
+    EXPECT_EQ(LoopLine(run.out), expected.str());
+    // Above the visible jump the note on seams gives the same number.
+    const bool noted = run.err.find("loop jump") != std::string::npos;
+    EXPECT_EQ(noted, LoopJump(cycle.frames) > kVisibleLoopJump) << run.err;
+  }
+  settings.ringOuterSpeed = 10;
+  settings.ringInnerSpeed = 14;
+  const ProcessResult oneShot = Render({"--frames", "10", "--clear", "--outer-speed", "10",
+                                        "--inner-speed", "14", "--loop", "one-shot", "-o", out},
+                                       folder.Path());
+  ASSERT_EQ(oneShot.status, 0) << oneShot.err;
+  const size_t frames =
+      RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).frames.size();
+  EXPECT_GT(frames, 10u);
+  EXPECT_EQ(LoopLine(oneShot.out),
+            "one-shot, " + std::to_string(frames) + " frames, last frame black");
+  EXPECT_NE(oneShot.out.find(std::to_string(frames) + " frames of 7 cs"), std::string::npos);
+  EXPECT_EQ(oneShot.err, "");
 }
 
 TEST(Renderer, SavesAPresetWithoutRendering) {
