@@ -288,10 +288,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   }
 
   if (loopOption->count() > 0) {
-    const auto expected = "restart, one-shot, crossfade or crossfade:N with N in " +
-                          RangeText(kCrossfadeFrames);
+    const auto expected =
+        "restart, one-shot, crossfade or crossfade:N with N in " + RangeText(kCrossfadeFrames);
     if (!ParseLoop(loopText, LoopChoice{})) return Fail(NotAllowed("--loop", loopText, expected));
-    changes.push_back({loopOption, [text = loopText](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
+    changes.push_back(
+        {loopOption, [text = loopText](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
   }
 
   RenderOptions options;

@@ -75,11 +75,14 @@ void FireEngine::RunCycleStep(AtCycleEnd atEnd) {
   }
   StageDone(Stage::Sparks);
   if (s.linesOn) {
-    lines_.SpawnLines(centerX_, centerY_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife}, random_);
+    lines_.SpawnLines(centerX_, centerY_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife},
+                      random_);
     lines_.UpdateLines(heat_, random_);
   }
   StageDone(Stage::Lines);
-  if (s.ringOn) ring_.DrawRing(heat_, centerX_, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity}, random_);
+  if (s.ringOn)
+    ring_.DrawRing(heat_, centerX_, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity},
+                   random_);
   StageDone(Stage::Ring);
   if (s.diffusion) Diffuse(heat_, random_);
   StageDone(Stage::Diffusion);

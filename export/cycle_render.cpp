@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/export_options.h"
 #include "export/sheet.h"
 #include "render/frame_render.h"
 
@@ -85,9 +86,9 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop) {
   const int32_t frames = player.Engine().Frames();
   if (loop.mode == LoopMode::Crossfade) {
     if (!kCrossfadeFrames.Contains(loop.crossfadeFrames) || loop.crossfadeFrames > frames) {
-      throw std::invalid_argument("a crossfade of " + std::to_string(loop.crossfadeFrames) +
-                                  " frames does not fit a cycle of " + std::to_string(frames) +
-                                  " frames; allowed is 1.." + std::to_string(frames));
+      throw ExportOptionError("a crossfade of " + std::to_string(loop.crossfadeFrames) +
+                              " frames does not fit a cycle of " + std::to_string(frames) +
+                              " frames; allowed is 1.." + std::to_string(frames));
     }
     player.SetCycleLength(frames + loop.crossfadeFrames);
   }
@@ -126,8 +127,8 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop) {
 
 }  // namespace
 
-CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
-                              int32_t cycle, LoopChoice loop) {
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
+                              LoopChoice loop) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");

@@ -39,13 +39,13 @@ struct CycleFrames {
 // - OneShot: the cycle, then frames run on without a restart until the field
 //   is all zero, at most kOneShotLongestTail more (lastFrameHeat says whether
 //   it got there).
-// Throws std::invalid_argument for a crossfade longer than the cycle.
+// Throws ExportOptionError for a crossfade longer than the cycle.
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop = {});
 // A freshly started animation (generator state 0), recording cycle `cycle`
 // (>= 2, since the first cycle starts without a restart), ending as `loop`
 // says.
-CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette,
-                              int32_t cycle, LoopChoice loop = {});
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
+                              LoopChoice loop = {});
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 

@@ -181,8 +181,8 @@ ControlRow PaintArea(GroupSlot parent, PaintBox* MainForm::*member, std::string_
 }
 
 // A drop-down list; `onActivated` runs when the user picks an entry.
-ControlRow List(GroupSlot parent, QComboBox* MainForm::*member, std::string_view name,
-                QRect place, int tab, Handler onActivated) {
+ControlRow List(GroupSlot parent, QComboBox* MainForm::*member, std::string_view name, QRect place,
+                int tab, Handler onActivated) {
   return ControlRow{.kind = ControlKind::List,
                     .parent = parent,
                     .name = name,
@@ -377,8 +377,7 @@ void MainForm::CreateControls() {
 
       // A row the window grew for: the shipped presets and the sources' centre.
       Label(kWindow, "PresetLabel", "Пресет", {8, 434, 40, 13}),
-      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0,
-           &F::PresetListActivated),
+      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::PresetListActivated),
       Label(kWindow, "SourceCenterLabel", "Центр источников, %", {196, 434, 104, 13}),
       Label(kWindow, "SourceCenterXLabel", "X", {304, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterX, {315, 430, 49, 22}, 31),

@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RenderOptions& o) { o.loop.mode = LoopMode::OneShot; }},
         MappingCase{{"--loop", "crossfade"},
                     [](RenderOptions& o) { o.loop.mode = LoopMode::Crossfade; }},
-        MappingCase{{"--loop", "crossfade:128"},
-                    [](RenderOptions& o) { o.loop = {LoopMode::Crossfade, 128}; }}));
+        MappingCase{{"--loop", "crossfade:128"}, [](RenderOptions& o) {
+                      o.loop = {LoopMode::Crossfade, 128};
+                    }}));
 
 TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
   for (const char* bad : {"", "pingpong", "crossfade:", "crossfade:0", "crossfade:129",

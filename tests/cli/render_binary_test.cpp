@@ -103,6 +103,8 @@ TEST_P(RendererRejects, WithStatusTwoAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Values, RendererRejects,
     ::testing::Values(
+        BadArguments{{"--frames", "4", "--loop", "crossfade:8"},
+                     "a crossfade of 8 frames does not fit a cycle of 4 frames; allowed is 1..4"},
         BadArguments{{"--frames", "200"},
                      "--frames: 200 is not allowed; expected an integer in 1..128"},
         BadArguments{{"--frames", "0"},
@@ -311,9 +313,9 @@ TEST(Renderer, PrintsEveryFileWrittenWithItsSize) {
       folder.Path());
   ASSERT_EQ(frames.status, 0) << frames.err;
   const std::string dir = folder.Path().string() + "/";
-  EXPECT_EQ(FileLines(frames.out), dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" +
-                            dir + "f_2.png: 128 x 128 pixels\n" + dir +
-                            "f.json: sprite-sheet metadata\n");
+  EXPECT_EQ(FileLines(frames.out),
+            dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" + dir +
+                "f_2.png: 128 x 128 pixels\n" + dir + "f.json: sprite-sheet metadata\n");
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_0.png", "f_1.png", "f_2.png", "f.json"}));
 
   const ProcessResult gif = Render({"--frames", "3", "-o", dir + "a.gif"}, folder.Path());
@@ -347,9 +349,9 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
     ASSERT_EQ(run.status, 0) << run.err;
     const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, c.loop);
     std::ostringstream expected;
-    expected << LoopModeName(c.loop.mode)
-             << (c.loop.mode == LoopMode::Crossfade ? " 6" : "") << ", 10 frames, loop jump "
-             << std::fixed << std::setprecision(2) << LoopJump(cycle.frames);
+    expected << LoopModeName(c.loop.mode) << (c.loop.mode == LoopMode::Crossfade ? " 6" : "")
+             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2)
+             << LoopJump(cycle.frames);
     EXPECT_EQ(LoopLine(run.out), expected.str());
     // Above the visible jump the note on seams gives the same number.
     const bool noted = run.err.find("loop jump") != std::string::npos;

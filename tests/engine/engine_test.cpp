@@ -238,9 +238,8 @@ TEST(FireEngine, EverySourceStartsAtTheSourceCentre) {
   const struct {
     const char* source;
     bool sparks, lines, ring;
-  } cases[] = {{"sparks", true, false, false},
-               {"lines", false, true, false},
-               {"ring", false, false, true}};
+  } cases[] = {
+      {"sparks", true, false, false}, {"lines", false, true, false}, {"ring", false, false, true}};
   for (const auto& c : cases) {
     EffectSettings settings;
     settings.sparksOn = c.sparks;

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "export/cycle_render.h"
+#include "export/export_options.h"
 #include "player/player.h"
 #include "render/frame_render.h"
 
@@ -38,8 +39,8 @@ Image24 Colour(const HeatField& heat, const Palette& palette) {
 // Every heat field of a fresh engine from its start, `count` frames, each
 // frame restarting or running on as `atEnd` says, with cycles `cycleLength`
 // long.
-std::vector<HeatField> EngineRun(const EffectSettings& settings, int32_t cycleLength,
-                                 int32_t count, AtCycleEnd atEnd = AtCycleEnd::Restart) {
+std::vector<HeatField> EngineRun(const EffectSettings& settings, int32_t cycleLength, int32_t count,
+                                 AtCycleEnd atEnd = AtCycleEnd::Restart) {
   FireEngine engine(settings);
   engine.SetCycleLength(cycleLength);
   engine.StartAnimation();
@@ -67,7 +68,8 @@ TEST_P(LoopModes, RestartIsTheCycleAsItPlaysAndTheDefault) {
   const CycleFrames cycle = RenderCycleFrames(settings, palette, 3, {LoopMode::Restart, 5});
   ASSERT_EQ(cycle.frames.size(), static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    EXPECT_EQ(cycle.frames[static_cast<size_t>(k)], Colour(run[static_cast<size_t>(2 * n + k)], palette))
+    EXPECT_EQ(cycle.frames[static_cast<size_t>(k)],
+              Colour(run[static_cast<size_t>(2 * n + k)], palette))
         << k;
   }
   EXPECT_EQ(RenderCycleFrames(settings, palette, 3).frames, cycle.frames);
@@ -105,8 +107,7 @@ TEST_P(LoopModes, CrossfadeBlendsTheFramesPastTheEndIntoTheFirst) {
     EXPECT_EQ(cycle.frames.front(), Colour(blend(0), palette)) << blended;
     // The last frame is frame n as it was, the run going on into frame n + 1,
     // unless every frame is blended.
-    EXPECT_EQ(cycle.frames.back(),
-              Colour(blended < n ? cycle2[n - 1] : blend(n - 1), palette))
+    EXPECT_EQ(cycle.frames.back(), Colour(blended < n ? cycle2[n - 1] : blend(n - 1), palette))
         << blended;
     if (blended < n) {
       EXPECT_EQ(cycle.frames[static_cast<size_t>(blended)], Colour(cycle2[blended], palette));
@@ -167,7 +168,7 @@ TEST(LoopModes, CrossfadeLongerThanTheCycleIsRefused) {
     try {
       RenderCycleFrames(settings, palette, 2, {LoopMode::Crossfade, blended});
       ADD_FAILURE() << blended << " was accepted";
-    } catch (const std::invalid_argument& error) {
+    } catch (const ExportOptionError& error) {
       EXPECT_NE(std::string(error.what()).find(std::to_string(blended)), std::string::npos)
           << error.what();
     }
@@ -179,7 +180,8 @@ TEST(LoopModes, RenderingTheNextCycleLeavesTheLivePlayerAlone) {
   live.Start();
   for (int k = 0; k < 7; ++k) live.AdvanceFrame();
   const Player before = live;
-  for (const LoopChoice loop : {LoopChoice{LoopMode::Crossfade, 6}, LoopChoice{LoopMode::OneShot}}) {
+  for (const LoopChoice loop :
+       {LoopChoice{LoopMode::Crossfade, 6}, LoopChoice{LoopMode::OneShot}}) {
     RenderNextCycle(live, loop);
     EXPECT_EQ(live.Engine().Frames(), before.Engine().Frames());
     EXPECT_EQ(live.Engine().Frame(), before.Engine().Frame());
@@ -202,12 +204,12 @@ TEST(LoopJump, IsTheJumpBackAgainstTheMedianStep) {
     std::vector<uint8_t> levels;
     double jump;
   } cases[] = {
-      {{0, 10, 20, 30}, 3.0},          // steps 10, 10, 10; back 30
-      {{0, 10, 20, 10}, 1.0},          // back 10, like any step
-      {{0, 10, 30, 40, 40}, 4.0},      // steps 10, 20, 10, 0: median 10
-      {{5, 5, 5}, 0.0},                // nothing changes
-      {{7}, 0.0},                      // one frame has no jump
-      {{0, 100, 0, 100, 50}, 0.5},     // back 50 against 100
+      {{0, 10, 20, 30}, 3.0},       // steps 10, 10, 10; back 30
+      {{0, 10, 20, 10}, 1.0},       // back 10, like any step
+      {{0, 10, 30, 40, 40}, 4.0},   // steps 10, 20, 10, 0: median 10
+      {{5, 5, 5}, 0.0},             // nothing changes
+      {{7}, 0.0},                   // one frame has no jump
+      {{0, 100, 0, 100, 50}, 0.5},  // back 50 against 100
   };
   for (const auto& c : cases) {
     std::vector<Image24> frames;

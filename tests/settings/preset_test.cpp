@@ -264,7 +264,8 @@ TEST(PresetJson, LoopModeIsReadAndAFileWithoutOneRestarts) {
     json["loop"] = Json::parse(c.json);
     EXPECT_EQ(PresetFromJson(json.dump(), Preset{}).loop, c.loop) << c.json;
   }
-  for (const LoopChoice loop : {LoopChoice{LoopMode::OneShot, 3}, LoopChoice{LoopMode::Crossfade, 1}}) {
+  for (const LoopChoice loop :
+       {LoopChoice{LoopMode::OneShot, 3}, LoopChoice{LoopMode::Crossfade, 1}}) {
     Preset preset = Unusual();
     preset.loop = loop;
     EXPECT_EQ(PresetFromJson(PresetToJson(preset)), preset);

@@ -672,8 +672,8 @@ class ExportPresetsTest : public QObject {
       list->setCurrentIndex(index);
       emit list->activated(index);
       QCOMPARE(fixture.errors, QStringList{});
-      Preset expected =
-          torvelin::LoadPreset(torvelin::ui::ToFilesystemPath(folder.filePath(QString(name) + ".json")));
+      Preset expected = torvelin::LoadPreset(
+          torvelin::ui::ToFilesystemPath(folder.filePath(QString(name) + ".json")));
       expected.settings.fieldWidth = EffectSettings{}.fieldWidth;
       expected.settings.fieldHeight = EffectSettings{}.fieldHeight;
       QCOMPARE(fixture.form->CurrentPreset(), expected);
