@@ -90,7 +90,8 @@ constexpr const char* kFooter =
     "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
-    "the resulting settings and palette; -o is then optional.\n"
+    "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
+    "mode.\n"
     "A palette is --palette NAME, --palette-file FILE (.gpl, .hex, .pal or a .png strip: 256 "
     "colours one per heat, fewer spread evenly from heat 0 to 255) or --palette-stops "
     "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
@@ -176,6 +177,21 @@ std::string OutputsProblem(const RenderOptions& options) {
     }
   }
   return {};
+}
+
+// "restart", "one-shot", "crossfade" (keeping the frame count it had) or
+// "crossfade:N".
+std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
+  const size_t colon = text.find(':');
+  const std::optional<LoopMode> mode = LoopModeFromName(text.substr(0, colon));
+  if (!mode) return std::nullopt;
+  base.mode = *mode;
+  if (colon == std::string::npos) return base;
+  if (*mode != LoopMode::Crossfade) return std::nullopt;
+  const std::optional<int32_t> frames = ParseInt(text.substr(colon + 1), kCrossfadeFrames);
+  if (!frames) return std::nullopt;
+  base.crossfadeFrames = *frames;
+  return base;
 }
 
 CommandLine Fail(std::string message) {
@@ -297,6 +313,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   app.add_flag("--json", json,
                "sprite-sheet metadata (json-array layout) in NAME.json (not with gif)");
 
+  std::string loopText;
+  CLI::Option* loopOption =
+      app.add_option("--loop", loopText,
+                     "how the exported cycle ends: restart (as it plays), crossfade[:N] (blends "
+                     "N frames past its end into its start; N in " +
+                         RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
+                         std::to_string(LoopChoice{}.crossfadeFrames) +
+                         "), one-shot (runs on until the field is black) (default restart)")
+          ->type_name("MODE");
+
   std::string presetText;
   CLI::Option* presetOption =
       app.add_option("--preset", presetText, "load settings and palette from a preset file")
@@ -410,6 +436,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     }
   }
 
+  if (loopOption->count() > 0) {
+    const auto expected =
+        "restart, one-shot, crossfade or crossfade:N with N in " + RangeText(kCrossfadeFrames);
+    if (!ParseLoop(loopText, LoopChoice{})) return Fail(NotAllowed("--loop", loopText, expected));
+    changes.push_back(
+        {loopOption, [text = loopText](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
+  }
+
   RenderOptions options;
   if (cycleOption->count() > 0) {
     const std::optional<int32_t> cycle = ParseInt(cycleText, kCycleRange);
@@ -494,6 +528,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   }
   options.settings = preset.settings;
   options.palette = preset.palette;
+  options.loop = preset.loop;
   options.output = output;
   options.savePreset = savePresetText;
   options.savePalette = savePaletteText;

@@ -9,6 +9,7 @@
 #include "export/export_formats.h"
 #include "export/export_options.h"
 #include "settings/effect_settings.h"
+#include "settings/loop_mode.h"
 #include "settings/palette_choice.h"
 
 namespace torvelin {
@@ -20,6 +21,8 @@ inline constexpr SettingRange kCycleRange{2, 100000};
 struct RenderOptions {
   EffectSettings settings;
   PaletteSelection palette = PaletteKind::Fire;
+  // How the exported cycle ends.
+  LoopChoice loop;
   int32_t cycle = 2;
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;

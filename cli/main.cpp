@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -42,10 +43,47 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
   }
 }
 
-// A sprite meant to loop should say when it will not loop cleanly.
-void PrintSeamNote(const torvelin::RenderOptions& options) {
+// How the cycle ends: "restart, 16 frames, loop jump 2.41",
+// "one-shot, 40 frames, last frame black".
+void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
+               const torvelin::LoopChoice& loop) {
+  out << "loop: " << torvelin::LoopModeName(cycle.mode);
+  if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
+  out << ", " << cycle.frames.size() << " frames, ";
+  if (cycle.mode == torvelin::LoopMode::OneShot) {
+    if (cycle.lastFrameHeat == 0) {
+      out << "last frame black\n";
+    } else {
+      out << "last frame heat " << cycle.lastFrameHeat << "\n";
+    }
+    return;
+  }
+  out << "loop jump " << std::fixed << std::setprecision(2) << torvelin::LoopJump(cycle.frames)
+      << "\n";
+}
+
+// A sprite meant to loop should say when it will not loop cleanly, and a
+// one-shot when it does not end black.
+void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle) {
+  if (cycle.mode == torvelin::LoopMode::OneShot) {
+    if (cycle.lastFrameHeat != 0) {
+      std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
+                << torvelin::kOneShotLongestTail << " frames past the cycle's end; its last "
+                << "frame's hottest cell is " << cycle.lastFrameHeat << " of 255.\n";
+    }
+    return;
+  }
+  const double jump = torvelin::LoopJump(cycle.frames);
+  if (cycle.seamless && jump <= torvelin::kVisibleLoopJump) return;
+  std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
+            << " (the step from the last frame back to the first, against the median step; "
+            << "above " << torvelin::kVisibleLoopJump << " it shows). ";
+  if (cycle.seamless) {
+    std::cerr << "Try --loop crossfade:N, or --loop one-shot for an effect played once.\n";
+    return;
+  }
   constexpr int32_t kLookAhead = 20;
-  std::cerr << "torvelin-render: note: cycle " << options.cycle
+  std::cerr << "Cycle " << options.cycle
             << " does not loop seamlessly: it starts from heat that differs from what it leaves"
                " behind. ";
   const int32_t seamless = options.cycle > torvelin::kCycleRange.max - kLookAhead
@@ -79,7 +117,8 @@ int main(int argc, char** argv) {
     const torvelin::ProgressReport report = std::ref(progress);
     if (!options.output.empty()) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
-      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, report);
+      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, options.loop,
+                                          report);
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
       if (options.toStandardOutput) {
@@ -90,7 +129,8 @@ int main(int argc, char** argv) {
       }
     }
     if (!options.savePreset.empty()) {
-      const std::string preset = torvelin::PresetToJson({options.settings, options.palette});
+      const std::string preset =
+          torvelin::PresetToJson({options.settings, options.palette, options.loop});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
     if (!options.savePalette.empty()) {
@@ -111,7 +151,10 @@ int main(int argc, char** argv) {
     if (!options.savePalette.empty()) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
-    if (cycle && !cycle->seamless) PrintSeamNote(options);
+    if (cycle) {
+      PrintLoop(list, *cycle, options.loop);
+      PrintSeamNote(options, *cycle);
+    }
     return 0;
   } catch (const torvelin::EngineError& e) {
     // These settings are inside their ranges but the engine cannot run them.

@@ -20,8 +20,13 @@ void FireEngine::StartAnimation() {
   AllocHeat(settings_.fieldWidth, settings_.fieldHeight);
   frame_ = 1;
   frameOnShow_ = false;
-  centerX_ = FieldWidth() / 2;
-  centerY_ = FieldHeight() / 2;
+  PlaceCenter();
+}
+
+void FireEngine::PlaceCenter() {
+  // At 50 % this is exactly half the size, rounded down.
+  centerX_ = FieldWidth() * settings_.sourceCenterX / 100;
+  centerY_ = FieldHeight() * settings_.sourceCenterY / 100;
 }
 
 void FireEngine::AllocHeat(int32_t width, int32_t height) {
@@ -40,6 +45,7 @@ void FireEngine::RestartCycle() {
   frame_ = 1;
   ResetSources();
   AllocHeat(FieldWidth(), FieldHeight());
+  PlaceCenter();
   if (settings_.clearField) heat_.ClearHeat();
 }
 
@@ -52,15 +58,19 @@ bool FireEngine::RestartsNext() const {
   return (frameOnShow_ ? frame_ + 1 : frame_) > frames_;
 }
 
-void FireEngine::AdvanceFrame() {
+void FireEngine::SetCycleLength(int32_t frames) {
+  frames_ = SettingRange{1, kLongestCycle}.Clamp(frames);
+}
+
+void FireEngine::AdvanceFrame(AtCycleEnd atEnd) {
   if (heat_.Empty()) throw EngineError("AdvanceFrame called before StartAnimation");
   if (frameOnShow_) EndFrame();
-  RunCycleStep();
+  RunCycleStep(atEnd);
   frameOnShow_ = true;
 }
 
-void FireEngine::RunCycleStep() {
-  if (frame_ > frames_) RestartCycle();
+void FireEngine::RunCycleStep(AtCycleEnd atEnd) {
+  if (frame_ > frames_ && atEnd == AtCycleEnd::Restart) RestartCycle();
   StageDone(Stage::Restart);
   const EffectSettings& s = settings_;
   if (s.sparksOn) {
@@ -70,11 +80,14 @@ void FireEngine::RunCycleStep() {
   }
   StageDone(Stage::Sparks);
   if (s.linesOn) {
-    lines_.SpawnLines(heat_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife}, random_);
+    lines_.SpawnLines(centerX_, centerY_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife},
+                      random_);
     lines_.UpdateLines(heat_, random_);
   }
   StageDone(Stage::Lines);
-  if (s.ringOn) ring_.DrawRing(heat_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity}, random_);
+  if (s.ringOn)
+    ring_.DrawRing(heat_, centerX_, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity},
+                   random_);
   StageDone(Stage::Ring);
   if (s.diffusion) Diffuse(heat_, random_);
   StageDone(Stage::Diffusion);

@@ -18,6 +18,13 @@ namespace torvelin {
 // or empty when it can: everything that would stop it with an EngineError.
 std::string SettingsProblem(const EffectSettings& settings);
 
+// What a frame past the cycle's last one does.
+enum class AtCycleEnd {
+  Restart,  // begins the next cycle, as the animation always does
+  RunOn,    // goes on with the same cycle: no source is born any more, the
+            // ring keeps moving and the field keeps cooling (for exports)
+};
+
 // The stages of one frame, in the order they run.
 enum class Stage { Restart, Sparks, Lines, Ring, Diffusion, Filter };
 
@@ -38,7 +45,7 @@ class FireEngine {
   void StartAnimation();
   // Ends the frame on show (if any), restarts the cycle when it is over, then
   // runs the sources, the diffusion pass and the cooling filter.
-  void AdvanceFrame();
+  void AdvanceFrame(AtCycleEnd atEnd = AtCycleEnd::Restart);
   // Whether the next AdvanceFrame begins a new cycle.
   bool RestartsNext() const;
 
@@ -47,6 +54,10 @@ class FireEngine {
   void ChangeSettings(const EffectSettings& settings) { settings_ = ClampToRanges(settings); }
   void SetFrames(int32_t frames) { frames_ = RangeOf(&EffectSettings::frames).Clamp(frames); }
   int32_t Frames() const { return frames_; }
+  // A cycle longer than the frame count allows, for exports that render past
+  // a cycle's end with its sources still running; SetFrames undoes it.
+  static constexpr int32_t kLongestCycle = 256;
+  void SetCycleLength(int32_t frames);
 
   // Sets the generator from the clock (New RandSeed) and returns its state.
   uint32_t Randomize();
@@ -56,7 +67,7 @@ class FireEngine {
   // lets benchmarks time the stages of real frames.
   void SetStageObserver(std::function<void(Stage)> observer) { onStage_ = std::move(observer); }
 
-  // The number of the frame on show, 1 to Frames.
+  // The number of the frame on show, 1 to Frames (beyond, when run on).
   int32_t Frame() const { return frame_; }
   bool Started() const { return !heat_.Empty(); }
   const HeatField& Heat() const { return heat_; }
@@ -71,7 +82,9 @@ class FireEngine {
  private:
   friend class FireEngineTestAccess;
 
-  void RunCycleStep();
+  void RunCycleStep(AtCycleEnd atEnd);
+  // The sources' centre from the settings (at start and at every restart).
+  void PlaceCenter();
   void EndFrame() { ++frame_; }
   void RestartCycle();
   void ResetSources();

@@ -44,10 +44,8 @@ void LinePool::InitLine(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   l.Life = life;
 }
 
-void LinePool::SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
+void LinePool::SpawnLines(int32_t centerX, int32_t centerY, int32_t frame, int32_t frames,
                           const LineSettings& settings, RandomGenerator& random) {
-  const int32_t halfW = field.Width() / 2;
-  const int32_t halfH = field.Height() / 2;
   for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
     // A line is only born if it can die before the cycle ends.
     // Neither test changes during spawning, so one failure skips all attempts.
@@ -55,21 +53,21 @@ void LinePool::SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
     const int slot = FreeLineSlot();
     if (slot < 0) return;
     if (random.Random(3) != 1) {
-      ContinueLine(field, settings.size, settings.life, random);
+      ContinueLine(centerX, centerY, settings.size, settings.life, random);
       continue;
     }
-    const int32_t x2 = halfW + 5 - random.Random(kCenterJitter);
-    const int32_t y2 = halfH + 5 - random.Random(kCenterJitter);
-    const int32_t y1 = halfH + 5 - random.Random(kCenterJitter);
-    const int32_t x1 = halfW + 5 - random.Random(kCenterJitter);
+    const int32_t x2 = centerX + 5 - random.Random(kCenterJitter);
+    const int32_t y2 = centerY + 5 - random.Random(kCenterJitter);
+    const int32_t y1 = centerY + 5 - random.Random(kCenterJitter);
+    const int32_t x1 = centerX + 5 - random.Random(kCenterJitter);
     InitLine(slot, x1, y1, x2, y2, settings.life);
   }
 }
 
-void LinePool::ContinueLine(const HeatField& field, int32_t size, int32_t life,
+void LinePool::ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int32_t life,
                             RandomGenerator& random) {
-  const int32_t cx = field.Width() / 2;
-  const int32_t cy = field.Height() / 2;
+  const int32_t cx = centerX;
+  const int32_t cy = centerY;
   for (int tryIndex = 0; tryIndex < kParentTries; ++tryIndex) {
     const TLine& parent = lines_[static_cast<size_t>(random.Random(kParentCandidates))];
     if (!parent.Active) continue;

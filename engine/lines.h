@@ -31,10 +31,13 @@ class LinePool {
   int FreeLineSlot() const;
   void InitLine(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t life);
 
-  void SpawnLines(const HeatField& field, int32_t frame, int32_t frames,
+  // New lines start near (centerX, centerY), the sources' centre.
+  void SpawnLines(int32_t centerX, int32_t centerY, int32_t frame, int32_t frames,
                   const LineSettings& settings, RandomGenerator& random);
-  // Creates one line from a living parent, or near the centre if none is found.
-  void ContinueLine(const HeatField& field, int32_t size, int32_t life, RandomGenerator& random);
+  // Creates one line from a living parent, pointing away from the centre, or
+  // near the centre if none is found.
+  void ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int32_t life,
+                    RandomGenerator& random);
   void UpdateLine(TLine& line, HeatField& field, RandomGenerator& random) const;
   void UpdateLines(HeatField& field, RandomGenerator& random);
 

@@ -39,9 +39,10 @@ int32_t Ring::PointCount(int32_t density) const {
   return count > kMaxPoints ? kMaxPoints : count;
 }
 
-void Ring::DrawRing(HeatField& field, const RingSettings& settings, RandomGenerator& random) {
-  const int32_t cx = field.Width() / 2;
-  const int32_t cy = field.Height() / 2;
+void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
+                    const RingSettings& settings, RandomGenerator& random) {
+  const int32_t cx = centerX;
+  const int32_t cy = centerY;
   const auto [ri, ro] = Clamped(*this);
   const int32_t count = PointCount(settings.density);
   RandomGenerator local = random;

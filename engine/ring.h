@@ -22,7 +22,9 @@ class Ring {
   void Reset(int32_t innerRadius, int32_t outerRadius);
   // Number of points the next DrawRing will plot (0 when none).
   int32_t PointCount(int32_t density) const;
-  void DrawRing(HeatField& field, const RingSettings& settings, RandomGenerator& random);
+  // Around (centerX, centerY), the sources' centre.
+  void DrawRing(HeatField& field, int32_t centerX, int32_t centerY, const RingSettings& settings,
+                RandomGenerator& random);
 
   float InnerRadius = 0.0f;
   float OuterRadius = 0.0f;

@@ -1,14 +1,19 @@
 #include "export/cycle_render.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "export/export_options.h"
 #include "export/sheet.h"
+#include "render/frame_render.h"
 
 namespace torvelin {
 
@@ -26,15 +31,20 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
   return player;
 }
 
-// Advances `player` until its `restarts`-th restart from now, then records
-// that cycle, frame 1 to the frame count the engine had when it restarted.
-// The player's cycle-start observer is replaced.
 void Report(const ProgressReport& progress, std::string_view what, int64_t done, int64_t total) {
   if (progress && !progress(what, done, total)) throw WorkCancelled();
 }
 
-CycleFrames RecordAfterRestarts(Player& player, int32_t restarts,
-                                const ProgressReport& progress = {}) {
+struct RecordedCycle {
+  std::vector<HeatField> fields;
+  bool seamless = false;
+};
+
+// Advances `player` until its `restarts`-th restart from now, then records
+// the heat of that cycle, frame 1 to the cycle length the engine had when it
+// restarted. The player's cycle-start observer is replaced.
+RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
+                                  const ProgressReport& progress) {
   int32_t seen = 0;
   std::vector<uint8_t> startField;
   bool cleared = false;
@@ -44,8 +54,7 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts,
     startField = FieldCopy(engine);
     cleared = engine.Settings().clearField;
   });
-  CycleFrames cycle;
-  cycle.framesPerSecond = player.Settings().framesPerSecond;
+  RecordedCycle cycle;
   const FireEngine& engine = player.Engine();
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
@@ -53,7 +62,7 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts,
     Report(progress, "rendering", std::min(done, total), total);
     player.AdvanceFrame();
     if (seen != restarts) continue;
-    cycle.frames.push_back(player.Frame());
+    cycle.fields.push_back(engine.Heat());
     if (engine.Frame() >= engine.Frames()) {
       cycle.seamless = (cleared && engine.Settings().clearField) || FieldCopy(engine) == startField;
       return cycle;
@@ -61,19 +70,94 @@ CycleFrames RecordAfterRestarts(Player& player, int32_t restarts,
   }
 }
 
-// Cycles from the second on depend only on the field they start from: each
-// restart reseeds the generator and empties the sources. So once the field
-// left at a restart repeats, every later cycle repeats with it. This finds
-// the first restart `start` whose field comes back `period` restarts later.
+bool IsBlack(const HeatField& field) {
+  const auto cells = field.Cells();
+  return std::all_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell == 0; });
+}
+
+// Frame k < N becomes (N - k) parts of frame n + k and k + 1 parts of frame k,
+// out of N + 1, rounded half up; the N extra frames are dropped.
+void FoldTailIntoStart(std::vector<HeatField>& fields, int32_t blended) {
+  const size_t n = fields.size() - static_cast<size_t>(blended);
+  const uint32_t parts = static_cast<uint32_t>(blended) + 1;
+  for (size_t k = 0; k < static_cast<size_t>(blended); ++k) {
+    const uint32_t tailParts = parts - 1 - static_cast<uint32_t>(k);
+    const uint32_t ownParts = static_cast<uint32_t>(k) + 1;
+    std::span<uint8_t> own = fields[k].Cells();
+    const std::span<const uint8_t> tail = std::as_const(fields[n + k]).Cells();
+    for (size_t i = 0; i < own.size(); ++i) {
+      own[i] = static_cast<uint8_t>((tailParts * tail[i] + ownParts * own[i] + parts / 2) / parts);
+    }
+  }
+  fields.resize(n);
+}
+
+// Sets `player` up to end its cycles as `loop` says: a crossfade runs every
+// cycle N frames longer. Returns the recorded cycle's length.
+int32_t PrepareLoop(Player& player, LoopChoice loop) {
+  const int32_t frames = player.Engine().Frames();
+  if (loop.mode == LoopMode::Crossfade) {
+    if (!kCrossfadeFrames.Contains(loop.crossfadeFrames) || loop.crossfadeFrames > frames) {
+      throw ExportOptionError("a crossfade of " + std::to_string(loop.crossfadeFrames) +
+                              " frames does not fit a cycle of " + std::to_string(frames) +
+                              " frames; allowed is 1.." + std::to_string(frames));
+    }
+    player.SetCycleLength(frames + loop.crossfadeFrames);
+  }
+  return frames;
+}
+
+// Records the cycle `restarts` restarts from now of a player set up by
+// PrepareLoop and ends it as `loop` says.
+CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
+                       const ProgressReport& progress) {
+  RecordedCycle recorded = RecordAfterRestarts(player, restarts, progress);
+  switch (loop.mode) {
+    case LoopMode::Restart:
+      break;
+    case LoopMode::Crossfade:
+      FoldTailIntoStart(recorded.fields, loop.crossfadeFrames);
+      recorded.seamless = true;
+      break;
+    case LoopMode::OneShot:
+      for (int32_t extra = 0; extra < kOneShotLongestTail && !IsBlack(recorded.fields.back());
+           ++extra) {
+        player.AdvanceFrame(AtCycleEnd::RunOn);
+        recorded.fields.push_back(player.Engine().Heat());
+      }
+      // Played once, it has no seam to show.
+      recorded.seamless = true;
+      break;
+  }
+
+  CycleFrames cycle;
+  cycle.framesPerSecond = player.Settings().framesPerSecond;
+  cycle.seamless = recorded.seamless;
+  cycle.mode = loop.mode;
+  const auto lastCells = recorded.fields.back().Cells();
+  cycle.lastFrameHeat = *std::max_element(lastCells.begin(), lastCells.end());
+  for (const HeatField& field : recorded.fields) {
+    Image24 frame(field.Width(), field.Height());
+    RenderFrame(field, player.CurrentPalette(), frame);
+    cycle.frames.push_back(std::move(frame));
+  }
+  return cycle;
+}
+
+// Cycles from the second on depend only on the field left at their restart:
+// each restart reseeds the generator and empties the sources. So once that
+// field repeats, every later cycle repeats with it. This finds the first
+// restart `start` whose field comes back `period` restarts later.
 struct CycleOrbit {
   int32_t start = 0;
   int32_t period = 0;  // 0: no repeat found within the restarts looked at
 };
 
-CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts,
-                     const ProgressReport& progress = {}) {
+// Plays a copy of `started`, a player at its start, for up to `restarts`
+// restarts.
+CycleOrbit FindOrbit(const Player& started, int32_t restarts, const ProgressReport& progress) {
   constexpr size_t kMaxKeptBytes = size_t{256} << 20;
-  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
+  Player player(started);
   std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
   std::unordered_multimap<size_t, int32_t> byHash;
   size_t keptBytes = 0;
@@ -106,33 +190,67 @@ CycleOrbit FindOrbit(const EffectSettings& settings, int32_t restarts,
   return orbit;
 }
 
-}  // namespace
-
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
-                        const ProgressReport& progress) {
+int32_t TwinOf(const Player& started, int32_t cycle, const ProgressReport& progress) {
   if (cycle <= 2) return cycle;
   // With the full clear every cycle starts from the same empty field.
-  if (settings.clearField) return 2;
-  const CycleOrbit orbit = FindOrbit(settings, cycle - 1, progress);
+  if (started.Settings().clearField) return 2;
+  const CycleOrbit orbit = FindOrbit(started, cycle - 1, progress);
   // Cycle K starts from the field left at restart K - 1.
   if (orbit.period == 0 || cycle - 1 < orbit.start) return cycle;
   return orbit.start + (cycle - 1 - orbit.start) % orbit.period + 1;
 }
 
+}  // namespace
+
+int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
+                        const ProgressReport& progress) {
+  return TwinOf(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), cycle, progress);
+}
+
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
-                              const ProgressReport& progress) {
+                              LoopChoice loop, const ProgressReport& progress) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
   Player player = StartedPlayer(settings, palette);
-  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
-  return RecordAfterRestarts(player, EquivalentCycle(settings, cycle, progress) - 1, progress);
+  PrepareLoop(player, loop);
+  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1;
+  // a far cycle is played as its near twin.
+  return RecordLoop(player, TwinOf(player, cycle, progress) - 1, loop, progress);
 }
 
-CycleFrames RenderNextCycle(const Player& live, const ProgressReport& progress) {
+CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressReport& progress) {
   Player copy(live);
-  return RecordAfterRestarts(copy, 1, progress);
+  PrepareLoop(copy, loop);
+  return RecordLoop(copy, 1, loop, progress);
+}
+
+double MeanAbsoluteDifference(const Image24& a, const Image24& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    throw std::invalid_argument("frames of different sizes cannot be compared");
+  }
+  const auto pa = a.Pixels();
+  const auto pb = b.Pixels();
+  if (pa.empty()) return 0.0;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < pa.size(); ++i) sum += static_cast<uint64_t>(std::abs(pa[i] - pb[i]));
+  return static_cast<double>(sum) / static_cast<double>(pa.size());
+}
+
+double LoopJump(std::span<const Image24> frames) {
+  if (frames.size() < 2) return 0.0;
+  std::vector<double> steps;
+  for (size_t k = 1; k < frames.size(); ++k) {
+    steps.push_back(MeanAbsoluteDifference(frames[k - 1], frames[k]));
+  }
+  std::sort(steps.begin(), steps.end());
+  const size_t middle = steps.size() / 2;
+  const double median =
+      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
+  const double jump = MeanAbsoluteDifference(frames.back(), frames.front());
+  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return jump / median;
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
@@ -140,7 +258,8 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
   if (settings.clearField) return from;
   // Cycle K loops without a seam when the fields left at restarts K - 1 and
   // K are the same: the orbit's period is one and K - 1 lies on it.
-  const CycleOrbit orbit = FindOrbit(settings, last);
+  const CycleOrbit orbit =
+      FindOrbit(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), last, {});
   if (orbit.period != 1) return 0;
   const int32_t first = std::max(from, orbit.start + 1);
   return first <= last ? first : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "render/image.h"
 #include "render/palette.h"
 #include "settings/effect_settings.h"
+#include "settings/loop_mode.h"
 
 namespace torvelin {
 
@@ -30,16 +32,33 @@ struct CycleFrames {
   // leaves behind (always so with the full clear). Without the clear the
   // first cycles carry heat left by earlier, different ones.
   bool seamless = false;
+  LoopMode mode = LoopMode::Restart;
+  // The hottest cell of the last frame's field: 0 when it ends black.
+  int32_t lastFrameHeat = 0;
 };
 
 // The cycle `live` would show next: runs a copy of it to its next restart and
 // records that whole cycle, as a recording requested now would. `live` is
 // not changed.
-CycleFrames RenderNextCycle(const Player& live, const ProgressReport& progress = {});
+//
+// With `loop`, in heat before the palette:
+// - Restart: that cycle as it plays (n frames, the engine's frame count);
+// - Crossfade N (1 <= N <= n): every cycle runs n + N frames, its sources
+//   going on as in a longer cycle; frame k < N of the result is
+//   (N - k) / (N + 1) of frame n + k blended with (k + 1) / (N + 1) of frame
+//   k, rounded half up, so the last frame leads into the first like any other
+//   step. n frames, marked seamless;
+// - OneShot: the cycle, then frames run on without a restart until the field
+//   is all zero, at most kOneShotLongestTail more (lastFrameHeat says whether
+//   it got there).
+// Throws ExportOptionError for a crossfade longer than the cycle.
+CycleFrames RenderNextCycle(const Player& live, LoopChoice loop = {},
+                            const ProgressReport& progress = {});
 // A freshly started animation (generator state 0), recording cycle `cycle`
-// (>= 2, since the first cycle starts without a restart).
+// (>= 2, since the first cycle starts without a restart), ending as `loop`
+// says.
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
-                              const ProgressReport& progress = {});
+                              LoopChoice loop = {}, const ProgressReport& progress = {});
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
@@ -48,6 +67,18 @@ Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette,
 // rendered as its near twin (byte for byte the same).
 int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
                         const ProgressReport& progress = {});
+
+// How much the jump from the last frame back to the first stands out: the
+// mean absolute difference over every colour channel between the last frame
+// and the first, divided by the median of that difference between
+// consecutive frames. 1 is a typical step; 0 for fewer than two frames or
+// when nothing changes; infinity when only the jump back changes anything.
+double LoopJump(std::span<const Image24> frames);
+// Above this the jump back is seen as a seam; a loop meant to run without
+// one stays at or below it.
+inline constexpr double kVisibleLoopJump = 1.3;
+// The mean absolute difference over every channel of two frames of one size.
+double MeanAbsoluteDifference(const Image24& a, const Image24& b);
 
 // The first cycle from `from` (>= 2) to `last` that loops without a seam after
 // a fresh start, or 0 if there is none in that span.

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a preset file: reading must either give a preset or
-// refuse it with a PresetError (anything else escapes and is reported), and a
-// preset it gives must read back the same once written.
+// Arbitrary preset file text: reading must never crash, every refusal is a
+// PresetError with a message, and whatever is accepted writes back to text
+// that reads as the same preset.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvelin::Preset preset;
   try {
     preset = torvelin::PresetFromJson(text);
-  } catch (const torvelin::PresetError&) {
+  } catch (const torvelin::PresetError& refused) {
+    if (std::string(refused.what()).empty()) __builtin_trap();
     return 0;
   }
-  if (torvelin::PresetFromJson(torvelin::PresetToJson(preset)) != preset) __builtin_trap();
+  if (!(torvelin::PresetFromJson(torvelin::PresetToJson(preset)) == preset)) __builtin_trap();
   return 0;
 }

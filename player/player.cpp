@@ -13,12 +13,12 @@ void Player::Start() {
   frameRendered_ = false;
 }
 
-bool Player::AdvanceFrame() {
-  if (engine_.RestartsNext()) {
+bool Player::AdvanceFrame(AtCycleEnd atEnd) {
+  if (atEnd == AtCycleEnd::Restart && engine_.RestartsNext()) {
     if (onCycleStart_) onCycleStart_(engine_);
     recorder_.OnCycleStart(engine_.FieldWidth(), engine_.FieldHeight(), engine_.Frames());
   }
-  engine_.AdvanceFrame();
+  engine_.AdvanceFrame(atEnd);
   frameRendered_ = false;
   if (recorder_.GetState() != StripRecorder::State::Recording) return false;
   return recorder_.OnFrame(Frame(), engine_.Frame(), engine_.Frames());

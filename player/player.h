@@ -29,6 +29,8 @@ class Player {
   }
   // The cycle length takes the frame-count setting: from the next frame on.
   void RefreshFrames() { engine_.SetFrames(Settings().frames); }
+  // Cycles of `frames` frames whatever the setting says (exports only).
+  void SetCycleLength(int32_t frames) { engine_.SetCycleLength(frames); }
 
   // Colours every frame from the next one on.
   void SetPalette(const Palette& palette) { palette_ = palette; }
@@ -41,8 +43,9 @@ class Player {
   bool Started() const { return engine_.Started(); }
   // One whole frame: restart when the cycle is over, the stages, and the
   // recording. True when a requested recording has just taken its last frame:
-  // Strip() then holds the whole cycle, ready to be written.
-  bool AdvanceFrame();
+  // Strip() then holds the whole cycle, ready to be written. Run on past a
+  // cycle's end, no cycle starts.
+  bool AdvanceFrame(AtCycleEnd atEnd = AtCycleEnd::Restart);
 
   // The frame on show, coloured through the palette; rendered on first use
   // after each frame, so frames nobody looks at cost nothing.

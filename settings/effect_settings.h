@@ -51,6 +51,11 @@ struct EffectSettings {
   int32_t ringInnerSpeed = 5;
   int32_t ringDensity = 30;
 
+  // Where sparks, lines and the ring start, in percent of the field's width
+  // and height; 50 is the middle cell (half the size, rounded down).
+  int32_t sourceCenterX = 50;
+  int32_t sourceCenterY = 50;
+
   bool operator==(const EffectSettings&) const = default;
 };
 
@@ -159,6 +164,12 @@ inline constexpr SettingRow kSettingRows[] = {
                          "SpinEdit13"),
     setting_rows::Number(&EffectSettings::ringDensity, {1, 100}, "ring", "density", "--density",
                          "ring density in percent", "SpinEdit14"),
+    setting_rows::Number(&EffectSettings::sourceCenterX, {0, 100}, "center", "x", "--center-x",
+                         "sources' centre across the field, in percent of its width",
+                         "SourceCenterX", TakesEffect::AtRestart, 5),
+    setting_rows::Number(&EffectSettings::sourceCenterY, {0, 100}, "center", "y", "--center-y",
+                         "sources' centre down the field, in percent of its height",
+                         "SourceCenterY", TakesEffect::AtRestart, 5),
 };
 
 // The row of a member. Only a member without a row fails, and in a constant

@@ -175,6 +175,30 @@ OrderedJson PaletteJson(const PaletteSelection& selection) {
   return object;
 }
 
+// "loop": {"mode": "crossfade", "crossfadeFrames": 12}; a key left out keeps
+// the base's value.
+constexpr std::string_view kLoopKey = "loop";
+
+LoopChoice ReadLoop(const Json& object, LoopChoice loop) {
+  if (!object.is_object()) Refuse(kLoopKey, object, "an object");
+  for (const auto& [key, value] : object.items()) {
+    const std::string path = std::string(kLoopKey) + "." + key;
+    if (key == "mode") {
+      std::vector<std::string_view> names;
+      for (const LoopModeInfo& info : kLoopModes) names.push_back(info.name);
+      const std::optional<LoopMode> mode =
+          value.is_string() ? LoopModeFromName(value.get<std::string>()) : std::nullopt;
+      if (!mode) Refuse(path, value, "one of " + JoinNames(names));
+      loop.mode = *mode;
+    } else if (key == "crossfadeFrames") {
+      loop.crossfadeFrames = ReadInteger(path, value, kCrossfadeFrames);
+    } else {
+      RefuseUnknown(path, value, {"mode", "crossfadeFrames"});
+    }
+  }
+  return loop;
+}
+
 void CheckFormat(const Json& root) {
   const std::string expected = "\"" + std::string(kFormatName) + "\"";
   const auto format = root.find("format");
@@ -340,6 +364,8 @@ std::string PresetToJson(const Preset& preset) {
   root["format"] = kFormatName;
   root["version"] = kPresetFormatVersion;
   root["palette"] = PaletteJson(preset.palette);
+  root[std::string(kLoopKey)] = {{"mode", LoopModeName(preset.loop.mode)},
+                                 {"crossfadeFrames", preset.loop.crossfadeFrames}};
   for (const SettingRow& row : kSettingRows) {
     OrderedJson& group = root[std::string(row.presetGroup)];
     const std::string key(row.presetKey);
@@ -368,9 +394,14 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
       result.palette = ReadPalette(value);
       continue;
     }
+    if (key == kLoopKey) {
+      result.loop = ReadLoop(value, result.loop);
+      continue;
+    }
     const std::vector<std::string_view> groups = Groups();
     if (std::find(groups.begin(), groups.end(), key) == groups.end()) {
       std::vector<std::string_view> known(kTopLevelValues.begin(), kTopLevelValues.end());
+      known.push_back(kLoopKey);
       known.insert(known.end(), groups.begin(), groups.end());
       RefuseUnknown(key, value, known);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/effect_settings.h"
+#include "settings/loop_mode.h"
 #include "settings/palette_choice.h"
 
 namespace torvelin {
@@ -13,6 +14,8 @@ namespace torvelin {
 struct Preset {
   EffectSettings settings;
   PaletteSelection palette = PaletteKind::Fire;
+  // How an export of it ends (format 2 on; older files restart).
+  LoopChoice loop;
   bool operator==(const Preset&) const = default;
 };
 
@@ -23,7 +26,8 @@ class PresetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Version 2 can hold a palette of the user's own; version 1 files still load.
+// Version 2 can hold a palette of the user's own and how an export ends;
+// version 1 files still load.
 inline constexpr int kPresetFormatVersion = 2;
 
 // JSON text of a preset, with a format version and meaningful keys.

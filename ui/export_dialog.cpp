@@ -17,6 +17,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "export/export_formats.h"
 #include "export/exporter.h"
@@ -69,15 +70,17 @@ QString GifDelayText(int32_t framesPerSecond) {
 }
 
 ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int32_t frameHeight,
-                           int32_t frameCount, QWidget* parent)
+                           int32_t frameCount, QWidget* parent, LoopPreviewer previewLoop)
     : QDialog(parent),
       frameWidth_(frameWidth),
       frameHeight_(frameHeight),
       frameCount_(frameCount),
+      cycleFrameCount_(frameCount),
       chooseFolder_([](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, QStringLiteral("Папка для экспорта"),
                                                  start);
-      }) {
+      }),
+      previewLoop_(std::move(previewLoop)) {
   setObjectName(QStringLiteral("ExportDialog"));
   setWindowTitle(QStringLiteral("Экспорт"));
   const ExportOptions& options = initial.options;
@@ -104,6 +107,19 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
   gifDelayLabel_ = new QLabel(this);
   gifDelayLabel_->setObjectName(QStringLiteral("GifDelay"));
+
+  loopModeBox_ = new QComboBox(this);
+  loopModeBox_->setObjectName(QStringLiteral("LoopMode"));
+  for (const LoopModeInfo& info : kLoopModes) {
+    loopModeBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.mode));
+  }
+  loopModeBox_->setCurrentIndex(loopModeBox_->findData(static_cast<int>(initial.loop.mode)));
+  crossfadeFramesBox_ =
+      NumberBox(this, "CrossfadeFrames", kCrossfadeFrames, initial.loop.crossfadeFrames);
+  crossfadeFramesBox_->setSuffix(QStringLiteral(" кадр."));
+  loopJumpLabel_ = new QLabel(this);
+  loopJumpLabel_->setObjectName(QStringLiteral("LoopJump"));
+  loopJumpLabel_->setWordWrap(true);
 
   transparentCheck_ = new QCheckBox(QStringLiteral("Прозрачный фон"), this);
   transparentCheck_->setObjectName(QStringLiteral("Transparent"));
@@ -134,6 +150,10 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   fpsRow->addWidget(framesPerSecondBox_);
   fpsRow->addWidget(gifDelayLabel_, 1);
 
+  auto* loopRow = new QHBoxLayout;
+  loopRow->addWidget(loopModeBox_, 1);
+  loopRow->addWidget(crossfadeFramesBox_);
+
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Формат"), formatBox_);
   form->addRow(QStringLiteral("Раскладка"), layoutBox_);
@@ -144,6 +164,8 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   form->addRow(QString(), transparentCheck_);
   form->addRow(QString(), jsonCheck_);
   form->addRow(QStringLiteral("Кадров/сек (GIF, JSON)"), fpsRow);
+  form->addRow(QStringLiteral("Конец цикла"), loopRow);
+  form->addRow(QString(), loopJumpLabel_);
   form->addRow(QStringLiteral("Папка"), folderRow);
   form->addRow(QStringLiteral("Имя файла"), fileNameEdit_);
 
@@ -158,6 +180,8 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   for (QComboBox* box : {formatBox_, layoutBox_}) {
     connect(box, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
   }
+  connect(loopModeBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::RefreshLoop);
+  connect(crossfadeFramesBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
   for (QSpinBox* box : {columnsBox_, spacingBox_, borderBox_, scaleBox_, framesPerSecondBox_}) {
     connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   }
@@ -167,6 +191,17 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
     connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
   }
+  RefreshLoop();
+}
+
+void ExportDialog::RefreshLoop() {
+  const LoopChoice loop = Choices().loop;
+  crossfadeFramesBox_->setEnabled(loop.mode == LoopMode::Crossfade);
+  LoopPreview preview{cycleFrameCount_, QString(), true};
+  if (previewLoop_) preview = previewLoop_(loop);
+  frameCount_ = preview.valid ? preview.frameCount : cycleFrameCount_;
+  loopValid_ = preview.valid;
+  loopJumpLabel_->setText(preview.text);
   Refresh();
 }
 
@@ -188,6 +223,8 @@ ExportChoices ExportDialog::Choices() const {
   choices.framesPerSecond = framesPerSecondBox_->value();
   choices.folder = folderEdit_->text();
   choices.name = fileNameEdit_->text();
+  choices.loop.mode = static_cast<LoopMode>(loopModeBox_->currentData().toInt());
+  choices.loop.crossfadeFrames = crossfadeFramesBox_->value();
   return choices;
 }
 
@@ -237,7 +274,7 @@ void ExportDialog::Refresh() {
   gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));
   previewLabel_->setText(PreviewText());
   buttons_->button(QDialogButtonBox::Ok)
-      ->setEnabled(!fileNameEdit_->text().trimmed().isEmpty() &&
+      ->setEnabled(loopValid_ && !fileNameEdit_->text().trimmed().isEmpty() &&
                    !folderEdit_->text().trimmed().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "export/export_options.h"
 #include "settings/effect_settings.h"
+#include "settings/loop_mode.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +28,18 @@ struct ExportChoices {
   QString folder;
   // Without extension; the format's extension is added unless already there.
   QString name = QStringLiteral("fire");
+  // How the exported cycle ends; a loaded preset sets it.
+  LoopChoice loop;
+};
+
+// What a loop mode gives for the cycle about to be exported: its frame
+// count and a line that measures it (the loop jump, or whether a one-shot
+// ends black); `valid` is false when the mode cannot be used (the line then
+// says why).
+struct LoopPreview {
+  int32_t frameCount = 0;
+  QString text;
+  bool valid = true;
 };
 
 // The user's Pictures folder if it exists, else the home folder.
@@ -43,15 +56,20 @@ QString GifDelayText(int32_t framesPerSecond);
 // The export choices, with a live preview of the sheet's size in pixels for
 // frames of the given size and count. Its controls are reached by object
 // name: Format, Layout, Columns, Spacing, Border, Scale, Transparent, Json,
-// FramesPerSecond, GifDelay, Folder, BrowseFolder, FileName, Preview, Buttons.
+// FramesPerSecond, GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder,
+// BrowseFolder, FileName, Preview, Buttons.
 class ExportDialog : public QDialog {
   Q_OBJECT
 
  public:
   using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  // Renders the cycle the way a loop choice says and measures it.
+  using LoopPreviewer = std::function<LoopPreview(const LoopChoice& loop)>;
 
+  // Without a previewer every mode keeps `frameCount` frames and nothing is
+  // measured.
   ExportDialog(const ExportChoices& initial, int32_t frameWidth, int32_t frameHeight,
-               int32_t frameCount, QWidget* parent = nullptr);
+               int32_t frameCount, QWidget* parent = nullptr, LoopPreviewer previewLoop = {});
 
   // The choices as shown; options that do not apply to the chosen format
   // (a transparent BMP, metadata beside a GIF) are switched off.
@@ -64,6 +82,8 @@ class ExportDialog : public QDialog {
  private:
   ExportFormat CurrentFormat() const;
   void Refresh();
+  // Measures the chosen loop mode again, then refreshes.
+  void RefreshLoop();
   void ChooseFolder();
 
   QComboBox* formatBox_;
@@ -76,6 +96,9 @@ class ExportDialog : public QDialog {
   QCheckBox* jsonCheck_;
   QSpinBox* framesPerSecondBox_;
   QLabel* gifDelayLabel_;
+  QComboBox* loopModeBox_;
+  QSpinBox* crossfadeFramesBox_;
+  QLabel* loopJumpLabel_;
   QLineEdit* folderEdit_;
   QPushButton* browseButton_;
   QLineEdit* fileNameEdit_;
@@ -85,7 +108,10 @@ class ExportDialog : public QDialog {
   int32_t frameWidth_;
   int32_t frameHeight_;
   int32_t frameCount_;
+  int32_t cycleFrameCount_;
+  bool loopValid_ = true;
   FolderChooser chooseFolder_;
+  LoopPreviewer previewLoop_;
 };
 
 }  // namespace torvelin::ui

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -41,13 +42,24 @@
 namespace torvelin::ui {
 
 // What a row of the layout creates.
-enum class ControlKind { Label, Group, Number, Toggle, Button, Bevel, PaintArea, PaletteStrip };
+enum class ControlKind {
+  Label,
+  Group,
+  Number,
+  Toggle,
+  Button,
+  Bevel,
+  PaintArea,
+  PaletteStrip,
+  List,
+};
 
 using GroupSlot = QGroupBox* MainForm::*;
 using Handler = void (MainForm::*)();
 // The window member that keeps a control the code refers to once built.
-using ControlSlot = std::variant<std::monostate, QGroupBox * MainForm::*, SpinEdit * MainForm::*,
-                                 QPushButton * MainForm::*, PaintBox * MainForm::*>;
+using ControlSlot =
+    std::variant<std::monostate, QGroupBox * MainForm::*, SpinEdit * MainForm::*,
+                 QPushButton * MainForm::*, PaintBox * MainForm::*, QComboBox * MainForm::*>;
 
 struct ControlRow {
   ControlKind kind;
@@ -195,6 +207,19 @@ ControlRow PaletteStrip(GroupSlot parent, PaintBox* MainForm::*member, std::stri
       .Keep(member);
 }
 
+// A drop-down list; `onActivated` runs when the user picks an entry.
+ControlRow List(GroupSlot parent, QComboBox* MainForm::*member, std::string_view name, QRect place,
+                int tab, Handler onActivated) {
+  return ControlRow{.kind = ControlKind::List,
+                    .parent = parent,
+                    .name = name,
+                    .caption = "",
+                    .place = place,
+                    .tab = tab,
+                    .handler = onActivated}
+      .Keep(member);
+}
+
 void KeepIn(MainForm&, std::monostate, QWidget*) {}
 template <class Widget>
 void KeepIn(MainForm& form, Widget* MainForm::*member, QWidget* widget) {
@@ -231,6 +256,21 @@ void SetBoxRange(SpinEdit& box, SettingRange range) {
 
 }  // namespace
 
+QString LoopMeasureText(const CycleFrames& cycle) {
+  const QString frames = QStringLiteral("Кадров: %1. ").arg(cycle.frames.size());
+  if (cycle.mode == LoopMode::OneShot) {
+    if (cycle.lastFrameHeat == 0) return frames + QStringLiteral("Последний кадр чёрный.");
+    return frames + QStringLiteral("Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
+                        .arg(cycle.lastFrameHeat);
+  }
+  const double jump = LoopJump(cycle.frames);
+  QString text = frames + QStringLiteral("Скачок петли: %1").arg(jump, 0, 'f', 2);
+  if (jump > kVisibleLoopJump) {
+    text += QStringLiteral(" (заметен: больше %1)").arg(kVisibleLoopJump, 0, 'f', 1);
+  }
+  return text;
+}
+
 int32_t PauseMs(int32_t framesPerSecond) {
   return FrameTime(1000, framesPerSecond);
 }
@@ -244,12 +284,14 @@ MainForm::MainForm(QWidget* parent)
   windowFont.setPixelSize(kFontPixelSize);
   setFont(windowFont);
   FillBackground(this, kWindowColor);
-  // With common window decorations this makes the outer size 542 x 454.
-  setFixedSize(534, 427);
+  // With common window decorations this makes the outer size 542 x 484:
+  // the bottom row of presets and the sources' centre grew it by 30 pixels.
+  setFixedSize(534, 457);
   move(44, 3);
 
   CreateControls();
   SetPalette(palette_);
+  FillPresetList();
 
   passTimer_.setSingleShot(true);
   passTimer_.setTimerType(Qt::PreciseTimer);
@@ -369,6 +411,15 @@ void MainForm::CreateControls() {
              &F::SavePresetButtonClick),
       Button(kWindow, "LoadPresetButton", "Загрузить пресет…", {8, 405, 173, 19}, 0,
              &F::LoadPresetButtonClick),
+
+      // A row the window grew for: the shipped presets and the sources' centre.
+      Label(kWindow, "PresetLabel", "Пресет", {8, 434, 40, 13}),
+      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::PresetListActivated),
+      Label(kWindow, "SourceCenterLabel", "Центр источников, %", {196, 434, 104, 13}),
+      Label(kWindow, "SourceCenterXLabel", "X", {304, 434, 9, 13}),
+      Number(kWindow, &S::sourceCenterX, {315, 430, 49, 22}, 31),
+      Label(kWindow, "SourceCenterYLabel", "Y", {372, 434, 9, 13}),
+      Number(kWindow, &S::sourceCenterY, {383, 430, 49, 22}, 32),
   };
 
   std::vector<std::pair<int, QWidget*>> tabOrder;
@@ -439,6 +490,11 @@ QWidget* MainForm::CreateControl(const ControlRow& row, QWidget* parent) {
       bevel->setFrameShape(QFrame::VLine);
       bevel->setFrameShadow(QFrame::Sunken);
       return bevel;
+    }
+    case ControlKind::List: {
+      auto* list = Place<QComboBox>(parent, row);
+      if (row.handler != nullptr) connect(list, &QComboBox::activated, this, row.handler);
+      return list;
     }
     case ControlKind::PaintArea: {
       auto* area = Place<PaintBox>(parent, row);
@@ -607,7 +663,8 @@ void MainForm::ExportButtonClick() {
   // Until the user picks a rate of their own, exports run at the window's.
   if (!exportAccepted_) initial.framesPerSecond = player_.Settings().framesPerSecond;
   const FireEngine& engine = player_.Engine();
-  ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this);
+  ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this,
+                      [this](const LoopChoice& loop) { return PreviewLoop(loop); });
   if (!runExportDialog_(dialog)) return;
   exportChoices_ = dialog.Choices();
   exportAccepted_ = true;
@@ -628,9 +685,10 @@ void MainForm::ExportButtonClick() {
             job->total = std::max<int64_t>(total, 1);
             return !job->cancelled;
           };
-          CycleFrames cycle = RenderNextCycle(live, report);
+          CycleFrames cycle = RenderNextCycle(live, choices.loop, report);
           cycle.framesPerSecond = choices.framesPerSecond;
           job->seamless = cycle.seamless;
+          job->measure = LoopMeasureText(cycle);
           job->plan = PlanExport(cycle, palette, choices.options, output, report);
         } catch (...) {
           job->error = std::current_exception();
@@ -643,6 +701,7 @@ void MainForm::ExportButtonClick() {
 
   QStringList written;
   bool seamless = job->seamless;
+  const QString measure = job->measure;
   try {
     if (job->error) std::rethrow_exception(job->error);
     WriteFilesAtomically(job->plan.contents);
@@ -661,6 +720,7 @@ void MainForm::ExportButtonClick() {
   constexpr int kListed = 4;
   for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
   if (written.size() > kListed) note += QStringLiteral("\n…");
+  note += QStringLiteral("\n") + measure;
   if (!seamless) {
     note += QStringLiteral(
         "\n\nЦикл не замыкается без шва: он начинается с тепла, которое оставил другой "
@@ -694,7 +754,7 @@ void MainForm::ShowExportProgress(ExportJob& job) {
 
 Preset MainForm::CurrentPreset() const {
   // The player keeps its settings clamped, so the file always loads again.
-  return {player_.Settings(), palette_};
+  return {player_.Settings(), palette_, exportChoices_.loop};
 }
 
 void MainForm::ApplyPreset(const Preset& preset) {
@@ -710,6 +770,46 @@ void MainForm::ApplyPreset(const Preset& preset) {
   }
   SetPalette(preset.palette);
   SpinEdit2Change();
+  // The next export starts from the preset's way of ending.
+  exportChoices_.loop = preset.loop;
+}
+
+LoopPreview MainForm::PreviewLoop(const LoopChoice& loop) const {
+  if (!player_.Started()) return {player_.Engine().Frames(), QString(), true};
+  try {
+    const CycleFrames cycle = RenderNextCycle(player_, loop);
+    return {static_cast<int32_t>(cycle.frames.size()), LoopMeasureText(cycle), true};
+  } catch (const std::exception& error) {
+    return {0, QString::fromUtf8(error.what()), false};
+  }
+}
+
+void MainForm::FillPresetList() {
+  presetList_->clear();
+  const QString folder = ShippedPresetFolder();
+  if (folder.isEmpty()) {
+    presetList_->addItem(QStringLiteral("(нет пресетов)"));
+    presetList_->setEnabled(false);
+    return;
+  }
+  const QDir dir(folder);
+  for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    presetList_->addItem(QFileInfo(file).completeBaseName(), dir.filePath(file));
+  }
+  // Nothing is loaded until the user picks one.
+  presetList_->setPlaceholderText(QStringLiteral("выбрать…"));
+  presetList_->setCurrentIndex(-1);
+}
+
+void MainForm::PresetListActivated() {
+  const QString path = presetList_->currentData().toString();
+  if (path.isEmpty()) return;
+  try {
+    ApplyPreset(LoadPreset(ToFilesystemPath(path)));
+  } catch (const std::exception& error) {
+    ReportError(QStringLiteral("Preset not loaded: ") + QString::fromUtf8(error.what()) +
+                QLatin1Char('.'));
+  }
 }
 
 void MainForm::SavePresetButtonClick() {

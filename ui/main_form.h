@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "export/cycle_render.h"
 #include "export/exporter.h"
 #include "player/player.h"
 #include "settings/effect_settings.h"
@@ -19,6 +20,7 @@
 #include "ui/export_dialog.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPainter;
 class QProxyStyle;
@@ -47,6 +49,7 @@ struct ExportJob {
   // Written by the worker before `finished`, read after it.
   ExportPlan plan;
   bool seamless = true;
+  QString measure;
   std::exception_ptr error;
 
   void Start() {
@@ -54,6 +57,10 @@ struct ExportJob {
     started.notify_one();
   }
 };
+
+// "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
+// exported cycle, or whether a one-shot ends black.
+QString LoopMeasureText(const CycleFrames& cycle);
 
 // The program's one window: every effect setting, the palette and seed
 // buttons, the save button and the animation area, driving one Player.
@@ -134,6 +141,8 @@ class MainForm : public QWidget {
   void SavePaletteButtonClick();
   // Applies from the next frame on, as the palette buttons do.
   void SetPalette(const PaletteSelection& selection);
+  // Loads the shipped preset picked in the list.
+  void PresetListActivated();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -165,6 +174,10 @@ class MainForm : public QWidget {
   void ReportError(const QString& text);
   void ShowExportProgress(ExportJob& job);
   void PaintPalettePreview(QPainter& painter);
+  // Lists the shipped presets (the folder ShippedPresetFolder finds).
+  void FillPresetList();
+  // Renders the next cycle as `loop` says and measures it, for the dialog.
+  LoopPreview PreviewLoop(const LoopChoice& loop) const;
 
   Player player_;
   PaletteSelection palette_ = PaletteKind::Fire;
@@ -189,6 +202,7 @@ class MainForm : public QWidget {
   QPushButton* saveButton_ = nullptr;
   PaintBox* paintBox_ = nullptr;
   PaintBox* palettePreview_ = nullptr;
+  QComboBox* presetList_ = nullptr;
   // Every control that holds a setting, in layout order.
   std::vector<NumberControl> numberControls_;
   std::vector<ToggleControl> toggleControls_;

@@ -1,5 +1,6 @@
 #include "ui/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,18 @@ std::filesystem::path ToFilesystemPath(const QString& path) {
 #else
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
+
+QString ShippedPresetFolder() {
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  const QString candidates[] = {
+      programFolder.filePath(QStringLiteral(TORVELIN_INSTALLED_PRESETS)),
+      QStringLiteral(TORVELIN_SOURCE_PRESETS),
+  };
+  for (const QString& folder : candidates) {
+    if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
+  }
+  return {};
 }
 
 }  // namespace torvelin::ui

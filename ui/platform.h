@@ -15,4 +15,9 @@ uint32_t TickCountMs();
 
 std::filesystem::path ToFilesystemPath(const QString& path);
 
+// The folder of the presets that ship with the program: installed beside it
+// (share/torvelin/presets next to its bin folder), else the source tree's
+// presets/ when it runs from a build folder; empty when neither exists.
+QString ShippedPresetFolder();
+
 }  // namespace torvelin::ui

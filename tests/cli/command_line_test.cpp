@@ -37,6 +37,7 @@ TEST_P(CommandLineMapping, FlagSetsItsSettingOnly) {
   EXPECT_EQ(result.render->settings, expected.settings);
   EXPECT_EQ(result.render->palette, expected.palette);
   EXPECT_EQ(result.render->cycle, expected.cycle);
+  EXPECT_EQ(result.render->loop, expected.loop);
   EXPECT_EQ(result.render->output, expected.output);
 }
 
@@ -84,7 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RenderOptions& o) {
                       o.palette = CustomPalette{{{0, 0, 0, 0}, {255, 255, 128, 0}}, ""};
                     }},
-        MappingCase{{"--cycle", "100000"}, [](RenderOptions& o) { o.cycle = 100000; }}));
+        MappingCase{{"--cycle", "100000"}, [](RenderOptions& o) { o.cycle = 100000; }},
+        MappingCase{{"--center-x", "0"}, [](RenderOptions& o) { o.settings.sourceCenterX = 0; }},
+        MappingCase{{"--center-y", "100"},
+                    [](RenderOptions& o) { o.settings.sourceCenterY = 100; }},
+        MappingCase{{"--loop", "restart"}, [](RenderOptions&) {}},
+        MappingCase{{"--loop", "one-shot"},
+                    [](RenderOptions& o) { o.loop.mode = LoopMode::OneShot; }},
+        MappingCase{{"--loop", "crossfade"},
+                    [](RenderOptions& o) { o.loop.mode = LoopMode::Crossfade; }},
+        MappingCase{{"--loop", "crossfade:128"}, [](RenderOptions& o) {
+                      o.loop = {LoopMode::Crossfade, 128};
+                    }}));
+
+TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
+  for (const char* bad : {"", "pingpong", "crossfade:", "crossfade:0", "crossfade:129",
+                          "crossfade:4x", "one-shot:4", "restart:2", "Crossfade"}) {
+    const CommandLine result = ParseCommandLine({"--loop", bad, "-o", "a.png"}, "1.2.3");
+    EXPECT_FALSE(result.render.has_value()) << bad;
+    EXPECT_EQ(result.exitStatus, 2) << bad;
+    EXPECT_EQ(result.err, std::string("torvelin-render: --loop: ") + bad +
+                              " is not allowed; expected restart, one-shot, crossfade or "
+                              "crossfade:N with N in 1..128\n");
+  }
+}
 
 TEST(CommandLine, HelpAndVersionPrintAndExitZero) {
   const CommandLine version = ParseCommandLine({"--version"}, "1.2.3");

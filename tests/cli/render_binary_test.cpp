@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
+#include "export/cycle_render.h"
 #include "settings/preset.h"
 #include "tests/support/temp_folder.h"
 #include "version.h"
@@ -65,6 +67,20 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
   return run;
 }
 
+// What the renderer printed about the files, without its closing line on
+// how the cycle ends ("loop: ...").
+std::string FileLines(const std::string& out) {
+  const size_t loop = out.rfind("loop: ");
+  return loop == std::string::npos ? out : out.substr(0, loop);
+}
+
+// The closing line, without "loop: " and the newline.
+std::string LoopLine(const std::string& out) {
+  const size_t loop = out.rfind("loop: ");
+  if (loop == std::string::npos) return "";
+  return out.substr(loop + 6, out.size() - loop - 7);
+}
+
 struct BadArguments {
   std::vector<std::string> args;
   std::string message;
@@ -91,6 +107,8 @@ TEST_P(RendererRejects, WithStatusTwoAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Values, RendererRejects,
     ::testing::Values(
+        BadArguments{{"--frames", "4", "--loop", "crossfade:8"},
+                     "a crossfade of 8 frames does not fit a cycle of 4 frames; allowed is 1..4"},
         BadArguments{{"--frames", "200"},
                      "--frames: 200 is not allowed; expected an integer in 1..128"},
         BadArguments{{"--frames", "0"},
@@ -183,7 +201,7 @@ TEST(Renderer, DefaultRunWritesA1024By64Strip) {
   const auto path = folder / "out.bmp";
   const ProcessResult run = Render({"-o", path.string()}, folder.Path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, path.string() + ": 1024 x 64 pixels\n");
+  EXPECT_EQ(FileLines(run.out), path.string() + ": 1024 x 64 pixels\n");
   const std::vector<uint8_t> bytes = ReadBytes(path);
   ASSERT_EQ(bytes.size(), 54u + 1024u * 3u * 64u);
   EXPECT_EQ(bytes[18] | bytes[19] << 8, 1024);
@@ -235,14 +253,14 @@ TEST(Renderer, SaysWhenTheCycleWillNotLoopSeamlessly) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("does not loop seamlessly") != std::string::npos, c.noted) << run.err;
   }
-  // The cycle the note points to loops: asking for it draws no note.
+  // The cycle the note points to loops: asking for it draws no seam note.
   const ProcessResult first = Render({"-o", path.string()}, folder.Path());
   const auto at = first.err.find("use --cycle ");
   ASSERT_NE(at, std::string::npos) << first.err;
   const std::string cycle = first.err.substr(at + 12, first.err.find(',', at) - at - 12);
   const ProcessResult suggested = Render({"--cycle", cycle, "-o", path.string()}, folder.Path());
   EXPECT_EQ(suggested.status, 0);
-  EXPECT_EQ(suggested.err, "");
+  EXPECT_EQ(suggested.err.find("does not loop seamlessly"), std::string::npos) << suggested.err;
 }
 
 TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {
@@ -301,17 +319,63 @@ TEST(Renderer, PrintsEveryFileWrittenWithItsSize) {
       folder.Path());
   ASSERT_EQ(frames.status, 0) << frames.err;
   const std::string dir = folder.Path().string() + "/";
-  EXPECT_EQ(frames.out, dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" +
-                            dir + "f_2.png: 128 x 128 pixels\n" + dir +
-                            "f.json: sprite-sheet metadata\n");
+  EXPECT_EQ(FileLines(frames.out),
+            dir + "f_0.png: 128 x 128 pixels\n" + dir + "f_1.png: 128 x 128 pixels\n" + dir +
+                "f_2.png: 128 x 128 pixels\n" + dir + "f.json: sprite-sheet metadata\n");
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_0.png", "f_1.png", "f_2.png", "f.json"}));
 
   const ProcessResult gif = Render({"--frames", "3", "-o", dir + "a.gif"}, folder.Path());
-  EXPECT_EQ(gif.out, dir + "a.gif: 64 x 64 pixels, 3 frames of 7 cs\n");
+  EXPECT_EQ(FileLines(gif.out), dir + "a.gif: 64 x 64 pixels, 3 frames of 7 cs\n");
   const ProcessResult grid = Render(
       {"--frames", "3", "--layout", "grid", "--columns", "2", "--border", "1", "-o", dir + "g.png"},
       folder.Path());
-  EXPECT_EQ(grid.out, dir + "g.png: 130 x 130 pixels\n");
+  EXPECT_EQ(FileLines(grid.out), dir + "g.png: 130 x 130 pixels\n");
+}
+
+// The closing line gives the loop mode, the frame count and the measure the
+// library computes for the same cycle.
+TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
+  TempFolder folder;
+  const std::string out = (folder / "a.gif").string();
+  EffectSettings settings;
+  settings.frames = 10;
+  settings.clearField = true;
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  const struct {
+    std::vector<std::string> args;
+    LoopChoice loop;
+  } cases[] = {
+      {{}, {}},
+      {{"--loop", "crossfade:6"}, {LoopMode::Crossfade, 6}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--frames", "10", "--clear", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, c.loop);
+    std::ostringstream expected;
+    expected << LoopModeName(c.loop.mode) << (c.loop.mode == LoopMode::Crossfade ? " 6" : "")
+             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2)
+             << LoopJump(cycle.frames);
+    EXPECT_EQ(LoopLine(run.out), expected.str());
+    // Above the visible jump the note on seams gives the same number.
+    const bool noted = run.err.find("loop jump") != std::string::npos;
+    EXPECT_EQ(noted, LoopJump(cycle.frames) > kVisibleLoopJump) << run.err;
+  }
+  settings.ringOuterSpeed = 10;
+  settings.ringInnerSpeed = 14;
+  const ProcessResult oneShot = Render({"--frames", "10", "--clear", "--outer-speed", "10",
+                                        "--inner-speed", "14", "--loop", "one-shot", "-o", out},
+                                       folder.Path());
+  ASSERT_EQ(oneShot.status, 0) << oneShot.err;
+  const size_t frames =
+      RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).frames.size();
+  EXPECT_GT(frames, 10u);
+  EXPECT_EQ(LoopLine(oneShot.out),
+            "one-shot, " + std::to_string(frames) + " frames, last frame black");
+  EXPECT_NE(oneShot.out.find(std::to_string(frames) + " frames of 7 cs"), std::string::npos);
+  EXPECT_EQ(oneShot.err, "");
 }
 
 TEST(Renderer, SavesAPresetWithoutRendering) {
@@ -529,8 +593,9 @@ TEST(Renderer, ImportedPaletteColoursTheFramesAndCanBeSavedAgain) {
               "--save-palette", dir + "out.hex", "--save-preset", dir + "p.json"},
              folder.Path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, dir + "a.bmp: 128 x 64 pixels\n" + dir + "p.json: preset\n" + dir +
-                         "out.hex: palette, 256 colours\n");
+  EXPECT_EQ(run.out,
+            dir + "a.bmp: 128 x 64 pixels\n" + dir + "p.json: preset\n" + dir +
+                "out.hex: palette, 256 colours\nloop: restart, 2 frames, loop jump 1.00\n");
   const Preset saved = LoadPreset(folder / "p.json");
   ASSERT_TRUE(saved.palette.IsCustom());
   EXPECT_EQ(saved.palette.custom->name, "in");

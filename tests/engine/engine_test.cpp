@@ -202,5 +202,104 @@ TEST(FireEngine, LiftOnAShortFieldIsATypedError) {
   EXPECT_THROW(engine.AdvanceFrame(), EngineError);
 }
 
+TEST(FireEngine, DefaultSourceCentreIsHalfTheFieldRoundedDown) {
+  for (const int32_t size : {1, 2, 3, 17, 63, 64, 65, 255, 256}) {
+    EffectSettings settings;
+    settings.fieldWidth = size;
+    settings.fieldHeight = 257 - size;
+    FireEngine engine(settings);
+    engine.StartAnimation();
+    EXPECT_EQ(engine.CenterX(), size / 2) << size;
+    EXPECT_EQ(engine.CenterY(), (257 - size) / 2) << size;
+  }
+}
+
+// The mean position of the heat one source leaves in its first frame.
+struct Centroid {
+  double x = 0;
+  double y = 0;
+};
+Centroid HeatCentroid(const HeatField& heat) {
+  Centroid c;
+  double total = 0;
+  for (int32_t y = 0; y < heat.Height(); ++y) {
+    for (int32_t x = 0; x < heat.Width(); ++x) {
+      const double cell = heat.At(x, y);
+      total += cell;
+      c.x += cell * x;
+      c.y += cell * y;
+    }
+  }
+  if (total > 0) c = {c.x / total, c.y / total};
+  return c;
+}
+
+TEST(FireEngine, EverySourceStartsAtTheSourceCentre) {
+  const struct {
+    const char* source;
+    bool sparks, lines, ring;
+  } cases[] = {
+      {"sparks", true, false, false}, {"lines", false, true, false}, {"ring", false, false, true}};
+  for (const auto& c : cases) {
+    EffectSettings settings;
+    settings.sparksOn = c.sparks;
+    settings.sparkAttempts = 20;
+    settings.linesOn = c.lines;
+    settings.lineAttempts = 40;
+    settings.lineSize = 4;  // short enough that the edges clip none
+    settings.ringOn = c.ring;
+    settings.decay = 0;
+    settings.sourceCenterX = 25;
+    settings.sourceCenterY = 70;
+    FireEngine engine(settings);
+    engine.StartAnimation();
+    EXPECT_EQ(engine.CenterX(), 16);
+    EXPECT_EQ(engine.CenterY(), 44);
+    engine.AdvanceFrame();
+    const Centroid centroid = HeatCentroid(engine.Heat());
+    EXPECT_NEAR(centroid.x, 16, 3) << c.source;
+    EXPECT_NEAR(centroid.y, 44, 3) << c.source;
+  }
+}
+
+TEST(FireEngine, SourceCentreMovesAtTheNextRestart) {
+  EffectSettings settings;
+  settings.frames = 4;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  engine.AdvanceFrame();
+  settings.sourceCenterX = 0;
+  settings.sourceCenterY = 100;
+  engine.ChangeSettings(settings);
+  while (!engine.RestartsNext()) {
+    engine.AdvanceFrame();
+    EXPECT_EQ(engine.CenterX(), 32);
+    EXPECT_EQ(engine.CenterY(), 32);
+  }
+  engine.AdvanceFrame();
+  EXPECT_EQ(engine.CenterX(), 0);
+  EXPECT_EQ(engine.CenterY(), 64);
+}
+
+TEST(FireEngine, RunningOnPastTheEndNeverRestarts) {
+  EffectSettings settings;
+  settings.frames = 5;
+  FireEngine engine(settings);
+  engine.StartAnimation();
+  for (int32_t k = 1; k <= 5; ++k) engine.AdvanceFrame();
+  for (int32_t k = 6; k <= 40; ++k) {
+    engine.AdvanceFrame(AtCycleEnd::RunOn);
+    EXPECT_EQ(engine.Frame(), k);
+    // No spark or line is born past the end, and those of the cycle are gone.
+    for (const auto& p : engine.Sparks().Particles()) EXPECT_EQ(p.Active, 0) << k;
+    for (const auto& l : engine.Lines().Lines()) EXPECT_EQ(l.Active, 0) << k;
+  }
+  // The ring kept growing and now lies outside the field: it is dead.
+  EXPECT_GT(engine.RingSource().InnerRadius, 46.0f);
+  EXPECT_TRUE(AllZero(Snapshot(engine)));
+  engine.AdvanceFrame();
+  EXPECT_EQ(engine.Frame(), 1);  // a plain advance restarts
+}
+
 }  // namespace
 }  // namespace torvelin

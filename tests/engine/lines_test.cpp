@@ -61,7 +61,7 @@ TEST(Lines, CreatedOnlyIfTheyCanDieBeforeTheCycleEnds) {
   for (int32_t frame = 1; frame <= 16; ++frame) {
     LinePool pool;
     RandomGenerator g;
-    pool.SpawnLines(field, frame, 16, LineSettings{}, g);
+    pool.SpawnLines(32, 32, frame, 16, LineSettings{}, g);
     const bool any = std::any_of(pool.Lines().begin(), pool.Lines().end(),
                                  [](const TLine& l) { return l.Active != 0; });
     EXPECT_EQ(any, frame <= 12) << frame;
@@ -74,7 +74,7 @@ TEST(Lines, FullPoolDrawsNothing) {
   LinePool pool;
   for (int i = 0; i < LinePool::kSlots; ++i) pool.InitLine(i, 1, 1, 2, 2, 5);
   RandomGenerator g;
-  pool.SpawnLines(field, 1, 16, {3000, 12, 3}, g);
+  pool.SpawnLines(32, 32, 1, 16, {3000, 12, 3}, g);
   EXPECT_EQ(g.RandSeed, 0u);
 }
 
@@ -84,7 +84,7 @@ TEST(Lines, ContinueWithoutParentTriesFortyTimesThenUsesTheCentre) {
     LinePool pool;
     RandomGenerator g;
     g.RandSeed = 99;
-    pool.ContinueLine(field, size, 3, g);
+    pool.ContinueLine(32, 24, size, 3, g);
     RandomGenerator ref;
     ref.RandSeed = 99;
     for (int i = 0; i < 40; ++i) ref.Random(80);
@@ -121,7 +121,7 @@ TEST(Lines, ContinuationStartsAtTheParentsEndAndPointsOutward) {
     }
     RandomGenerator g;
     g.RandSeed = seed;
-    pool.ContinueLine(field, size, 4, g);
+    pool.ContinueLine(32, 32, size, 4, g);
     RandomGenerator ref;
     ref.RandSeed = seed;
     ref.Random(80);

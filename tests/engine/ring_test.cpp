@@ -40,7 +40,7 @@ TEST(Ring, DefaultsGrowNineOrTenPointsPerFrame) {
   RandomGenerator g;
   int32_t previous = ring.PointCount(30);
   for (int frame = 2; frame <= 128; ++frame) {
-    ring.DrawRing(field, RingSettings{}, g);
+    ring.DrawRing(field, 32, 32, RingSettings{}, g);
     const int32_t count = ring.PointCount(30);
     EXPECT_TRUE(count - previous == 9 || count - previous == 10) << frame << ": " << count;
     previous = count;
@@ -53,7 +53,7 @@ TEST(Ring, RadiiAdvanceEvenWhenNothingIsDrawn) {
   ring.Reset(20, 10);
   HeatField field(64, 64);
   RandomGenerator g;
-  ring.DrawRing(field, {-7, 3, 30}, g);
+  ring.DrawRing(field, 32, 32, {-7, 3, 30}, g);
   EXPECT_EQ(g.RandSeed, 0u);
   EXPECT_FLOAT_EQ(ring.InnerRadius, 20.6f);
   EXPECT_FLOAT_EQ(ring.OuterRadius, 8.6f);
@@ -65,7 +65,7 @@ TEST(Ring, CollapsedRingDrawsTheCentreCell) {
   ring.Reset(-4, -1);
   HeatField field(64, 40);
   RandomGenerator g;
-  ring.DrawRing(field, {1, 1, 50}, g);
+  ring.DrawRing(field, 32, 20, {1, 1, 50}, g);
   EXPECT_EQ(g.RandSeed, testing::StateAfter(0, 3));
   EXPECT_GE(field.At(32, 20), 254);
   EXPECT_EQ(
@@ -79,7 +79,7 @@ TEST(Ring, PointsLieInTheBandAndOutsidePointsDrawNoHeat) {
   ring.Reset(10, 15);
   HeatField field(64, 64);
   RandomGenerator g;
-  ring.DrawRing(field, RingSettings{}, g);
+  ring.DrawRing(field, 32, 32, RingSettings{}, g);
   int64_t hot = 0;
   for (int32_t y = 0; y < 64; ++y) {
     for (int32_t x = 0; x < 64; ++x) {
@@ -99,7 +99,7 @@ TEST(Ring, PointsLieInTheBandAndOutsidePointsDrawNoHeat) {
   small.Reset(10, 15);
   HeatField tiny(4, 4);
   RandomGenerator t;
-  small.DrawRing(tiny, RingSettings{}, t);
+  small.DrawRing(tiny, 2, 2, RingSettings{}, t);
   EXPECT_EQ(t.RandSeed, testing::StateAfter(0, 119 * 2));
 }
 

@@ -52,6 +52,8 @@ const NumberKey kNumberKeys[] = {
     {"ring", "outerSpeed", &S::ringOuterSpeed, RangeOf(&EffectSettings::ringOuterSpeed)},
     {"ring", "innerSpeed", &S::ringInnerSpeed, RangeOf(&EffectSettings::ringOuterSpeed)},
     {"ring", "density", &S::ringDensity, RangeOf(&EffectSettings::ringDensity)},
+    {"center", "x", &S::sourceCenterX, {0, 100}},
+    {"center", "y", &S::sourceCenterY, {0, 100}},
 };
 
 struct FlagKey {
@@ -251,6 +253,15 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"future version",
        R"({"format":"torvelin-preset","version":3,"glow":{"on":true}})",
        {"version", "3", "1..2"}},
+      {"loop mode unknown",
+       head + R"("loop":{"mode":"pingpong"}})",
+       {"loop.mode", "\"pingpong\"", "restart, crossfade, one-shot"}},
+      {"loop mode not a string", head + R"("loop":{"mode":1}})", {"loop.mode", "1"}},
+      {"crossfade of no frames",
+       head + R"("loop":{"crossfadeFrames":0}})",
+       {"loop.crossfadeFrames", "0", "1..128"}},
+      {"unknown loop key", head + R"("loop":{"frames":4}})", {"loop.frames", "mode"}},
+      {"loop not an object", head + R"("loop":"crossfade"})", {"loop", "object"}},
       {"missing version", R"({"format":"torvelin-preset"})", {"version", "missing"}},
       {"version as text", R"({"format":"torvelin-preset","version":"1"})", {"version", "\"1\""}},
       {"malformed JSON", head + R"("ring":{"density":20})", {"malformed JSON"}},
@@ -326,6 +337,36 @@ TEST(PresetJson, Version1PresetsStillLoad) {
   expected.palette = PaletteKind::Electra;
   expected.settings.frames = 9;
   EXPECT_EQ(read, expected);
+}
+
+TEST(PresetJson, LoopModeIsReadAndAFileWithoutOneRestarts) {
+  // A file of the first format knows no loop modes: it restarts.
+  const Preset old = PresetFromJson(R"({"format":"torvelin-preset","version":1,
+      "palette":"electra","ring":{"density":44}})");
+  EXPECT_EQ(old.loop, LoopChoice{});
+  EXPECT_EQ(old.settings.ringDensity, 44);
+  const struct {
+    const char* json;
+    LoopChoice loop;
+  } cases[] = {
+      {R"({"mode":"restart"})", {LoopMode::Restart, 8}},
+      {R"({"mode":"one-shot"})", {LoopMode::OneShot, 8}},
+      {R"({"mode":"crossfade","crossfadeFrames":16})", {LoopMode::Crossfade, 16}},
+      {R"({"crossfadeFrames":128})", {LoopMode::Restart, 128}},
+  };
+  for (const auto& c : cases) {
+    Json json = Header();
+    json["version"] = 2;
+    json["loop"] = Json::parse(c.json);
+    EXPECT_EQ(PresetFromJson(json.dump(), Preset{}).loop, c.loop) << c.json;
+  }
+  for (const LoopChoice loop :
+       {LoopChoice{LoopMode::OneShot, 3}, LoopChoice{LoopMode::Crossfade, 1}}) {
+    Preset preset = Unusual();
+    preset.loop = loop;
+    EXPECT_EQ(PresetFromJson(PresetToJson(preset)), preset);
+    EXPECT_EQ(Json::parse(PresetToJson(preset))["loop"]["mode"], LoopModeName(loop.mode));
+  }
 }
 
 TEST(PresetFile, SaveThenLoad) {

@@ -33,7 +33,10 @@ inline Preset EverySettingChanged() {
   s.ringOuterSpeed = -17;
   s.ringInnerSpeed = 13;
   s.ringDensity = 88;
+  s.sourceCenterX = 17;
+  s.sourceCenterY = 83;
   preset.palette = PaletteKind::Portal;
+  preset.loop = {LoopMode::Crossfade, 12};
   return preset;
 }
 

@@ -681,6 +681,86 @@ class ExportPresetsTest : public QObject {
     QCOMPARE(loaded.settings.sparkAttempts, torvelin::RangeOf(&EffectSettings::sparkAttempts).min);
   }
 
+  // The shipped presets are listed by name; picking one loads it as if
+  // typed, and the next export starts from its loop mode and measures it.
+  void shippedPresetsLoadWithOneClick() {
+    const QDir folder(torvelin::ui::ShippedPresetFolder());
+    QVERIFY(folder.exists());
+    const QStringList files = folder.entryList({"*.json"}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 8);
+    Fixture fixture;
+    fixture.RunPasses(3);
+    auto* list = fixture.Get<QComboBox>("PresetList");
+    QCOMPARE(list->count(), files.size());
+    QCOMPARE(list->currentIndex(), -1);  // nothing loaded until picked
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    for (const char* name : {"campfire", "ring-blast"}) {
+      const int index = list->findText(QString::fromLatin1(name));
+      QVERIFY(index >= 0);
+      list->setCurrentIndex(index);
+      emit list->activated(index);
+      QCOMPARE(fixture.errors, QStringList{});
+      Preset expected = torvelin::LoadPreset(
+          torvelin::ui::ToFilesystemPath(folder.filePath(QString(name) + ".json")));
+      expected.settings.fieldWidth = EffectSettings{}.fieldWidth;
+      expected.settings.fieldHeight = EffectSettings{}.fieldHeight;
+      QCOMPARE(fixture.form->CurrentPreset(), expected);
+      QCOMPARE(fixture.form->LastExportChoices().loop, expected.loop);
+
+      // The dialog opens on the preset's mode and shows its measure.
+      ExportChoices seen;
+      QString measure;
+      fixture.form->SetExportDialogRunner([&](ExportDialog& dialog) {
+        seen = dialog.Choices();
+        measure = Control<QLabel>(dialog, "LoopJump")->text();
+        Control<QLineEdit>(dialog, "Folder")->setText(out.path());
+        Control<QLineEdit>(dialog, "FileName")->setText(QString::fromLatin1(name));
+        return true;
+      });
+      fixture.notes.clear();
+      fixture.Click("ExportButton");
+      QCOMPARE(fixture.errors, QStringList{});
+      QCOMPARE(seen.loop, expected.loop);
+      const bool oneShot = expected.loop.mode == torvelin::LoopMode::OneShot;
+      QVERIFY2(measure.contains(oneShot ? "Последний кадр чёрный" : "Скачок петли"),
+               qPrintable(measure));
+      QCOMPARE(fixture.notes.size(), 1);
+      QVERIFY2(fixture.notes[0].contains(measure), qPrintable(fixture.notes[0]));
+    }
+  }
+
+  // Each loop mode, as picked in the dialog, reaches the choices; a crossfade
+  // longer than the cycle is refused before anything is written.
+  void dialogLoopModes() {
+    ExportChoices initial;
+    initial.folder = QDir::tempPath();
+    std::vector<torvelin::LoopChoice> asked;
+    ExportDialog dialog(initial, 64, 64, 16, nullptr, [&](const torvelin::LoopChoice& loop) {
+      asked.push_back(loop);
+      const bool fits = loop.mode != torvelin::LoopMode::Crossfade || loop.crossfadeFrames <= 16;
+      return torvelin::ui::LoopPreview{loop.mode == torvelin::LoopMode::OneShot ? 30 : 16,
+                                       fits ? "measured" : "too long", fits};
+    });
+    auto* mode = Control<QComboBox>(dialog, "LoopMode");
+    auto* frames = Control<QSpinBox>(dialog, "CrossfadeFrames");
+    auto* ok = Control<QDialogButtonBox>(dialog, "Buttons")->button(QDialogButtonBox::Ok);
+    QCOMPARE(mode->count(), static_cast<int>(std::size(torvelin::kLoopModes)));
+    QVERIFY(!frames->isEnabled());
+    mode->setCurrentIndex(mode->findData(static_cast<int>(torvelin::LoopMode::OneShot)));
+    QCOMPARE(dialog.Choices().loop.mode, torvelin::LoopMode::OneShot);
+    QVERIFY(dialog.PreviewText().contains("30"));
+    mode->setCurrentIndex(mode->findData(static_cast<int>(torvelin::LoopMode::Crossfade)));
+    QVERIFY(frames->isEnabled());
+    frames->setValue(12);
+    QCOMPARE(dialog.Choices().loop, (torvelin::LoopChoice{torvelin::LoopMode::Crossfade, 12}));
+    QVERIFY(ok->isEnabled());
+    frames->setValue(17);
+    QCOMPARE(Control<QLabel>(dialog, "LoopJump")->text(), QStringLiteral("too long"));
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(asked.back(), (torvelin::LoopChoice{torvelin::LoopMode::Crossfade, 17}));
+  }
+
   void cancelledFileDialogsDoNothing() {
     Fixture fixture;
     fixture.RunPasses(1);

@@ -69,7 +69,7 @@ class MainFormTest : public QObject {
     MainForm form;
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Torvelin"));
-    QCOMPARE(form.size(), QSize(534, 427));
+    QCOMPARE(form.size(), QSize(534, 457));
     QCOMPARE(form.palette().color(QPalette::Window), QColor(128, 128, 128));
     for (QGroupBox* group : form.findChildren<QGroupBox*>()) {
       QVERIFY(group->autoFillBackground());
@@ -162,6 +162,14 @@ class MainFormTest : public QObject {
         {"Bevel1", "GroupBox4", {180, 36, 5, 81}, ""},
         {"Label16", "GroupBox4", {192, 40, 65, 13}, "Плотность %"},
         {"SpinEdit14", "GroupBox4", {264, 36, 49, 22}, "", 1, 100, 30},
+        // The row the window grew for, below everything above.
+        {"PresetLabel", "Form1", {8, 434, 40, 13}, "Пресет"},
+        {"PresetList", "Form1", {52, 430, 129, 22}, ""},
+        {"SourceCenterLabel", "Form1", {196, 434, 104, 13}, "Центр источников, %"},
+        {"SourceCenterXLabel", "Form1", {304, 434, 9, 13}, "X"},
+        {"SourceCenterX", "Form1", {315, 430, 49, 22}, "", 0, 100, 50, 5},
+        {"SourceCenterYLabel", "Form1", {372, 434, 9, 13}, "Y"},
+        {"SourceCenterY", "Form1", {383, 430, 49, 22}, "", 0, 100, 50, 5},
     };
     for (const Row& row : rows) {
       QTest::newRow(row.name) << row.name << row.parent << row.place << row.caption << row.min
@@ -369,7 +377,9 @@ class MainFormTest : public QObject {
     // Start from a palette other than the one under test.
     const PaletteKind other =
         palette.kind == PaletteKind::Fire ? PaletteKind::Portal : PaletteKind::Fire;
-    form.ApplyPreset({form.CurrentPreset().settings, other});
+    torvelin::Preset start = form.CurrentPreset();
+    start.palette = other;
+    form.ApplyPreset(start);
     QCOMPARE(form.CurrentPalette(), other);
     Control<QPushButton>(form, palette.control)->click();
     QCOMPARE(form.CurrentPalette(), palette.kind);

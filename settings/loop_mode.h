@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "settings/effect_settings.h"
+
+namespace torvelin {
+
+// How an exported cycle ends. The live animation and the save button always
+// restart; only exports (the renderer, the export dialog) follow this.
+enum class LoopMode {
+  Restart,    // the cycle as it plays, from its restart to its last frame
+  Crossfade,  // runs N frames longer and blends those into its first N
+  OneShot,    // runs on past its end without a restart until the field is black
+};
+
+struct LoopModeInfo {
+  LoopMode mode;
+  std::string_view name;     // in preset files and on the command line
+  std::string_view caption;  // in the export dialog
+};
+
+inline constexpr LoopModeInfo kLoopModes[] = {
+    {LoopMode::Restart, "restart", "Перезапуск цикла"},
+    {LoopMode::Crossfade, "crossfade", "Плавная петля"},
+    {LoopMode::OneShot, "one-shot", "Один раз, до чёрного"},
+};
+
+constexpr std::string_view LoopModeName(LoopMode mode) {
+  for (const LoopModeInfo& info : kLoopModes) {
+    if (info.mode == mode) return info.name;
+  }
+  return {};
+}
+
+constexpr std::optional<LoopMode> LoopModeFromName(std::string_view name) {
+  for (const LoopModeInfo& info : kLoopModes) {
+    if (info.name == name) return info.mode;
+  }
+  return std::nullopt;
+}
+
+// Blended frames of a crossfade; no more than the cycle has frames.
+inline constexpr SettingRange kCrossfadeFrames{1, 128};
+// How many frames a one-shot runs past its cycle's end at most.
+inline constexpr int32_t kOneShotLongestTail = 256;
+
+// The loop mode with its frame count (crossfade only).
+struct LoopChoice {
+  LoopMode mode = LoopMode::Restart;
+  int32_t crossfadeFrames = 8;
+  bool operator==(const LoopChoice&) const = default;
+};
+
+}  // namespace torvelin
