@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "export/cycle_render.h"
 #include "export/exporter.h"
+#include "export/sheet.h"
 #include "formats/gif.h"
 #include "io/atomic_write.h"
 #include "settings/preset.h"
@@ -30,9 +31,12 @@ void PrintWritten(const std::vector<torvelin::ExportedFile>& files,
                   << " cs\n";
         break;
       case torvelin::FileRole::Sheet:
-      case torvelin::FileRole::Frame:
+      case torvelin::FileRole::Frame: {
         std::cout << file.width << " x " << file.height << " pixels\n";
+        const std::string warning = torvelin::SheetSizeWarning(file.width, file.height);
+        if (!warning.empty()) std::cerr << "torvelin-render: warning: " << warning << "\n";
         break;
+      }
     }
   }
 }

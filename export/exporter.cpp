@@ -24,6 +24,10 @@ void CheckOptions(const FormatInfo& format, const ExportOptions& options, int32_
                             " file has no alpha channel; a transparent background needs "
                             "png, png-frames or gif");
   }
+  if (options.indexed && !format.allowsIndexed) {
+    throw ExportOptionError("an indexed picture needs png or png-frames, not " +
+                            std::string(format.name));
+  }
   if (options.json && !format.allowsMetadata) {
     throw ExportOptionError("sprite-sheet metadata describes a sheet or frame files, not a " +
                             std::string(format.name) + "; use png, png-frames or bmp with it");
@@ -42,6 +46,34 @@ void CheckFrames(const CycleFrames& cycle) {
 
 }  // namespace
 
+std::string FrameName(const std::string& pattern, const std::string& title, size_t index) {
+  std::string name;
+  bool hasFrame = false;
+  for (size_t at = 0; at < pattern.size();) {
+    const size_t open = pattern.find('{', at);
+    name += pattern.substr(at, open - at);
+    if (open == std::string::npos) break;
+    const size_t close = pattern.find('}', open);
+    const std::string field =
+        pattern.substr(open, close == std::string::npos ? close : close - open + 1);
+    if (field == "{frame}") {
+      name += std::to_string(index);
+      hasFrame = true;
+    } else if (field == "{title}") {
+      name += title;
+    } else {
+      throw ExportOptionError("frame names \"" + pattern + "\": " + field +
+                              " is not allowed; expected {frame} and optionally {title}");
+    }
+    at = open + field.size();
+  }
+  if (!hasFrame) {
+    throw ExportOptionError("frame names \"" + pattern +
+                            "\" need {frame}, or every frame gets the same name");
+  }
+  return name;
+}
+
 std::string NumberedName(const std::string& stem, size_t index, size_t count) {
   const size_t width = std::to_string(count - 1).size();
   std::string digits = std::to_string(index);
@@ -57,6 +89,7 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
   CheckFrames(cycle);
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
+  const std::filesystem::path folder = output.parent_path();
 
   const Image24& first = cycle.frames.front();
   const size_t count = cycle.frames.size();
@@ -65,8 +98,12 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
   std::vector<ExportedFile> files;
   SpriteSheetInfo info;
   info.alpha = options.transparent;
-  info.scale = options.scale;
   info.framesPerSecond = cycle.framesPerSecond;
+  info.layout = options.jsonLayout;
+  std::vector<std::string> frameNames;
+  if (options.json) {
+    for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
+  }
   const auto add = [&](const std::filesystem::path& path, FileRole role,
                        const SheetGeometry& geometry, std::span<const Image24> frames) {
     const PictureInput input{frames, geometry, options, palette, cycle.framesPerSecond};
@@ -79,26 +116,26 @@ std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& p
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
       add(output, FileRole::Sheet, geometry, cycle.frames);
-      info.image = name.string();
-      info.width = geometry.width;
-      info.height = geometry.height;
-      for (size_t k = 0; k < count; ++k) {
-        info.frames.push_back({NumberedName(stem, k, count), geometry.frames[k]});
+      SpritePicture& sheet = info.pictures.emplace_back(
+          SpritePicture{name.string(), geometry.width, geometry.height, {}});
+      for (size_t k = 0; k < frameNames.size(); ++k) {
+        sheet.frames.push_back({frameNames[k], geometry.frames[k]});
       }
       break;
     }
     case FormatKind::Sequence: {
       const SheetGeometry geometry =
-          SingleFrameGeometry(first.Width(), first.Height(), options.scale);
+          SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
         const std::string fileName = NumberedName(stem, k, count) + std::string(format.extension);
-        add(output.parent_path() / fileName, FileRole::Frame, geometry,
-            std::span(&cycle.frames[k], 1));
-        info.frames.push_back({fileName, geometry.frames.front()});
+        add(folder / fileName, FileRole::Frame, geometry, std::span(&cycle.frames[k], 1));
+        if (options.json) {
+          info.pictures.push_back({fileName,
+                                   geometry.width,
+                                   geometry.height,
+                                   {{frameNames[k], geometry.frames.front()}}});
+        }
       }
-      info.image = info.frames.front().filename;
-      info.width = geometry.width;
-      info.height = geometry.height;
       break;
     }
     case FormatKind::Animation: {
