@@ -135,7 +135,7 @@ async function checkPhaser(testCase, aseprite) {
           const shown = new Set();
           const player = this.add.sprite(-10 * w, 0, key);
           if (animation) {
-            player.on('animationupdate', (_a, frame) => shown.add(frame.textureFrame));
+            player.on('animationupdate', () => shown.add(player.frame.name));
             player.play(animation.key);
             shown.add(player.frame.name);
           }
