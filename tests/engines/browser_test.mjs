@@ -67,10 +67,16 @@ try {
   await page.waitForFunction('window.checksReady === true', { timeout: 20000 });
   const cases = readFileSync(join(exportsDir, 'cases.txt'), 'utf8').trim().split('\n')
     .map((line) => line.split(' '))
-    .map(([name, transparent, frames]) => ({ name, transparent: transparent === '1',
-      frames: Number(frames) }));
+    .map(([name, transparent, frames, kind]) => ({ name, transparent: transparent === '1',
+      frames: Number(frames), kind }));
+  // Sheets go to every loader; a sequence's metadata to Phaser's multiatlas.
+  const runs = [];
   for (const engine of ['phaserAtlas', 'phaserAseprite', 'pixi']) {
-    for (const c of cases) {
+    for (const c of cases.filter((x) => x.kind === 'sheet')) runs.push([engine, c]);
+  }
+  for (const c of cases.filter((x) => x.kind === 'frames')) runs.push(['phaserMultiatlas', c]);
+  for (const [engine, c] of runs) {
+    {
       const result = await page.evaluate(
         (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);
       const label = `${engine} ${c.name}`;

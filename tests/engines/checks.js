@@ -13,6 +13,7 @@ function urlOf(testCase, file) {
 
 // Frame names and rectangles in order, from either metadata layout.
 function framesOf(json) {
+  if (json.textures) return json.textures.flatMap((t) => framesOf(t));
   if (Array.isArray(json.frames)) {
     return json.frames.map((f) => ({ name: f.filename, rect: f.frame }));
   }
@@ -86,13 +87,14 @@ function sameRect(a, b) {
   return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
 }
 
-async function checkPhaser(testCase, aseprite) {
+async function checkPhaser(testCase, loader) {
+  const aseprite = loader === 'aseprite';
   const json = await (await fetch(urlOf(testCase, 's.json'))).json();
   const expected = framesOf(json);
   const errors = [];
   const { w, h } = expected[0].rect;
   const indices = sampleIndices(expected.length);
-  const key = `${testCase.name}-${aseprite ? 'aseprite' : 'atlas'}`;
+  const key = `${testCase.name}-${loader}`;
   const parsed = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
     const game = new Phaser.Game({
@@ -105,8 +107,13 @@ async function checkPhaser(testCase, aseprite) {
       render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
       scene: {
         preload() {
-          if (aseprite) this.load.aseprite(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
-          else this.load.atlas(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+          if (loader === 'aseprite') {
+            this.load.aseprite(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+          } else if (loader === 'multiatlas') {
+            this.load.multiatlas(key, urlOf(testCase, 's.json'), `/exports/${testCase.name}/`);
+          } else {
+            this.load.atlas(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+          }
         },
         create() {
           const texture = this.textures.get(key);
@@ -147,10 +154,10 @@ async function checkPhaser(testCase, aseprite) {
             if (shown.size >= expected.length || performance.now() - started > 8000) {
               drawnRow.then((image) => {
                 const drawn = pixelsOf(image, w * indices.length, h);
-                const size = { w: texture.source[0].width, h: texture.source[0].height };
+                const sizes = texture.source.map((source) => ({ w: source.width, h: source.height }));
                 clearTimeout(timer);
                 game.destroy(true);
-                resolve({ rects, animationFrames, shown: [...shown], drawn, size,
+                resolve({ rects, animationFrames, shown: [...shown], drawn, sizes,
                   renderer: game.config.renderType });
               });
             } else {
@@ -172,8 +179,9 @@ async function checkPhaser(testCase, aseprite) {
       errors.push(`frame "${e.name}" at ${JSON.stringify(got.rect)}, expected ${JSON.stringify(e.rect)}`);
     }
   }
-  if (parsed.size.w !== json.meta.size.w || parsed.size.h !== json.meta.size.h) {
-    errors.push(`texture ${parsed.size.w} x ${parsed.size.h}, metadata says ${json.meta.size.w} x ${json.meta.size.h}`);
+  const sizes = (json.textures || [json.meta]).map((t) => t.size);
+  if (JSON.stringify(parsed.sizes) !== JSON.stringify(sizes)) {
+    errors.push(`pictures ${JSON.stringify(parsed.sizes)}, metadata says ${JSON.stringify(sizes)}`);
   }
   const order = expected.map((e) => e.name).join(',');
   if (parsed.animationFrames.join(',') !== order) {
@@ -250,8 +258,9 @@ async function checkPixi(testCase) {
 
 window.runCheck = async (engine, testCase) => {
   try {
-    if (engine === 'phaserAtlas') return await checkPhaser(testCase, false);
-    if (engine === 'phaserAseprite') return await checkPhaser(testCase, true);
+    if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas');
+    if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite');
+    if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas');
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

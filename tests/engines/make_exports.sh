@@ -22,9 +22,11 @@ add() {
   common="--clear --frames $frames --scale $scale --palette $palette"
   # shellcheck disable=SC2086
   "$render" $common "$@" --json -o "$out/$name/s.png" >/dev/null
+  kind=sheet
+  case " $* " in *" png-frames "*) kind=frames ;; esac
   # shellcheck disable=SC2086
   "$render" $common --format png-frames -o "$out/$name/ref/f.png" >/dev/null
-  echo "$name $transparent $frames" >>"$out/cases.txt"
+  echo "$name $transparent $frames $kind" >>"$out/cases.txt"
 }
 
 # name frames scale transparent palette, then the sheet's own options
@@ -35,3 +37,4 @@ add transparent 8 1 1 portal --transparent
 add indexed 8 1 1 fire --indexed --transparent --layout grid --spacing 1
 add power_of_two 5 1 0 electra --power-of-two --layout grid
 add extruded 8 2 0 fire --extrude 2 --spacing 1 --layout grid --border 1
+add frames 6 2 1 fire --format png-frames --transparent --indexed

@@ -25,6 +25,8 @@ func _init():
 	var failures = 0
 	for line in list.get_as_text().strip_edges().split("\n"):
 		var parts = line.split(" ")
+		if parts[3] != "sheet":
+			continue  # one file per frame: loaded one by one, nothing to check
 		var errors = []
 		var summary = check(folder + "/" + parts[0], int(parts[2]), errors)
 		if errors.empty():
