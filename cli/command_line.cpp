@@ -39,6 +39,24 @@ constexpr ExportFlag kExportFlags[] = {
     {"--border", "pixels around a sheet", &ExportOptions::border, export_ranges::kBorder},
     {"--scale", "whole-number scale of every frame, nearest neighbour", &ExportOptions::scale,
      export_ranges::kScale},
+    {"--extrude", "pixels of each frame's edge repeated around it on a sheet",
+     &ExportOptions::extrude, export_ranges::kExtrude},
+    {"--max-size", "largest sheet side in pixels; larger sheets are refused",
+     &ExportOptions::maxSize, export_ranges::kMaxSize},
+};
+
+// An export switch: the member it turns on.
+struct ExportSwitch {
+  const char* name;
+  const char* help;
+  bool ExportOptions::*field;
+};
+
+constexpr ExportSwitch kExportSwitches[] = {
+    {"--power-of-two", "pad each side of a sheet or frame file to a power of two",
+     &ExportOptions::powerOfTwo},
+    {"--indexed", "palette PNG: the palette's colours, alpha per entry (png, png-frames)",
+     &ExportOptions::indexed},
 };
 
 std::string RangeText(SettingRange range) {
@@ -213,8 +231,11 @@ struct NumberValue {
 
 CLI::Option* AddNumberOption(CLI::App& app, NumberValue& value, std::string_view help,
                              int32_t defaultValue) {
-  const std::string text = std::string(help) + " (" + RangeText(value.range) + ", default " +
-                           std::to_string(defaultValue) + ")";
+  const std::string defaultText = defaultValue == kMostSquareColumns
+                                      ? std::string("the most square sheet")
+                                      : std::to_string(defaultValue);
+  const std::string text =
+      std::string(help) + " (" + RangeText(value.range) + ", default " + defaultText + ")";
   value.option = app.add_option(std::string(value.name), value.text, text)->type_name("N");
   return value.option;
 }
@@ -312,6 +333,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   bool json = false;
   app.add_flag("--json", json,
                "sprite-sheet metadata (json-array layout) in NAME.json (not with gif)");
+  std::vector<CLI::Option*> switchOptions;
+  for (const ExportSwitch& row : kExportSwitches) {
+    switchOptions.push_back(app.add_flag(row.name)->description(row.help));
+  }
+  std::string jsonLayoutText;
+  CLI::Option* jsonLayoutOption =
+      app.add_option("--json-layout", jsonLayoutText,
+                     "frames in the metadata: " + Choices(kJsonLayouts) +
+                         " (default array: a list of named frames; hash: an object keyed by name)")
+          ->type_name("LAYOUT");
+  std::string frameNamesText;
+  CLI::Option* frameNamesOption =
+      app.add_option("--frame-names", frameNamesText,
+                     "names of the frames in the metadata: {frame} is the index, {title} the "
+                     "output's name without extension (default {frame})")
+          ->type_name("TEMPLATE");
 
   std::string loopText;
   CLI::Option* loopOption =
@@ -484,6 +521,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   }
   exported.transparent = transparent;
   exported.json = json;
+  for (size_t i = 0; i < std::size(kExportSwitches); ++i) {
+    exported.*kExportSwitches[i].field = switchOptions[i]->count() > 0;
+  }
+  if (jsonLayoutOption->count() > 0) {
+    const std::optional<JsonLayout> layout = JsonLayoutFromName(jsonLayoutText);
+    if (!layout)
+      return Fail(NotAllowed("--json-layout", jsonLayoutText, "one of " + Choices(kJsonLayouts)));
+    exported.jsonLayout = *layout;
+  }
+  if (frameNamesOption->count() > 0) exported.frameNames = frameNamesText;
+  for (const CLI::Option* option : {jsonLayoutOption, frameNamesOption}) {
+    if (option->count() > 0 && !json) {
+      return Fail(std::string(kProgram) + ": " + option->get_name() +
+                  " is not allowed without --json\n");
+    }
+  }
   const NumberValue& columns = exportValues[0];
   if (columns.option->count() > 0 && exported.layout != SheetLayout::Grid) {
     return Fail(std::string(kProgram) + ": --columns: " + columns.text +
@@ -505,6 +558,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   if (exported.json && !format.allowsMetadata) {
     return Fail(NotAllowedWith("--json", format.name,
                                [](const FormatInfo& f) { return f.allowsMetadata; }));
+  }
+  if (exported.indexed && !format.allowsIndexed) {
+    return Fail(NotAllowedWith("--indexed", format.name,
+                               [](const FormatInfo& f) { return f.allowsIndexed; }));
   }
   if (const std::string problem = ExtensionProblem(output, format, formatOption->count() > 0);
       !problem.empty()) {

@@ -14,6 +14,7 @@
 #include "engine/errors.h"
 #include "export/cycle_render.h"
 #include "export/exporter.h"
+#include "export/sheet.h"
 #include "formats/gif.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
@@ -36,9 +37,12 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
             << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
         break;
       case torvelin::FileRole::Sheet:
-      case torvelin::FileRole::Frame:
+      case torvelin::FileRole::Frame: {
         out << file.width << " x " << file.height << " pixels\n";
+        const std::string warning = torvelin::SheetSizeWarning(file.width, file.height);
+        if (!warning.empty()) std::cerr << "torvelin-render: warning: " << warning << "\n";
         break;
+      }
     }
   }
 }

@@ -25,8 +25,10 @@ std::vector<uint8_t> EncodeBmpPicture(const PictureInput& input) {
 }
 
 std::vector<uint8_t> EncodePngPicture(const PictureInput& input) {
-  return EncodePng(
-      ComposeSheet(input.frames, input.geometry, input.options.scale, input.options.transparent));
+  const RgbImage sheet =
+      ComposeSheet(input.frames, input.geometry, input.options.scale, input.options.transparent);
+  if (input.options.indexed) return EncodeIndexedPng(IndexSheet(sheet, input.palette));
+  return EncodePng(sheet);
 }
 
 std::vector<uint8_t> EncodeGifPicture(const PictureInput& input) {

@@ -42,18 +42,21 @@ struct FormatInfo {
   FormatKind kind;
   bool allowsTransparency;
   bool allowsMetadata;       // sprite-sheet JSON beside the files
+  bool allowsIndexed;        // a palette picture
   std::string_view caption;  // in the export dialog
   PictureEncoder encode;
 };
 
-// Every export format. A GIF has no use for sheet metadata; BMP has no alpha.
+// Every export format. A GIF has no use for sheet metadata; BMP has no alpha;
+// a GIF is indexed already.
 inline constexpr FormatInfo kExportFormats[] = {
-    {ExportFormat::Bmp, "bmp", ".bmp", FormatKind::Sheet, false, true, "BMP", &EncodeBmpPicture},
-    {ExportFormat::Png, "png", ".png", FormatKind::Sheet, true, true, "PNG, лист",
+    {ExportFormat::Bmp, "bmp", ".bmp", FormatKind::Sheet, false, true, false, "BMP",
+     &EncodeBmpPicture},
+    {ExportFormat::Png, "png", ".png", FormatKind::Sheet, true, true, true, "PNG, лист",
      &EncodePngPicture},
-    {ExportFormat::PngFrames, "png-frames", ".png", FormatKind::Sequence, true, true, "PNG, кадры",
-     &EncodePngPicture},
-    {ExportFormat::Gif, "gif", ".gif", FormatKind::Animation, true, false, "GIF",
+    {ExportFormat::PngFrames, "png-frames", ".png", FormatKind::Sequence, true, true, true,
+     "PNG, кадры", &EncodePngPicture},
+    {ExportFormat::Gif, "gif", ".gif", FormatKind::Animation, true, false, false, "GIF",
      &EncodeGifPicture},
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "settings/effect_settings.h"
@@ -38,8 +39,40 @@ constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
   return std::nullopt;
 }
 
+// Sprite-sheet metadata: `frames` as an array of named entries, or as an
+// object keyed by name.
+enum class JsonLayout { Array, Hash };
+
+struct JsonLayoutInfo {
+  JsonLayout layout;
+  std::string_view name;     // on the command line
+  std::string_view caption;  // in the export dialog
+};
+
+inline constexpr JsonLayoutInfo kJsonLayouts[] = {
+    {JsonLayout::Array, "array", "json-array"},
+    {JsonLayout::Hash, "hash", "json-hash"},
+};
+
+constexpr std::optional<JsonLayout> JsonLayoutFromName(std::string_view name) {
+  for (const JsonLayoutInfo& info : kJsonLayouts) {
+    if (info.name == name) return info.layout;
+  }
+  return std::nullopt;
+}
+
+// Columns of a grid whose column count was not chosen: the most square
+// sheet that fits the size limit.
+inline constexpr int32_t kMostSquareColumns = -1;
+
+// Sides above this many pixels fail on many mobile GPUs and WebGL
+// implementations: such sheets are written with a warning.
+inline constexpr int32_t kPortableSheetSide = 4096;
+
 namespace export_ranges {
 inline constexpr SettingRange kColumns{1, 128};
+inline constexpr SettingRange kExtrude{0, 32};
+inline constexpr SettingRange kMaxSize{16, 65535};
 inline constexpr SettingRange kSpacing{0, 64};
 inline constexpr SettingRange kBorder{0, 64};
 inline constexpr SettingRange kScale{1, 8};
@@ -57,12 +90,26 @@ class ExportOptionError : public std::invalid_argument {
 struct ExportOptions {
   ExportFormat format = ExportFormat::Png;
   SheetLayout layout = SheetLayout::Strip;
-  int32_t columns = 4;  // grid only
-  int32_t spacing = 0;  // pixels between frames
-  int32_t border = 0;   // pixels around the sheet
-  int32_t scale = 1;    // nearest neighbour
+  int32_t columns = kMostSquareColumns;  // grid only
+  int32_t spacing = 0;                   // pixels between frames
+  int32_t border = 0;                    // pixels around the sheet
+  int32_t scale = 1;                     // nearest neighbour
   bool transparent = false;
   bool json = false;  // sprite-sheet metadata beside the sheet
+  // Pixels of each frame's edge copied outward on a sheet, so texture
+  // filtering never samples a neighbour or the background.
+  int32_t extrude = 0;
+  // Each side of a sheet (or frame file) padded up to a power of two; the
+  // frames keep their size and place.
+  bool powerOfTwo = false;
+  // A palette PNG: the palette's colours, alpha per entry.
+  bool indexed = false;
+  // Sheets with a side above this are refused.
+  int32_t maxSize = 16384;
+  JsonLayout jsonLayout = JsonLayout::Array;
+  // Frame names in the metadata: {frame} is the index, {title} the file's
+  // name without extension.
+  std::string frameNames = "{frame}";
 };
 
 }  // namespace torvelin

@@ -25,6 +25,10 @@ void CheckOptions(const FormatInfo& format, const ExportOptions& options, int32_
                             " file has no alpha channel; a transparent background needs "
                             "png, png-frames or gif");
   }
+  if (options.indexed && !format.allowsIndexed) {
+    throw ExportOptionError("an indexed picture needs png or png-frames, not " +
+                            std::string(format.name));
+  }
   if (options.json && !format.allowsMetadata) {
     throw ExportOptionError("sprite-sheet metadata describes a sheet or frame files, not a " +
                             std::string(format.name) + "; use png, png-frames or bmp with it");
@@ -42,6 +46,34 @@ void CheckFrames(const CycleFrames& cycle) {
 }
 
 }  // namespace
+
+std::string FrameName(const std::string& pattern, const std::string& title, size_t index) {
+  std::string name;
+  bool hasFrame = false;
+  for (size_t at = 0; at < pattern.size();) {
+    const size_t open = pattern.find('{', at);
+    name += pattern.substr(at, open - at);
+    if (open == std::string::npos) break;
+    const size_t close = pattern.find('}', open);
+    const std::string field =
+        pattern.substr(open, close == std::string::npos ? close : close - open + 1);
+    if (field == "{frame}") {
+      name += std::to_string(index);
+      hasFrame = true;
+    } else if (field == "{title}") {
+      name += title;
+    } else {
+      throw ExportOptionError("frame names \"" + pattern + "\": " + field +
+                              " is not allowed; expected {frame} and optionally {title}");
+    }
+    at = open + field.size();
+  }
+  if (!hasFrame) {
+    throw ExportOptionError("frame names \"" + pattern +
+                            "\" need {frame}, or every frame gets the same name");
+  }
+  return name;
+}
 
 std::string NumberedName(const std::string& stem, size_t index, size_t count) {
   const size_t width = std::to_string(count - 1).size();
@@ -82,6 +114,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
 
   const Image24& first = cycle.frames.front();
   const size_t count = cycle.frames.size();
+  const std::string stem = output.stem().string();
   const std::vector<std::filesystem::path> names =
       ExportFileNames(options, output, static_cast<int32_t>(count));
   if (options.json) {
@@ -100,8 +133,12 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   ExportPlan plan;
   SpriteSheetInfo info;
   info.alpha = options.transparent;
-  info.scale = options.scale;
   info.framesPerSecond = cycle.framesPerSecond;
+  info.layout = options.jsonLayout;
+  std::vector<std::string> frameNames;
+  if (options.json) {
+    for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
+  }
   const auto add = [&](const std::filesystem::path& path, FileRole role,
                        const SheetGeometry& geometry, std::span<const Image24> frames) {
     if (progress && !progress("encoding", static_cast<int64_t>(plan.files.size()),
@@ -118,24 +155,25 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
       add(output, FileRole::Sheet, geometry, cycle.frames);
-      info.image = name.string();
-      info.width = geometry.width;
-      info.height = geometry.height;
-      for (size_t k = 0; k < count; ++k) {
-        info.frames.push_back({NumberedName(output.stem().string(), k, count), geometry.frames[k]});
+      SpritePicture& sheet = info.pictures.emplace_back(
+          SpritePicture{name.string(), geometry.width, geometry.height, {}});
+      for (size_t k = 0; k < frameNames.size(); ++k) {
+        sheet.frames.push_back({frameNames[k], geometry.frames[k]});
       }
       break;
     }
     case FormatKind::Sequence: {
       const SheetGeometry geometry =
-          SingleFrameGeometry(first.Width(), first.Height(), options.scale);
+          SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
         add(names[k], FileRole::Frame, geometry, std::span(&cycle.frames[k], 1));
-        info.frames.push_back({names[k].filename().string(), geometry.frames.front()});
+        if (options.json) {
+          info.pictures.push_back({names[k].filename().string(),
+                                   geometry.width,
+                                   geometry.height,
+                                   {{frameNames[k], geometry.frames.front()}}});
+        }
       }
-      info.image = info.frames.front().filename;
-      info.width = geometry.width;
-      info.height = geometry.height;
       break;
     }
     case FormatKind::Animation: {

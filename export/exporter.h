@@ -41,11 +41,18 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
                       const ExportOptions& options, const std::filesystem::path& output,
                       const ProgressReport& progress = {});
 
+// A frame's name in the metadata: `pattern` with {frame} replaced by the
+// index and {title} by `title`. Throws ExportOptionError for a pattern
+// without {frame} (the names would repeat) or with another placeholder.
+std::string FrameName(const std::string& pattern, const std::string& title, size_t index);
+
 // Writes the cycle as the options say. `output` is the sheet or animation
 // file (for a sequence, the pattern: "dir/name.png" gives dir/name_00.png
 // ...). Every file goes through a temporary name and all are renamed into
 // place only once every one is complete; on failure none is left behind and
-// FileWriteError (or std::invalid_argument for bad options) is thrown.
+// FileWriteError (or std::invalid_argument for bad options) is thrown; no
+// format creates the output's folder. With metadata, frames are
+// named by options.frameNames, in sheets and sequences alike.
 // Returns the files written, pictures first, in order.
 std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
                                       const ExportOptions& options,

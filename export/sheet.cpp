@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 
 namespace torvelin {
 
@@ -22,6 +25,79 @@ void CheckRange(const char* what, int32_t value, SettingRange range) {
 
 }  // namespace
 
+namespace {
+
+int64_t NextPowerOfTwo(int64_t value) {
+  int64_t power = 1;
+  while (power < value) power *= 2;
+  return power;
+}
+
+// The sheet's size for a number of columns, before any limit is checked.
+struct SheetSize {
+  int64_t width, height;
+  int64_t Longest() const { return std::max(width, height); }
+};
+
+SheetSize MeasureSheet(int64_t cellWidth, int64_t cellHeight, int64_t frameCount, int64_t columns,
+                       const ExportOptions& options) {
+  const int64_t rows = (frameCount + columns - 1) / columns;
+  const int64_t pitchWidth = cellWidth + 2 * int64_t{options.extrude};
+  const int64_t pitchHeight = cellHeight + 2 * int64_t{options.extrude};
+  SheetSize size{
+      2 * int64_t{options.border} + columns * pitchWidth + (columns - 1) * options.spacing,
+      2 * int64_t{options.border} + rows * pitchHeight + (rows - 1) * options.spacing};
+  if (options.powerOfTwo) size = {NextPowerOfTwo(size.width), NextPowerOfTwo(size.height)};
+  return size;
+}
+
+// The columns of the most square sheet: the shortest longest side within
+// the limit (or at all, if none fits), then the smallest area, then the
+// widest.
+int64_t MostSquareColumns(int64_t cellWidth, int64_t cellHeight, int64_t frameCount,
+                          const ExportOptions& options) {
+  int64_t best = 1;
+  SheetSize bestSize = MeasureSheet(cellWidth, cellHeight, frameCount, 1, options);
+  for (int64_t columns = 2; columns <= frameCount; ++columns) {
+    const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, options);
+    const auto key = [&options](const SheetSize& s) {
+      return std::tuple(s.Longest() > options.maxSize, s.Longest(), s.width * s.height);
+    };
+    if (key(size) <= key(bestSize)) {
+      best = columns;
+      bestSize = size;
+    }
+  }
+  return best;
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// "the grid layout with 8 columns gives 2048 x 1024": a layout within the
+// limit, found by trying the most square grid at this scale and smaller.
+std::string LayoutThatFits(int32_t frameWidth, int32_t frameHeight, int32_t frameCount,
+                           const ExportOptions& options) {
+  for (int32_t scale = options.scale; scale >= 1; --scale) {
+    ExportOptions grid = options;
+    grid.layout = SheetLayout::Grid;
+    grid.scale = scale;
+    const int64_t cellWidth = int64_t{frameWidth} * scale;
+    const int64_t cellHeight = int64_t{frameHeight} * scale;
+    const int64_t columns = MostSquareColumns(cellWidth, cellHeight, frameCount, grid);
+    const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, grid);
+    if (size.Longest() <= options.maxSize) {
+      std::string text = "--layout grid --columns " + std::to_string(columns);
+      if (scale != options.scale) text += " --scale " + std::to_string(scale);
+      return text + " gives " + SizeText(size.width, size.height);
+    }
+  }
+  return "fewer or smaller frames are needed";
+}
+
+}  // namespace
+
 SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int32_t frameCount,
                                    const ExportOptions& options) {
   if (frameWidth < 1 || frameHeight < 1 || frameCount < 1) {
@@ -31,7 +107,11 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
   CheckRange("scale", options.scale, export_ranges::kScale);
   CheckRange("spacing", options.spacing, export_ranges::kSpacing);
   CheckRange("border", options.border, export_ranges::kBorder);
+  CheckRange("extrude", options.extrude, export_ranges::kExtrude);
+  CheckRange("maximum sheet side", options.maxSize, export_ranges::kMaxSize);
 
+  const int64_t cellWidth = int64_t{frameWidth} * options.scale;
+  const int64_t cellHeight = int64_t{frameHeight} * options.scale;
   int64_t columns = frameCount;
   switch (options.layout) {
     case SheetLayout::Strip:
@@ -40,39 +120,56 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
       columns = 1;
       break;
     case SheetLayout::Grid:
-      CheckRange("columns", options.columns, export_ranges::kColumns);
-      // The grid keeps the columns asked for, even when fewer frames fill it.
-      columns = options.columns;
+      if (options.columns == kMostSquareColumns) {
+        columns = MostSquareColumns(cellWidth, cellHeight, frameCount, options);
+      } else {
+        CheckRange("columns", options.columns, export_ranges::kColumns);
+        // The grid keeps the columns asked for, even when fewer frames fill it.
+        columns = options.columns;
+      }
       break;
   }
-  const int64_t rows = (frameCount + columns - 1) / columns;
-  const int64_t cellWidth = int64_t{frameWidth} * options.scale;
-  const int64_t cellHeight = int64_t{frameHeight} * options.scale;
-  const int64_t width =
-      2 * int64_t{options.border} + columns * cellWidth + (columns - 1) * options.spacing;
-  const int64_t height =
-      2 * int64_t{options.border} + rows * cellHeight + (rows - 1) * options.spacing;
-  if (width * height > kMaxSheetPixels) {
-    throw ExportOptionError("a sheet of " + std::to_string(width) + " x " + std::to_string(height) +
+  const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, options);
+  if (size.Longest() > options.maxSize) {
+    throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
+                            " pixels has a side above the limit of " +
+                            std::to_string(options.maxSize) + " (--max-size); " +
+                            LayoutThatFits(frameWidth, frameHeight, frameCount, options));
+  }
+  if (size.width * size.height > kMaxSheetPixels) {
+    throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
                             " pixels is larger than " + std::to_string(kMaxSheetPixels) +
                             " pixels");
   }
 
   SheetGeometry geometry;
-  geometry.width = static_cast<int32_t>(width);
-  geometry.height = static_cast<int32_t>(height);
+  geometry.width = static_cast<int32_t>(size.width);
+  geometry.height = static_cast<int32_t>(size.height);
+  geometry.columns = static_cast<int32_t>(columns);
+  geometry.extrude = options.extrude;
   geometry.frames.reserve(static_cast<size_t>(frameCount));
+  const int64_t pitchWidth = cellWidth + 2 * int64_t{options.extrude} + options.spacing;
+  const int64_t pitchHeight = cellHeight + 2 * int64_t{options.extrude} + options.spacing;
   for (int64_t k = 0; k < frameCount; ++k) {
-    const int64_t x = options.border + (k % columns) * (cellWidth + options.spacing);
-    const int64_t y = options.border + (k / columns) * (cellHeight + options.spacing);
+    const int64_t x = options.border + options.extrude + (k % columns) * pitchWidth;
+    const int64_t y = options.border + options.extrude + (k / columns) * pitchHeight;
     geometry.frames.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y),
                                static_cast<int32_t>(cellWidth), static_cast<int32_t>(cellHeight)});
   }
   return geometry;
 }
 
-SheetGeometry SingleFrameGeometry(int32_t frameWidth, int32_t frameHeight, int32_t scale) {
-  return ComputeSheetGeometry(frameWidth, frameHeight, 1, ExportOptions{.scale = scale});
+SheetGeometry SingleFrameGeometry(int32_t frameWidth, int32_t frameHeight, int32_t scale,
+                                  bool powerOfTwo) {
+  return ComputeSheetGeometry(frameWidth, frameHeight, 1,
+                              ExportOptions{.scale = scale, .powerOfTwo = powerOfTwo});
+}
+
+std::string SheetSizeWarning(int32_t width, int32_t height) {
+  if (std::max(width, height) <= kPortableSheetSide) return {};
+  return "a sheet of " + SizeText(width, height) + " pixels has a side above " +
+         std::to_string(kPortableSheetSide) +
+         ", more than many mobile GPUs and WebGL implementations accept";
 }
 
 Rgba TransparentPixel(Bgr opaque) {
@@ -114,6 +211,32 @@ void PlaceFrames(std::span<const Image24> frames, const SheetGeometry& geometry,
   }
 }
 
+// Copies the outermost pixels of every frame `extrude` pixels outward, the
+// corners included: first along each row, then whole rows up and down.
+void ExtrudeEdges(const SheetGeometry& geometry, size_t channels,
+                  const std::function<uint8_t*(int32_t)>& rowAt) {
+  const int32_t n = geometry.extrude;
+  if (n == 0) return;
+  for (const PixelRect& rect : geometry.frames) {
+    for (int32_t y = rect.y; y < rect.y + rect.h; ++y) {
+      uint8_t* row = rowAt(y);
+      const uint8_t* left = row + static_cast<size_t>(rect.x) * channels;
+      const uint8_t* right = row + static_cast<size_t>(rect.x + rect.w - 1) * channels;
+      for (int32_t i = 1; i <= n; ++i) {
+        std::memcpy(row + static_cast<size_t>(rect.x - i) * channels, left, channels);
+        std::memcpy(row + static_cast<size_t>(rect.x + rect.w - 1 + i) * channels, right, channels);
+      }
+    }
+    const size_t start = static_cast<size_t>(rect.x - n) * channels;
+    const size_t bytes = static_cast<size_t>(rect.w + 2 * n) * channels;
+    for (int32_t i = 1; i <= n; ++i) {
+      std::memcpy(rowAt(rect.y - i) + start, rowAt(rect.y) + start, bytes);
+      std::memcpy(rowAt(rect.y + rect.h - 1 + i) + start, rowAt(rect.y + rect.h - 1) + start,
+                  bytes);
+    }
+  }
+}
+
 }  // namespace
 
 RgbImage ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
@@ -144,6 +267,7 @@ RgbImage ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geom
       out[2] = bgr[0];
     });
   }
+  ExtrudeEdges(geometry, channels, rowAt);
   return sheet;
 }
 
@@ -151,10 +275,65 @@ Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& ge
                         int32_t scale) {
   Image24 sheet(geometry.width, geometry.height);
   for (int32_t y = 0; y < sheet.Height(); ++y) std::memset(sheet.Row(y), 0, sheet.RowBytes());
-  PlaceFrames(
-      frames, geometry, scale, 3, [&sheet](int32_t y) { return sheet.Row(y); },
-      [](uint8_t* out, const uint8_t* bgr) { std::memcpy(out, bgr, 3); });
+  const auto rowAt = [&sheet](int32_t y) { return sheet.Row(y); };
+  PlaceFrames(frames, geometry, scale, 3, rowAt,
+              [](uint8_t* out, const uint8_t* bgr) { std::memcpy(out, bgr, 3); });
+  ExtrudeEdges(geometry, 3, rowAt);
   return sheet;
+}
+
+IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette) {
+  const bool alpha = sheet.channels == 4;
+  IndexedImage indexed;
+  indexed.width = sheet.width;
+  indexed.height = sheet.height;
+  indexed.alpha = alpha;
+  const auto key = [](const uint8_t* c, bool withAlpha) {
+    return uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 |
+           uint32_t{withAlpha ? c[3] : uint8_t{255}} << 24;
+  };
+  std::unordered_map<uint32_t, uint8_t> indexOf;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    const Rgba pixel = alpha ? TransparentPixel(palette[i])
+                             : Rgba{palette[i].red, palette[i].green, palette[i].blue, 255};
+    const std::array<uint8_t, 4> colour{pixel.red, pixel.green, pixel.blue, pixel.alpha};
+    indexed.colours.push_back(colour);
+    indexOf.emplace(key(colour.data(), true), static_cast<uint8_t>(i));
+  }
+
+  const size_t channels = static_cast<size_t>(sheet.channels);
+  const size_t pixels = static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height);
+  std::vector<bool> used(palette.size(), false);
+  std::vector<uint32_t> missing;
+  for (size_t p = 0; p < pixels; ++p) {
+    const uint32_t colour = key(sheet.bytes.data() + p * channels, alpha);
+    const auto found = indexOf.find(colour);
+    if (found != indexOf.end()) {
+      used[found->second] = true;
+    } else if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
+      missing.push_back(colour);
+    }
+  }
+  size_t free = 0;
+  for (const uint32_t colour : missing) {
+    while (free < used.size() && used[free]) ++free;
+    if (free == used.size()) {
+      throw ExportOptionError("an indexed PNG needs " + std::to_string(missing.size()) +
+                              " palette entries that no frame uses (for the background), and "
+                              "this palette has fewer; export without --indexed");
+    }
+    indexed.colours[free] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                             static_cast<uint8_t>(colour >> 16),
+                             static_cast<uint8_t>(colour >> 24)};
+    indexOf[colour] = static_cast<uint8_t>(free);
+    used[free] = true;
+  }
+
+  indexed.indices.resize(pixels);
+  for (size_t p = 0; p < pixels; ++p) {
+    indexed.indices[p] = indexOf.at(key(sheet.bytes.data() + p * channels, alpha));
+  }
+  return indexed;
 }
 
 }  // namespace torvelin

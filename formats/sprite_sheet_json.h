@@ -4,28 +4,40 @@
 #include <string>
 #include <vector>
 
+#include "export/export_options.h"
 #include "render/image.h"
 
 namespace torvelin {
 
-// One frame as the metadata lists it: its name and where it lies in `image`.
+// One frame as the metadata lists it: its name and where it lies in its
+// picture.
 struct SpriteFrame {
-  std::string filename;
+  std::string name;
   PixelRect rect;
 };
 
-struct SpriteSheetInfo {
-  std::vector<SpriteFrame> frames;
-  std::string image;  // bare file name of the picture the rectangles refer to
-  int32_t width = 0;  // that picture's size
+// One picture file and the frames on it.
+struct SpritePicture {
+  std::string image;  // bare file name
+  int32_t width = 0;
   int32_t height = 0;
-  bool alpha = false;
-  int32_t scale = 1;
-  int32_t framesPerSecond = 15;
+  std::vector<SpriteFrame> frames;
 };
 
-// Sprite-sheet metadata in the json-array layout: a `frames` array and a
-// `meta` object with one tag covering the whole loop.
+struct SpriteSheetInfo {
+  // One sheet, or one picture per frame for a sequence of frame files.
+  std::vector<SpritePicture> pictures;
+  bool alpha = false;
+  int32_t framesPerSecond = 15;
+  JsonLayout layout = JsonLayout::Array;
+};
+
+// Sprite-sheet metadata. For one sheet: `frames` (an array of entries named
+// by `filename`, or an object keyed by name), `animations` with the "loop"
+// listing every frame name in order, and `meta` (image, size, scale 1: the
+// rectangles are in the picture's own pixels, frame rate, one "loop" tag).
+// For several pictures, `textures` holds one such image/size/frames entry per
+// file instead of `frames` and the image fields of `meta`.
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info);
 
 // round(1000 / fps), the duration of one frame in milliseconds.

@@ -99,7 +99,11 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   }
   layoutBox_->setCurrentIndex(layoutBox_->findData(static_cast<int>(options.layout)));
 
-  columnsBox_ = NumberBox(this, "Columns", export_ranges::kColumns, options.columns);
+  // 0 shows as "авто": the most square grid.
+  columnsBox_ = NumberBox(this, "Columns", {0, export_ranges::kColumns.max},
+                          options.columns == kMostSquareColumns ? 0 : options.columns);
+  columnsBox_->setSpecialValueText(QStringLiteral("авто"));
+  extrudeBox_ = NumberBox(this, "Extrude", export_ranges::kExtrude, options.extrude);
   spacingBox_ = NumberBox(this, "Spacing", export_ranges::kSpacing, options.spacing);
   borderBox_ = NumberBox(this, "Border", export_ranges::kBorder, options.border);
   scaleBox_ = NumberBox(this, "Scale", export_ranges::kScale, options.scale);
@@ -127,6 +131,12 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   jsonCheck_ = new QCheckBox(QStringLiteral("Метаданные JSON рядом с файлом"), this);
   jsonCheck_->setObjectName(QStringLiteral("Json"));
   jsonCheck_->setChecked(options.json);
+  powerOfTwoCheck_ = new QCheckBox(QStringLiteral("Стороны — степени двойки"), this);
+  powerOfTwoCheck_->setObjectName(QStringLiteral("PowerOfTwo"));
+  powerOfTwoCheck_->setChecked(options.powerOfTwo);
+  indexedCheck_ = new QCheckBox(QStringLiteral("PNG с палитрой"), this);
+  indexedCheck_->setObjectName(QStringLiteral("Indexed"));
+  indexedCheck_->setChecked(options.indexed);
 
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
@@ -161,7 +171,10 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   form->addRow(QStringLiteral("Промежуток, пикс."), spacingBox_);
   form->addRow(QStringLiteral("Рамка, пикс."), borderBox_);
   form->addRow(QStringLiteral("Масштаб"), scaleBox_);
+  form->addRow(QStringLiteral("Продление краёв, пикс."), extrudeBox_);
+  form->addRow(QString(), powerOfTwoCheck_);
   form->addRow(QString(), transparentCheck_);
+  form->addRow(QString(), indexedCheck_);
   form->addRow(QString(), jsonCheck_);
   form->addRow(QStringLiteral("Кадров/сек (GIF, JSON)"), fpsRow);
   form->addRow(QStringLiteral("Конец цикла"), loopRow);
@@ -182,10 +195,11 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   }
   connect(loopModeBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::RefreshLoop);
   connect(crossfadeFramesBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
-  for (QSpinBox* box : {columnsBox_, spacingBox_, borderBox_, scaleBox_, framesPerSecondBox_}) {
+  for (QSpinBox* box :
+       {columnsBox_, spacingBox_, borderBox_, scaleBox_, extrudeBox_, framesPerSecondBox_}) {
     connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   }
-  for (QCheckBox* box : {transparentCheck_, jsonCheck_}) {
+  for (QCheckBox* box : {transparentCheck_, jsonCheck_, powerOfTwoCheck_, indexedCheck_}) {
     connect(box, &QCheckBox::toggled, this, &ExportDialog::Refresh);
   }
   for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
@@ -214,12 +228,15 @@ ExportChoices ExportDialog::Choices() const {
   ExportOptions& options = choices.options;
   options.format = CurrentFormat();
   options.layout = static_cast<SheetLayout>(layoutBox_->currentData().toInt());
-  options.columns = columnsBox_->value();
+  options.columns = columnsBox_->value() == 0 ? kMostSquareColumns : columnsBox_->value();
   options.spacing = spacingBox_->value();
   options.border = borderBox_->value();
   options.scale = scaleBox_->value();
   options.transparent = transparentCheck_->isEnabled() && transparentCheck_->isChecked();
   options.json = jsonCheck_->isEnabled() && jsonCheck_->isChecked();
+  options.extrude = extrudeBox_->isEnabled() ? extrudeBox_->value() : 0;
+  options.powerOfTwo = powerOfTwoCheck_->isEnabled() && powerOfTwoCheck_->isChecked();
+  options.indexed = indexedCheck_->isEnabled() && indexedCheck_->isChecked();
   choices.framesPerSecond = framesPerSecondBox_->value();
   choices.folder = folderEdit_->text();
   choices.name = fileNameEdit_->text();
@@ -240,8 +257,13 @@ QString ExportDialog::PreviewText() const {
       text = QStringLiteral("Лист %1 пикселей, кадров: %2")
                  .arg(Size(sheet.width, sheet.height))
                  .arg(frameCount_);
+      const std::string warning = SheetSizeWarning(sheet.width, sheet.height);
+      if (!warning.empty())
+        text += QStringLiteral("\nВнимание: ") + QString::fromStdString(warning);
     } else {
-      const SheetGeometry frame = SingleFrameGeometry(frameWidth_, frameHeight_, options.scale);
+      const SheetGeometry frame =
+          SingleFrameGeometry(frameWidth_, frameHeight_, options.scale,
+                              options.powerOfTwo && format.kind == FormatKind::Sequence);
       text = QStringLiteral("Кадров: %1, каждый %2 пикселей")
                  .arg(frameCount_)
                  .arg(Size(frame.width, frame.height));
@@ -269,6 +291,9 @@ void ExportDialog::Refresh() {
   columnsBox_->setEnabled(sheet && layout == SheetLayout::Grid);
   spacingBox_->setEnabled(sheet);
   borderBox_->setEnabled(sheet);
+  extrudeBox_->setEnabled(sheet);
+  powerOfTwoCheck_->setEnabled(format.kind != FormatKind::Animation);
+  indexedCheck_->setEnabled(format.allowsIndexed);
   transparentCheck_->setEnabled(format.allowsTransparency);
   jsonCheck_->setEnabled(format.allowsMetadata);
   gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));

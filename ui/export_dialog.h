@@ -55,9 +55,10 @@ QString GifDelayText(int32_t framesPerSecond);
 
 // The export choices, with a live preview of the sheet's size in pixels for
 // frames of the given size and count. Its controls are reached by object
-// name: Format, Layout, Columns, Spacing, Border, Scale, Transparent, Json,
-// FramesPerSecond, GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder,
-// BrowseFolder, FileName, Preview, Buttons.
+// name: Format, Layout, Columns (0: the most square grid), Spacing, Border,
+// Scale, Extrude, PowerOfTwo, Transparent, Indexed, Json, FramesPerSecond,
+// GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder, BrowseFolder,
+// FileName, Preview, Buttons.
 class ExportDialog : public QDialog {
   Q_OBJECT
 
@@ -92,6 +93,9 @@ class ExportDialog : public QDialog {
   QSpinBox* spacingBox_;
   QSpinBox* borderBox_;
   QSpinBox* scaleBox_;
+  QSpinBox* extrudeBox_;
+  QCheckBox* powerOfTwoCheck_;
+  QCheckBox* indexedCheck_;
   QCheckBox* transparentCheck_;
   QCheckBox* jsonCheck_;
   QSpinBox* framesPerSecondBox_;

@@ -149,6 +149,12 @@ TEST_P(ExportFlagMapping, FlagSetsItsExportOptionOnly) {
   EXPECT_EQ(got.scale, expected.scale);
   EXPECT_EQ(got.transparent, expected.transparent);
   EXPECT_EQ(got.json, expected.json);
+  EXPECT_EQ(got.extrude, expected.extrude);
+  EXPECT_EQ(got.maxSize, expected.maxSize);
+  EXPECT_EQ(got.powerOfTwo, expected.powerOfTwo);
+  EXPECT_EQ(got.indexed, expected.indexed);
+  EXPECT_EQ(got.jsonLayout, expected.jsonLayout);
+  EXPECT_EQ(got.frameNames, expected.frameNames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{{"-o", "a.png", "--scale", "8"}, [](ExportOptions& o) { o.scale = 8; }},
         ExportCase{{"-o", "a.png", "--transparent"},
                    [](ExportOptions& o) { o.transparent = true; }},
-        ExportCase{{"-o", "a.png", "--json"}, [](ExportOptions& o) { o.json = true; }}));
+        ExportCase{{"-o", "a.png", "--json"}, [](ExportOptions& o) { o.json = true; }},
+        ExportCase{{"-o", "a.png", "--layout", "grid"},
+                   [](ExportOptions& o) {
+                     o.layout = SheetLayout::Grid;
+                     o.columns = kMostSquareColumns;
+                   }},
+        ExportCase{{"-o", "a.png", "--extrude", "32"}, [](ExportOptions& o) { o.extrude = 32; }},
+        ExportCase{{"-o", "a.png", "--max-size", "4096"},
+                   [](ExportOptions& o) { o.maxSize = 4096; }},
+        ExportCase{{"-o", "a.bmp", "--power-of-two"},
+                   [](ExportOptions& o) {
+                     o.format = ExportFormat::Bmp;
+                     o.powerOfTwo = true;
+                   }},
+        ExportCase{{"-o", "a.png", "--indexed"}, [](ExportOptions& o) { o.indexed = true; }},
+        ExportCase{
+            {"-o", "a.png", "--json", "--json-layout", "hash", "--frame-names", "{title}-{frame}"},
+            [](ExportOptions& o) {
+              o.json = true;
+              o.jsonLayout = JsonLayout::Hash;
+              o.frameNames = "{title}-{frame}";
+            }}));
 
 // The preset replaces what came before it on the command line; what comes
 // after it wins.

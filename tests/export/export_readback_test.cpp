@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -414,14 +415,18 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   EXPECT_EQ(written.front().role, FileRole::Frame);
   EXPECT_EQ(written.back().role, FileRole::Metadata);
 
+  // One texture per file, each frame named by its index as in a sheet.
   const Json json = ReadJson(folder / "f.json");
-  ASSERT_EQ(json["frames"].size(), 4u);
-  EXPECT_EQ(json["meta"]["image"], "f_0.png");
-  EXPECT_EQ(json["meta"]["size"], (Json{{"w", 24}, {"h", 20}}));
+  EXPECT_FALSE(json.contains("frames"));
+  ASSERT_EQ(json["textures"].size(), 4u);
+  EXPECT_EQ(json["animations"]["loop"], (Json{"0", "1", "2", "3"}));
   for (size_t k = 0; k < 4; ++k) {
-    const Json& entry = json["frames"][k];
-    EXPECT_EQ(entry["filename"], "f_" + std::to_string(k) + ".png");
-    EXPECT_EQ(entry["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));
+    const Json& texture = json["textures"][k];
+    EXPECT_EQ(texture["image"], "f_" + std::to_string(k) + ".png");
+    EXPECT_EQ(texture["size"], (Json{{"w", 24}, {"h", 20}}));
+    ASSERT_EQ(texture["frames"].size(), 1u);
+    EXPECT_EQ(texture["frames"][0]["filename"], std::to_string(k));
+    EXPECT_EQ(texture["frames"][0]["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));
     const PngPicture png = ReadPng(written[k].path);
     EXPECT_EQ(png.colourType, kPngRgba);
     ASSERT_EQ(png.width, 24);
@@ -465,7 +470,7 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
   TempFolder folder;
   ExportCycle(Plain(3, 4, 3), MakePalette(PaletteKind::Fire), options, folder / "s.png");
   const Json json = ReadJson(folder / "s.json");
-  const Json second = {{"filename", "s_1"},
+  const Json second = {{"filename", "1"},
                        {"frame", {{"x", 9}, {"y", 0}, {"w", 8}, {"h", 6}}},
                        {"rotated", false},
                        {"trimmed", false},
@@ -479,10 +484,13 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
       {"image", "s.png"},
       {"format", "RGB888"},
       {"size", {{"w", 26}, {"h", 6}}},
-      {"scale", "2"},
+      // Rectangles are in the sheet's own pixels: a loader must not divide.
+      {"scale", "1"},
+      {"frameRate", 15},
       {"frameTags",
        Json::array({{{"name", "loop"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
   EXPECT_EQ(json["meta"], meta);
+  EXPECT_EQ(json["animations"], (Json{{"loop", {"0", "1", "2"}}}));
 }
 
 TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
@@ -556,6 +564,206 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
   EXPECT_THROW(ExportCycle(CycleFrames{}, palette, Options(ExportFormat::Png), folder / "s.png"),
                std::invalid_argument);
   EXPECT_TRUE(folder.Entries().empty());
+}
+
+// The data of the first chunk of this type in a PNG file; empty if none.
+std::vector<uint8_t> PngChunk(const std::vector<uint8_t>& file, const char* type) {
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t length = size_t{file[at]} << 24 | size_t{file[at + 1]} << 16 |
+                          size_t{file[at + 2]} << 8 | file[at + 3];
+    if (std::equal(type, type + 4, file.begin() + static_cast<std::ptrdiff_t>(at) + 4)) {
+      const auto data = file.begin() + static_cast<std::ptrdiff_t>(at) + 8;
+      return {data, data + static_cast<std::ptrdiff_t>(length)};
+    }
+    at += length + 12;
+  }
+  return {};
+}
+
+constexpr int kPngPalette = 3;
+
+// An indexed sheet reads back pixel for pixel as the true-colour one, keeps
+// the palette in order (alpha per entry with a transparent background), and
+// is smaller.
+TEST(IndexedPng, ReadsBackAsTheTrueColourSheetWithThePaletteInOrder) {
+  const struct {
+    const char* name;
+    PaletteKind palette;
+    ExportOptions options;
+  } cases[] = {
+      {"strip", PaletteKind::Fire, {.format = ExportFormat::Png}},
+      {"grid transparent",
+       PaletteKind::Portal,
+       {.format = ExportFormat::Png,
+        .layout = SheetLayout::Grid,
+        .spacing = 2,
+        .border = 1,
+        .scale = 2,
+        .transparent = true}},
+      {"extruded power of two",
+       PaletteKind::Electra,
+       {.format = ExportFormat::Png, .spacing = 1, .extrude = 2, .powerOfTwo = true}},
+      {"frames", PaletteKind::GrayScale, {.format = ExportFormat::PngFrames, .transparent = true}},
+  };
+  for (const auto& c : cases) {
+    const Palette palette = MakePalette(c.palette);
+    ExportOptions indexed = c.options;
+    indexed.indexed = true;
+    TempFolder plainFolder, indexedFolder;
+    const auto plain = ExportCycle(Rendered(c.palette), palette, c.options, plainFolder / "s.png");
+    const auto written =
+        ExportCycle(Rendered(c.palette), palette, indexed, indexedFolder / "s.png");
+    ASSERT_EQ(Paths(written).size(), plain.size()) << c.name;
+    for (size_t f = 0; f < written.size(); ++f) {
+      const PngPicture truth = ReadPng(plain[f].path);
+      const PngPicture png = ReadPng(written[f].path);
+      EXPECT_EQ(png.colourType, kPngPalette) << c.name;
+      EXPECT_EQ(png.width, truth.width) << c.name;
+      EXPECT_EQ(png.height, truth.height) << c.name;
+      EXPECT_TRUE(png.rgba == truth.rgba) << c.name << " file " << f;
+
+      const std::vector<uint8_t> bytes = ReadBytes(written[f].path);
+      const std::vector<uint8_t> plte = PngChunk(bytes, "PLTE");
+      ASSERT_EQ(plte.size(), 3u * 256) << c.name;
+      const std::vector<uint8_t> trns = PngChunk(bytes, "tRNS");
+      EXPECT_EQ(trns.empty(), !c.options.transparent) << c.name;
+      for (size_t i = 0; i < 256; ++i) {
+        const Rgba expected = Expected(palette[i], c.options.transparent);
+        EXPECT_EQ((Rgba{plte[3 * i], plte[3 * i + 1], plte[3 * i + 2],
+                        i < trns.size() ? trns[i] : uint8_t{255}}),
+                  expected)
+            << c.name << " entry " << i;
+      }
+    }
+  }
+}
+
+// On the default 1024 x 64 strip the palette's 768 bytes are paid back many
+// times over.
+TEST(IndexedPng, IsSmallerThanTrueColourForTheDefaultStrip) {
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  const CycleFrames cycle = RenderCycleFrames(EffectSettings{}, palette, 2);
+  TempFolder folder;
+  ExportCycle(cycle, palette, {.format = ExportFormat::Png}, folder / "rgb.png");
+  ExportCycle(cycle, palette, {.format = ExportFormat::Png, .indexed = true}, folder / "pal.png");
+  EXPECT_LT(ReadBytes(folder / "pal.png").size() * 10, ReadBytes(folder / "rgb.png").size() * 8);
+}
+
+// A palette without black gives the background the first entry no frame
+// uses; with every entry used and no black, an indexed sheet is refused.
+TEST(IndexedPng, BackgroundTakesAFreeEntryWhenThePaletteHasNoBlack) {
+  Palette palette{};
+  for (size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<uint8_t>(i), 200, static_cast<uint8_t>(255 - i)};
+  }
+  CycleFrames cycle;
+  cycle.frames.emplace_back(2, 1);
+  for (int32_t x = 0; x < 2; ++x) std::memcpy(cycle.frames[0].Row(0) + x * 3, &palette[x], 3);
+  ExportOptions options{.format = ExportFormat::Png, .border = 1, .indexed = true};
+  TempFolder folder;
+  ExportCycle(cycle, palette, options, folder / "s.png");
+  const PngPicture png = ReadPng(folder / "s.png");
+  EXPECT_EQ(png.At(0, 0), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(png.At(1, 1), (Rgba{palette[0].red, 200, palette[0].blue, 255}));
+  EXPECT_EQ(png.At(2, 1), (Rgba{palette[1].red, 200, palette[1].blue, 255}));
+  const std::vector<uint8_t> plte = PngChunk(ReadBytes(folder / "s.png"), "PLTE");
+  ASSERT_EQ(plte.size(), 3u * 256);
+  EXPECT_EQ((std::vector<uint8_t>(plte.begin() + 6, plte.begin() + 9)),
+            (std::vector<uint8_t>{0, 0, 0}));  // entry 2, the first one unused
+
+  CycleFrames full;
+  full.frames.emplace_back(256, 1);
+  for (int32_t x = 0; x < 256; ++x) std::memcpy(full.frames[0].Row(0) + x * 3, &palette[x], 3);
+  TempFolder refused;
+  EXPECT_THROW(ExportCycle(full, palette, options, refused / "s.png"), ExportOptionError);
+  EXPECT_TRUE(refused.Entries().empty());
+  options.border = 0;  // no background left: every pixel is a palette colour
+  EXPECT_NO_THROW(ExportCycle(full, palette, options, refused / "s.png"));
+}
+
+// Around every frame, `extrude` pixels repeat its nearest edge pixel; the
+// rest of the spacing stays background.
+TEST(Extrusion, RepeatsEdgePixelsAroundEveryFrame) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Fire);
+  for (const bool transparent : {false, true}) {
+    ExportOptions options{.format = ExportFormat::Png,
+                          .layout = SheetLayout::Grid,
+                          .columns = 2,
+                          .spacing = 1,
+                          .border = 1,
+                          .scale = 2,
+                          .transparent = transparent,
+                          .extrude = 3};
+    TempFolder folder;
+    ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    const PngPicture png = ReadPng(folder / "s.png");
+    const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
+    ASSERT_EQ(png.width, geometry.width);
+    std::vector<bool> covered(static_cast<size_t>(png.width) * png.height, false);
+    for (size_t k = 0; k < geometry.frames.size(); ++k) {
+      const PixelRect& r = geometry.frames[k];
+      for (int32_t y = r.y - 3; y < r.y + r.h + 3; ++y) {
+        for (int32_t x = r.x - 3; x < r.x + r.w + 3; ++x) {
+          const int32_t fx = std::clamp(x - r.x, 0, r.w - 1) / 2;
+          const int32_t fy = std::clamp(y - r.y, 0, r.h - 1) / 2;
+          ASSERT_EQ(png.At(x, y), Expected(PixelOf(cycle.frames[k], fx, fy), transparent))
+              << "frame " << k << " at " << x << ", " << y;
+          covered[static_cast<size_t>(y) * png.width + x] = true;
+        }
+      }
+    }
+    const Rgba background = transparent ? Rgba{0, 0, 0, 0} : Rgba{0, 0, 0, 255};
+    for (int32_t y = 0; y < png.height; ++y) {
+      for (int32_t x = 0; x < png.width; ++x) {
+        if (!covered[static_cast<size_t>(y) * png.width + x]) {
+          ASSERT_EQ(png.At(x, y), background) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(Metadata, HashLayoutAndNameTemplates) {
+  const struct {
+    JsonLayout layout;
+    const char* names;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {JsonLayout::Array, "{frame}", {"0", "1", "2"}},
+      {JsonLayout::Hash, "{frame}", {"0", "1", "2"}},
+      {JsonLayout::Hash, "{title}/{frame}.png", {"fire/0.png", "fire/1.png", "fire/2.png"}},
+      {JsonLayout::Array, "f{frame}{title}", {"f0fire", "f1fire", "f2fire"}},
+  };
+  for (const auto& c : cases) {
+    ExportOptions options{.format = ExportFormat::Png, .spacing = 1, .json = true};
+    options.jsonLayout = c.layout;
+    options.frameNames = c.names;
+    TempFolder folder;
+    ExportCycle(Plain(3, 2, 2), MakePalette(PaletteKind::Fire), options, folder / "fire.png");
+    const Json json = ReadJson(folder / "fire.json");
+    EXPECT_EQ(json["animations"]["loop"], Json(c.expected)) << c.names;
+    const Json& frames = json["frames"];
+    ASSERT_EQ(frames.size(), 3u) << c.names;
+    EXPECT_EQ(frames.is_array(), c.layout == JsonLayout::Array) << c.names;
+    for (size_t k = 0; k < 3; ++k) {
+      const Json& entry = c.layout == JsonLayout::Array ? frames[k] : frames[c.expected[k]];
+      if (c.layout == JsonLayout::Array) {
+        EXPECT_EQ(entry["filename"], c.expected[k]) << c.names;
+      } else {
+        EXPECT_FALSE(entry.contains("filename")) << c.names;
+      }
+      EXPECT_EQ(entry["frame"], (Json{{"x", 3 * k}, {"y", 0}, {"w", 2}, {"h", 2}})) << c.names;
+    }
+  }
+  for (const char* bad : {"", "frame", "{title}", "{frame}{x}", "{frame", "{Frame}"}) {
+    ExportOptions options{.format = ExportFormat::Png, .json = true};
+    options.frameNames = bad;
+    TempFolder folder;
+    EXPECT_THROW(ExportCycle(Plain(2), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
+                 ExportOptionError)
+        << bad;
+    EXPECT_TRUE(folder.Entries().empty()) << bad;
+  }
 }
 
 }  // namespace

@@ -138,6 +138,127 @@ TEST(SheetGeometry, RejectsOptionsOutsideTheirRanges) {
                std::invalid_argument);
 }
 
+ExportOptions With(ExportOptions options, int32_t extrude, bool powerOfTwo) {
+  options.extrude = extrude;
+  options.powerOfTwo = powerOfTwo;
+  return options;
+}
+
+// Extrusion widens every cell by twice its pixels and moves each frame in by
+// it; powers of two pad the sheet on the right and bottom only.
+INSTANTIATE_TEST_SUITE_P(
+    PaddedLayouts, SheetGeometryTable,
+    ::testing::Values(GeometryCase{"strip_extruded",
+                                   5,
+                                   4,
+                                   2,
+                                   With(Layout(SheetLayout::Strip, 4, 1, 2, 1), 2, false),
+                                   4 + 2 * 9 + 1,
+                                   4 + 8,
+                                   {{4, 4, 5, 4}, {14, 4, 5, 4}}},
+                      GeometryCase{"grid_power_of_two",
+                                   5,
+                                   4,
+                                   3,
+                                   With(Layout(SheetLayout::Grid, 2, 0, 0, 1), 0, true),
+                                   16,
+                                   8,
+                                   {{0, 0, 5, 4}, {5, 0, 5, 4}, {0, 4, 5, 4}}},
+                      GeometryCase{"vertical_extruded_power_of_two",
+                                   3,
+                                   3,
+                                   2,
+                                   With(Layout(SheetLayout::Vertical, 4, 0, 0, 2), 1, true),
+                                   8,
+                                   16,
+                                   {{1, 1, 6, 6}, {1, 9, 6, 6}}},
+                      GeometryCase{
+                          "power_of_two_already",
+                          64,
+                          64,
+                          4,
+                          With(Layout(SheetLayout::Strip, 4, 0, 0, 1), 0, true),
+                          256,
+                          64,
+                          {{0, 0, 64, 64}, {64, 0, 64, 64}, {128, 0, 64, 64}, {192, 0, 64, 64}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SheetGeometry, GridWithoutColumnsIsTheMostSquareSheet) {
+  const struct {
+    int32_t frameWidth, frameHeight, frames, scale;
+    int32_t columns, width, height;
+  } cases[] = {
+      {64, 64, 1, 1, 1, 64, 64},     // one frame: no empty cells
+      {64, 64, 16, 1, 4, 256, 256},  // the old default where it was square
+      {64, 64, 5, 1, 3, 192, 128},   //
+      {64, 64, 128, 4, 12, 3072, 2816}, {64, 16, 16, 1, 2, 128, 128},  // wide frames stack higher
+      {8, 64, 9, 1, 9, 72, 64},                                        // tall frames lie in one row
+  };
+  for (const auto& c : cases) {
+    ExportOptions options = Layout(SheetLayout::Grid, kMostSquareColumns, 0, 0, c.scale);
+    const SheetGeometry geometry =
+        ComputeSheetGeometry(c.frameWidth, c.frameHeight, c.frames, options);
+    EXPECT_EQ(geometry.columns, c.columns) << c.frames << " of " << c.frameWidth;
+    EXPECT_EQ(geometry.width, c.width) << c.frames << " of " << c.frameWidth;
+    EXPECT_EQ(geometry.height, c.height) << c.frames << " of " << c.frameWidth;
+  }
+}
+
+TEST(SheetGeometry, RefusesSidesAboveTheLimitNamingItAndALayoutThatFits) {
+  const struct {
+    const char* name;
+    int32_t frames;
+    ExportOptions options;
+    const char* message;
+  } cases[] = {
+      {"strip at scale 4", 128, Layout(SheetLayout::Strip, 4, 0, 0, 4),
+       "a sheet of 32768 x 256 pixels has a side above the limit of 16384 (--max-size); "
+       "--layout grid --columns 12 gives 3072 x 2816"},
+      {"limit 1024", 16,
+       [] {
+         ExportOptions o = Layout(SheetLayout::Vertical, 4, 0, 0, 2);
+         o.maxSize = 1024;
+         return o;
+       }(),
+       "a sheet of 128 x 2048 pixels has a side above the limit of 1024 (--max-size); "
+       "--layout grid --columns 4 gives 512 x 512"},
+      {"nothing fits at this scale", 16,
+       [] {
+         ExportOptions o = Layout(SheetLayout::Strip, 4, 0, 0, 2);
+         o.maxSize = 300;
+         return o;
+       }(),
+       "a sheet of 2048 x 128 pixels has a side above the limit of 300 (--max-size); "
+       "--layout grid --columns 4 --scale 1 gives 256 x 256"},
+      {"nothing fits at all", 16,
+       [] {
+         ExportOptions o = Layout(SheetLayout::Strip, 4, 0, 0, 1);
+         o.maxSize = 100;
+         return o;
+       }(),
+       "a sheet of 1024 x 64 pixels has a side above the limit of 100 (--max-size); fewer or "
+       "smaller frames are needed"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ComputeSheetGeometry(64, 64, c.frames, c.options);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const ExportOptionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+  }
+  // Exactly at the limit is allowed.
+  EXPECT_EQ(ComputeSheetGeometry(64, 64, 128, Layout(SheetLayout::Strip, 4, 0, 0, 2)).width, 16384);
+}
+
+TEST(SheetGeometry, WarnsAboveWhatManyGpusAccept) {
+  EXPECT_EQ(SheetSizeWarning(4096, 4096), "");
+  EXPECT_EQ(SheetSizeWarning(64, 4097),
+            "a sheet of 64 x 4097 pixels has a side above 4096, more than many mobile GPUs and "
+            "WebGL implementations accept");
+  EXPECT_NE(SheetSizeWarning(8192, 64), "");
+}
+
 TEST(ExportNames, RoundTripAndInferFromExtension) {
   for (ExportFormat format :
        {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::PngFrames, ExportFormat::Gif}) {

@@ -68,6 +68,9 @@ void Fill(ExportDialog& dialog, const ExportChoices& choices) {
   Control<QSpinBox>(dialog, "Scale")->setValue(o.scale);
   Control<QCheckBox>(dialog, "Transparent")->setChecked(o.transparent);
   Control<QCheckBox>(dialog, "Json")->setChecked(o.json);
+  Control<QSpinBox>(dialog, "Extrude")->setValue(o.extrude);
+  Control<QCheckBox>(dialog, "PowerOfTwo")->setChecked(o.powerOfTwo);
+  Control<QCheckBox>(dialog, "Indexed")->setChecked(o.indexed);
   Control<QSpinBox>(dialog, "FramesPerSecond")->setValue(choices.framesPerSecond);
   Control<QLineEdit>(dialog, "Folder")->setText(choices.folder);
   Control<QLineEdit>(dialog, "FileName")->setText(choices.name);
@@ -207,6 +210,8 @@ class ExportPresetsTest : public QObject {
         << ExportOptions{.layout = SheetLayout::Vertical, .border = 3};
     QTest::newRow("grid, spacing, scale")
         << ExportOptions{.layout = SheetLayout::Grid, .columns = 5, .spacing = 2, .scale = 3};
+    QTest::newRow("most square grid, extruded, power of two") << ExportOptions{
+        .layout = SheetLayout::Grid, .spacing = 1, .extrude = 2, .powerOfTwo = true};
   }
   void dialogPreview() {
     QFETCH(ExportOptions, options);
@@ -226,6 +231,34 @@ class ExportPresetsTest : public QObject {
     QVERIFY(
         preview->text().contains(QStringLiteral("%1 × %2").arg(scaled.width).arg(scaled.height)));
     QCOMPARE(dialog.Choices().options.scale, bigger.scale);
+    QCOMPARE(dialog.Choices().options.columns, options.columns);
+    QCOMPARE(dialog.Choices().options.extrude, options.extrude);
+    QCOMPARE(dialog.Choices().options.powerOfTwo, options.powerOfTwo);
+  }
+
+  // Before exporting, the preview warns of a side above 4096 and says why a
+  // sheet above the limit is refused and which layout fits.
+  void dialogPreviewShowsTheSizeGuard() {
+    ExportChoices choices;
+    choices.options.scale = 2;
+    ExportDialog dialog(choices, 64, 64, 128);
+    auto* preview = Control<QLabel>(dialog, "Preview");
+    QVERIFY2(preview->text().startsWith(QStringLiteral("Лист 16384 × 128 пикселей")) &&
+                 preview->text().contains(
+                     QStringLiteral("Внимание: ") +
+                     QString::fromStdString(torvelin::SheetSizeWarning(16384, 128))),
+             qPrintable(preview->text()));
+    Control<QSpinBox>(dialog, "Scale")->setValue(4);
+    QVERIFY2(preview->text().startsWith("a sheet of 32768 x 256 pixels has a side above the "
+                                        "limit of 16384 (--max-size); --layout grid --columns 12"),
+             qPrintable(preview->text()));
+    Control<QComboBox>(dialog, "Layout")
+        ->setCurrentIndex(
+            Control<QComboBox>(dialog, "Layout")->findData(static_cast<int>(SheetLayout::Grid)));
+    QCOMPARE(Control<QSpinBox>(dialog, "Columns")->text(), QStringLiteral("авто"));
+    QVERIFY2(preview->text().startsWith(QStringLiteral("Лист 3072 × 2816 пикселей")) &&
+                 !preview->text().contains(QStringLiteral("Внимание")),
+             qPrintable(preview->text()));
   }
 
   // The format and layout lists are the export tables', in their order.
@@ -255,22 +288,34 @@ class ExportPresetsTest : public QObject {
     QTest::addColumn<bool>("sheet");
     QTest::addColumn<bool>("transparency");
     QTest::addColumn<bool>("metadata");
+    QTest::addColumn<bool>("indexed");
+    QTest::addColumn<bool>("powerOfTwo");
     QTest::addColumn<QString>("file");
-    QTest::newRow("bmp") << ExportFormat::Bmp << true << false << true << "fire.bmp";
-    QTest::newRow("png") << ExportFormat::Png << true << true << true << "fire.png";
-    QTest::newRow("png-frames") << ExportFormat::PngFrames << false << true << true
+    QTest::newRow("bmp") << ExportFormat::Bmp << true << false << true << false << true
+                         << "fire.bmp";
+    QTest::newRow("png") << ExportFormat::Png << true << true << true << true << true << "fire.png";
+    QTest::newRow("png-frames") << ExportFormat::PngFrames << false << true << true << true << true
                                 << "fire_00.png … fire_15.png";
-    QTest::newRow("gif") << ExportFormat::Gif << false << true << false << "fire.gif";
+    QTest::newRow("gif") << ExportFormat::Gif << false << true << false << false << false
+                         << "fire.gif";
   }
   void dialogOptionsFollowFormat() {
     QFETCH(ExportFormat, format);
     QFETCH(bool, sheet);
     QFETCH(bool, transparency);
     QFETCH(bool, metadata);
+    QFETCH(bool, indexed);
+    QFETCH(bool, powerOfTwo);
     QFETCH(QString, file);
     for (const SheetLayout layout : {SheetLayout::Strip, SheetLayout::Grid}) {
       ExportChoices choices;
-      choices.options = {.format = format, .layout = layout, .transparent = true, .json = true};
+      choices.options = {.format = format,
+                         .layout = layout,
+                         .transparent = true,
+                         .json = true,
+                         .extrude = 1,
+                         .powerOfTwo = true,
+                         .indexed = true};
       choices.folder = QStringLiteral("out");
       ExportDialog dialog(choices, 64, 64, 16);
       QCOMPARE(Control<QComboBox>(dialog, "Layout")->isEnabled(), sheet);
@@ -285,6 +330,12 @@ class ExportPresetsTest : public QObject {
       const ExportChoices chosen = dialog.Choices();
       QCOMPARE(chosen.options.transparent, transparency);
       QCOMPARE(chosen.options.json, metadata);
+      QCOMPARE(Control<QSpinBox>(dialog, "Extrude")->isEnabled(), sheet);
+      QCOMPARE(chosen.options.extrude, sheet ? 1 : 0);
+      QCOMPARE(Control<QCheckBox>(dialog, "Indexed")->isEnabled(), indexed);
+      QCOMPARE(chosen.options.indexed, indexed);
+      QCOMPARE(Control<QCheckBox>(dialog, "PowerOfTwo")->isEnabled(), powerOfTwo);
+      QCOMPARE(chosen.options.powerOfTwo, powerOfTwo);
       const QString preview = Control<QLabel>(dialog, "Preview")->text();
       QVERIFY2(preview.endsWith("\n" + file), qPrintable(preview));
       QVERIFY2(preview.startsWith(sheet ? "Лист " : "Кадров: 16, каждый 64 × 64"),

@@ -1,0 +1,102 @@
+// Loads every case that make_exports.sh wrote into Phaser 3 and PixiJS 8 in
+// headless Chromium and checks what each engine parsed and drew against the
+// reference frames. Usage: node browser_test.mjs EXPORTS_DIR
+// Exits 1 on any failure, including a browser or engine that cannot start.
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const exportsDir = process.argv[2];
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// The engines' own builds, the page and the exports, from 127.0.0.1 only.
+const roots = {
+  '/phaser.js': join(here, 'node_modules/phaser/dist/phaser.min.js'),
+  '/pixi.js': join(here, 'node_modules/pixi.js/dist/pixi.min.js'),
+  '/page.html': join(here, 'page.html'),
+  '/checks.js': join(here, 'checks.js'),
+};
+const types = { '.js': 'text/javascript', '.html': 'text/html', '.json': 'application/json',
+  '.png': 'image/png', '.txt': 'text/plain' };
+
+function serve(request, response) {
+  const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  let file = roots[path];
+  if (!file && path.startsWith('/exports/')) {
+    file = normalize(join(exportsDir, path.slice('/exports/'.length)));
+    if (!file.startsWith(normalize(exportsDir))) file = undefined;
+  }
+  try {
+    const body = readFileSync(file);
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    response.end(body);
+  } catch {
+    response.writeHead(404);
+    response.end();
+  }
+}
+
+let failures = 0;
+let passes = 0;
+const server = createServer(serve);
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}`;
+const profile = mkdtempSync(join(tmpdir(), 'torvelin-chromium-'));
+let browser;
+try {
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--enable-unsafe-swiftshader', `--user-data-dir=${profile}`],
+  });
+} catch (error) {
+  console.log(`FAIL: Chromium (${chromium}) cannot start: ${error.message}`);
+  process.exit(1);
+}
+try {
+  const page = await browser.newPage();
+  page.on('console', (message) => console.log(`  [page] ${message.text()}`));
+  page.on('pageerror', (error) => console.log(`  [page error] ${error.message}`));
+  await page.goto(`${base}/page.html`);
+  await page.waitForFunction('window.checksReady === true', { timeout: 20000 });
+  const cases = readFileSync(join(exportsDir, 'cases.txt'), 'utf8').trim().split('\n')
+    .map((line) => line.split(' '))
+    .map(([name, transparent, frames, kind]) => ({ name, transparent: transparent === '1',
+      frames: Number(frames), kind }));
+  // Sheets go to every loader; a sequence's metadata to Phaser's multiatlas.
+  const runs = [];
+  for (const engine of ['phaserAtlas', 'phaserAseprite', 'pixi']) {
+    for (const c of cases.filter((x) => x.kind === 'sheet')) runs.push([engine, c]);
+  }
+  for (const c of cases.filter((x) => x.kind === 'frames')) runs.push(['phaserMultiatlas', c]);
+  for (const [engine, c] of runs) {
+    {
+      const result = await page.evaluate(
+        (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);
+      const label = `${engine} ${c.name}`;
+      if (result.errors.length === 0) {
+        passes += 1;
+        console.log(`ok: ${label}: ${result.summary}`);
+      } else {
+        failures += 1;
+        console.log(`FAIL: ${label}: ${result.summary}`);
+        for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
+      }
+    }
+  }
+} catch (error) {
+  failures += 1;
+  console.log(`FAIL: ${error.stack || error}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures === 0 && passes > 0 ? 0 : 1);

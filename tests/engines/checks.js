@@ -1,0 +1,269 @@
+// Runs in the page: window.runCheck(engine, case) loads one exported sheet
+// in Phaser 3 or PixiJS 8, checks what the engine parsed and compares what
+// it drew with the reference frames. Returns {summary, errors}.
+'use strict';
+
+// Drawn over black, a colour may differ from the reference by this much per
+// channel: straight alpha composited back (one level) plus blending rounding.
+const kTolerance = 2;
+
+function urlOf(testCase, file) {
+  return `/exports/${testCase.name}/${file}`;
+}
+
+// Frame names and rectangles in order, from either metadata layout.
+function framesOf(json) {
+  if (json.textures) return json.textures.flatMap((t) => framesOf(t));
+  if (Array.isArray(json.frames)) {
+    return json.frames.map((f) => ({ name: f.filename, rect: f.frame }));
+  }
+  return Object.entries(json.frames).map(([name, f]) => ({ name, rect: f.frame }));
+}
+
+// Frames 0, 1, the middle one and the last.
+function sampleIndices(count) {
+  return [...new Set([0, 1, Math.floor(count / 2), count - 1])].filter((k) => k < count);
+}
+
+function loadImage(url) {
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => resolve(image);
+    image.onerror = () => reject(new Error(`cannot load ${url}`));
+    image.src = url;
+  });
+}
+
+function pixelsOf(source, width, height) {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, width, height);
+  context.drawImage(source, 0, 0);
+  return context.getImageData(0, 0, width, height).data;
+}
+
+async function referenceFrame(testCase, k, width, height) {
+  // As many digits as the largest index, as the exporter numbers files.
+  const digits = String(testCase.frames - 1).length;
+  const file = `ref/f_${String(k).padStart(digits, '0')}.png`;
+  return pixelsOf(await loadImage(urlOf(testCase, file)), width, height);
+}
+
+// Compares sample i of the drawn row (frames side by side) with its frame.
+async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
+  const rowWidth = w * indices.length;
+  for (let i = 0; i < indices.length; ++i) {
+    const k = indices[i];
+    const reference = await referenceFrame(testCase, k, w, h);
+    let bad = 0;
+    let first = '';
+    let lit = 0;
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const r = (y * w + x) * 4;
+        const d = (y * rowWidth + i * w + x) * 4;
+        if (reference[r] + reference[r + 1] + reference[r + 2] > 0) ++lit;
+        for (let c = 0; c < 3; ++c) {
+          if (Math.abs(reference[r + c] - drawn[d + c]) > kTolerance) {
+            if (bad === 0) {
+              first = `(${x}, ${y}) drawn ${drawn.slice(d, d + 3)} expected ${
+                reference.slice(r, r + 3)}`;
+            }
+            ++bad;
+            break;
+          }
+        }
+      }
+    }
+    if (bad > 0) errors.push(`${engine} frame ${k}: ${bad} of ${w * h} pixels differ, first ${first}`);
+    if (lit === 0) errors.push(`frame ${k}: the reference is all black, a useless check`);
+  }
+}
+
+function sameRect(a, b) {
+  return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
+}
+
+async function checkPhaser(testCase, loader) {
+  const aseprite = loader === 'aseprite';
+  const json = await (await fetch(urlOf(testCase, 's.json'))).json();
+  const expected = framesOf(json);
+  const errors = [];
+  const { w, h } = expected[0].rect;
+  const indices = sampleIndices(expected.length);
+  const key = `${testCase.name}-${loader}`;
+  const parsed = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+    const game = new Phaser.Game({
+      type: Phaser.WEBGL,
+      width: w * indices.length,
+      height: h,
+      backgroundColor: '#000000',
+      banner: false,
+      audio: { noAudio: true },
+      render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+      scene: {
+        preload() {
+          if (loader === 'aseprite') {
+            this.load.aseprite(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+          } else if (loader === 'multiatlas') {
+            this.load.multiatlas(key, urlOf(testCase, 's.json'), `/exports/${testCase.name}/`);
+          } else {
+            this.load.atlas(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+          }
+        },
+        create() {
+          const texture = this.textures.get(key);
+          const names = texture.getFrameNames();
+          const rects = names.map((name) => {
+            const f = texture.get(name);
+            return { name, rect: { x: f.cutX, y: f.cutY, w: f.cutWidth, h: f.cutHeight } };
+          });
+          let animation;
+          if (aseprite) {
+            const created = this.anims.createFromAseprite(key);
+            animation = created.find((a) => a.key === 'loop');
+          } else {
+            animation = this.anims.create({
+              key: `${key}-loop`,
+              frames: this.anims.generateFrameNames(key),
+              frameRate: json.meta.frameRate,
+              repeat: -1,
+            });
+          }
+          const animationFrames = animation ? animation.frames.map((f) => f.textureFrame) : [];
+          indices.forEach((k, i) => {
+            this.add.image(i * w, 0, key, expected[k].name).setOrigin(0, 0);
+          });
+          // A sprite playing the loop, offscreen: which frames it shows.
+          const shown = new Set();
+          const player = this.add.sprite(-10 * w, 0, key);
+          if (animation) {
+            player.on('animationupdate', () => shown.add(player.frame.name));
+            player.play(animation.key);
+            shown.add(player.frame.name);
+          }
+          const drawnRow = new Promise((done) => {
+            this.game.renderer.snapshot((image) => done(image));
+          });
+          const started = performance.now();
+          const waitForLoop = () => {
+            if (shown.size >= expected.length || performance.now() - started > 8000) {
+              drawnRow.then((image) => {
+                const drawn = pixelsOf(image, w * indices.length, h);
+                const sizes = texture.source.map((source) => ({ w: source.width, h: source.height }));
+                clearTimeout(timer);
+                game.destroy(true);
+                resolve({ rects, animationFrames, shown: [...shown], drawn, sizes,
+                  renderer: game.config.renderType });
+              });
+            } else {
+              setTimeout(waitForLoop, 50);
+            }
+          };
+          waitForLoop();
+        },
+      },
+    });
+  });
+  if (parsed.rects.length !== expected.length) {
+    errors.push(`parsed ${parsed.rects.length} frames, expected ${expected.length}`);
+  }
+  for (const e of expected) {
+    const got = parsed.rects.find((r) => r.name === e.name);
+    if (!got) errors.push(`frame "${e.name}" missing`);
+    else if (!sameRect(got.rect, e.rect)) {
+      errors.push(`frame "${e.name}" at ${JSON.stringify(got.rect)}, expected ${JSON.stringify(e.rect)}`);
+    }
+  }
+  const sizes = (json.textures || [json.meta]).map((t) => t.size);
+  if (JSON.stringify(parsed.sizes) !== JSON.stringify(sizes)) {
+    errors.push(`pictures ${JSON.stringify(parsed.sizes)}, metadata says ${JSON.stringify(sizes)}`);
+  }
+  const order = expected.map((e) => e.name).join(',');
+  if (parsed.animationFrames.join(',') !== order) {
+    errors.push(`animation frames ${parsed.animationFrames.join(',')}, expected ${order}`);
+  }
+  if (parsed.shown.length !== expected.length) {
+    errors.push(`playing the loop showed ${parsed.shown.length} distinct frames of ${expected.length}`);
+  }
+  await compareDrawn(testCase, parsed.drawn, indices, w, h, 'Phaser', errors);
+  return {
+    summary: `${parsed.rects.length} frames, ${parsed.animationFrames.length}-frame animation, ` +
+      `${parsed.shown.length} distinct frames played, renderer ${parsed.renderer === Phaser.WEBGL ? 'WebGL' : 'Canvas'}`,
+    errors,
+  };
+}
+
+async function checkPixi(testCase) {
+  const url = urlOf(testCase, 's.json');
+  const json = await (await fetch(url)).json();
+  const expected = framesOf(json);
+  const errors = [];
+  const { w, h } = expected[0].rect;
+  const indices = sampleIndices(expected.length);
+  const app = new PIXI.Application();
+  await app.init({ width: w * indices.length, height: h, background: '#000000',
+    preference: 'webgl', antialias: false, preserveDrawingBuffer: true });
+  try {
+    const sheet = await PIXI.Assets.load(url);
+    sheet.textureSource.scaleMode = 'nearest';
+    const names = Object.keys(sheet.textures);
+    if (names.length !== expected.length) {
+      errors.push(`parsed ${names.length} textures, expected ${expected.length}`);
+    }
+    for (const e of expected) {
+      const texture = sheet.textures[e.name];
+      if (!texture) {
+        errors.push(`texture "${e.name}" missing`);
+        continue;
+      }
+      const f = texture.frame;
+      const got = { x: f.x, y: f.y, w: f.width, h: f.height };
+      if (!sameRect(got, e.rect) || texture.width !== e.rect.w || texture.height !== e.rect.h) {
+        errors.push(`texture "${e.name}" frame ${JSON.stringify(got)} size ${texture.width} x ${
+          texture.height}, expected ${JSON.stringify(e.rect)}`);
+      }
+    }
+    const loop = sheet.animations.loop || [];
+    if (loop.length !== expected.length ||
+        loop.some((texture, i) => texture !== sheet.textures[expected[i].name])) {
+      errors.push(`animation "loop" has ${loop.length} textures, expected the ${expected.length} frames in order`);
+    }
+    const animated = new PIXI.AnimatedSprite(loop);
+    if (animated.totalFrames !== expected.length) {
+      errors.push(`AnimatedSprite has ${animated.totalFrames} frames`);
+    }
+    indices.forEach((k, i) => {
+      const sprite = new PIXI.Sprite(sheet.textures[expected[k].name]);
+      sprite.x = i * w;
+      app.stage.addChild(sprite);
+    });
+    app.renderer.render(app.stage);
+    const drawn = pixelsOf(app.canvas, w * indices.length, h);
+    await compareDrawn(testCase, drawn, indices, w, h, 'PixiJS', errors);
+    await PIXI.Assets.unload(url);
+    return {
+      summary: `${names.length} textures of ${expected[0].rect.w} x ${expected[0].rect.h}, ` +
+        `animation of ${loop.length}, renderer ${app.renderer.name}`,
+      errors,
+    };
+  } finally {
+    app.destroy(true);
+  }
+}
+
+window.runCheck = async (engine, testCase) => {
+  try {
+    if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas');
+    if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite');
+    if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas');
+    return await checkPixi(testCase);
+  } catch (error) {
+    return { summary: 'could not run', errors: [String(error && error.stack || error)] };
+  }
+};
+window.checksReady = typeof Phaser !== 'undefined' && typeof PIXI !== 'undefined';
