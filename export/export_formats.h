@@ -11,6 +11,7 @@
 #include "export/sheet.h"
 #include "render/image.h"
 #include "render/palette.h"
+#include "settings/table_lookup.h"
 
 namespace torvelin {
 
@@ -60,18 +61,13 @@ inline constexpr FormatInfo kExportFormats[] = {
      &EncodeGifPicture},
 };
 
+// Every format has a row, so the row is always found.
 constexpr const FormatInfo& InfoOf(ExportFormat format) {
-  for (const FormatInfo& info : kExportFormats) {
-    if (info.format == format) return info;
-  }
-  throw "format without a row";
+  return *RowWhere(kExportFormats, &FormatInfo::format, format);
 }
 
 constexpr std::optional<ExportFormat> FormatFromName(std::string_view name) {
-  for (const FormatInfo& info : kExportFormats) {
-    if (info.name == name) return info.format;
-  }
-  return std::nullopt;
+  return ValueWhere(kExportFormats, &FormatInfo::name, name, &FormatInfo::format);
 }
 
 // The first format whose extension the output has (case aside), else PNG.

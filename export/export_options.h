@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "settings/effect_settings.h"
+#include "settings/table_lookup.h"
 
 namespace torvelin {
 
@@ -25,18 +26,13 @@ inline constexpr LayoutInfo kSheetLayouts[] = {
     {SheetLayout::Grid, "grid", "Сетка"},
 };
 
+// Every layout has a row, so the row is always found.
 constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
-  for (const LayoutInfo& info : kSheetLayouts) {
-    if (info.layout == layout) return info;
-  }
-  throw "layout without a row";
+  return *RowWhere(kSheetLayouts, &LayoutInfo::layout, layout);
 }
 
 constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
-  for (const LayoutInfo& info : kSheetLayouts) {
-    if (info.name == name) return info.layout;
-  }
-  return std::nullopt;
+  return ValueWhere(kSheetLayouts, &LayoutInfo::name, name, &LayoutInfo::layout);
 }
 
 // Sprite-sheet metadata: `frames` as an array of named entries, or as an
@@ -55,10 +51,7 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
 };
 
 constexpr std::optional<JsonLayout> JsonLayoutFromName(std::string_view name) {
-  for (const JsonLayoutInfo& info : kJsonLayouts) {
-    if (info.name == name) return info.layout;
-  }
-  return std::nullopt;
+  return ValueWhere(kJsonLayouts, &JsonLayoutInfo::name, name, &JsonLayoutInfo::layout);
 }
 
 // Columns of a grid whose column count was not chosen: the most square

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/effect_settings.h"
+#include "settings/table_lookup.h"
 
 namespace torvelin {
 
@@ -29,17 +30,11 @@ inline constexpr LoopModeInfo kLoopModes[] = {
 };
 
 constexpr std::string_view LoopModeName(LoopMode mode) {
-  for (const LoopModeInfo& info : kLoopModes) {
-    if (info.mode == mode) return info.name;
-  }
-  return {};
+  return ValueWhere(kLoopModes, &LoopModeInfo::mode, mode, &LoopModeInfo::name).value_or("");
 }
 
 constexpr std::optional<LoopMode> LoopModeFromName(std::string_view name) {
-  for (const LoopModeInfo& info : kLoopModes) {
-    if (info.name == name) return info.mode;
-  }
-  return std::nullopt;
+  return ValueWhere(kLoopModes, &LoopModeInfo::name, name, &LoopModeInfo::mode);
 }
 
 // Blended frames of a crossfade; no more than the cycle has frames.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/table_lookup.h"
+
 namespace torvelin {
 
 // The built-in palettes a user picks from.
@@ -26,17 +28,11 @@ inline constexpr PaletteChoice kPaletteChoices[] = {
 };
 
 constexpr std::string_view PaletteName(PaletteKind kind) {
-  for (const PaletteChoice& choice : kPaletteChoices) {
-    if (choice.kind == kind) return choice.name;
-  }
-  return {};
+  return ValueWhere(kPaletteChoices, &PaletteChoice::kind, kind, &PaletteChoice::name).value_or("");
 }
 
 constexpr std::optional<PaletteKind> PaletteFromName(std::string_view name) {
-  for (const PaletteChoice& choice : kPaletteChoices) {
-    if (choice.name == name) return choice.kind;
-  }
-  return std::nullopt;
+  return ValueWhere(kPaletteChoices, &PaletteChoice::name, name, &PaletteChoice::kind);
 }
 
 // One colour of a palette of the user's own: at `heat`, this colour; heats

@@ -13,13 +13,10 @@
 namespace torvelin {
 namespace {
 
+using testing::Bytes;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteText;
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
 
 TEST(WriteFileAtomically, ReplacesContentKeepingAnExistingFilesMode) {
   TempFolder folder;

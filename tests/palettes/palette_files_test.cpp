@@ -14,13 +14,10 @@
 namespace torvelin {
 namespace {
 
+using testing::Bytes;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteText;
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
 
 // A PNG of `width` x `height`, pixel (x, y) coloured (x, y, 7 * x).
 std::vector<uint8_t> PngOf(int32_t width, int32_t height) {

@@ -46,6 +46,11 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The bytes of a text, to compare with what a file holds.
+inline std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
