@@ -23,10 +23,6 @@ void CheckRange(const char* what, int32_t value, SettingRange range) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 int64_t NextPowerOfTwo(int64_t value) {
   int64_t power = 1;
   while (power < value) power *= 2;
@@ -305,12 +301,20 @@ IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette) {
   const size_t pixels = static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height);
   std::vector<bool> used(palette.size(), false);
   std::vector<uint32_t> missing;
+  // Each pixel is looked up once; only those of a colour the palette lacks
+  // (the background, at most) are looked up again once it has an entry.
+  indexed.indices.resize(pixels);
+  std::vector<size_t> unresolved;
   for (size_t p = 0; p < pixels; ++p) {
     const uint32_t colour = key(sheet.bytes.data() + p * channels, alpha);
     const auto found = indexOf.find(colour);
     if (found != indexOf.end()) {
+      indexed.indices[p] = found->second;
       used[found->second] = true;
-    } else if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
+      continue;
+    }
+    unresolved.push_back(p);
+    if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
       missing.push_back(colour);
     }
   }
@@ -329,8 +333,7 @@ IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette) {
     used[free] = true;
   }
 
-  indexed.indices.resize(pixels);
-  for (size_t p = 0; p < pixels; ++p) {
+  for (const size_t p : unresolved) {
     indexed.indices[p] = indexOf.at(key(sheet.bytes.data() + p * channels, alpha));
   }
   return indexed;
