@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "engine/random.h"
 
@@ -14,28 +13,27 @@ namespace {
 
 // The definitions the fast path must reproduce: extended precision throughout.
 int32_t ExactTruncCos(float angle, int32_t radius, float f, int32_t origin) {
-  return TruncToInt32(std::cos(static_cast<long double>(angle)) * radius * f + origin);
+  return TruncToInt32(Cos(angle) * radius * f + origin);
 }
 int32_t ExactTruncSin(float angle, int32_t radius, float f, int32_t origin) {
-  return TruncToInt32(std::sin(static_cast<long double>(angle)) * radius * f + origin);
+  return TruncToInt32(Sin(angle) * radius * f + origin);
 }
 int32_t ExactRoundCos(float angle, float r) {
-  return RoundToInt32(std::cos(static_cast<long double>(angle)) * r);
+  return RoundToInt32(Cos(angle) * r);
 }
 int32_t ExactRoundSin(float angle, float r) {
-  return RoundToInt32(std::sin(static_cast<long double>(angle)) * r);
+  return RoundToInt32(Sin(angle) * r);
 }
 
 TEST(ExactTrig, MatchesExtendedPrecisionOnRandomOperands) {
   RandomGenerator g;
   g.RandSeed = 2024;
-  constexpr long double kPi = std::numbers::pi_v<long double>;
   for (int i = 0; i < 2'000'000; ++i) {
-    const float angle = static_cast<float>(g.Random() * kPi * 2);
-    const float f = static_cast<float>(g.Random());
+    const float angle = (g.Random() * kExtendedPi * 2).ToFloat();
+    const float f = g.Random().ToFloat();
     const int32_t radius = g.Random(40);
     const int32_t origin = g.Random(600) - 300;
-    const float r = static_cast<float>(g.Random() * 200 - 40);
+    const float r = (g.Random() * 200 - 40).ToFloat();
     const SinCos sc = EstimateSinCos(angle);
     ASSERT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, angle, radius, f, origin),
               ExactTruncCos(angle, radius, f, origin))
@@ -73,7 +71,7 @@ TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
     EXPECT_EQ(RoundTrigTimes(EstimateSinCos(0.0f).cos, ExtendedCos, 0.0f, c.r), c.expected) << c.r;
   }
   // Near pi/2 the cosine is tiny but not zero: the sign decides the truncation.
-  const float halfPi = static_cast<float>(std::numbers::pi_v<long double> / 2);
+  const float halfPi = (kExtendedPi / 2).ToFloat();
   const SinCos sc = EstimateSinCos(halfPi);
   EXPECT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, halfPi, 20, 1.0f, 0),
             ExactTruncCos(halfPi, 20, 1.0f, 0));
