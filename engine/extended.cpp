@@ -1,5 +1,6 @@
 #include "engine/extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -8,57 +9,7 @@
 namespace torvelin {
 namespace {
 
-__extension__ typedef unsigned __int128 UInt128;
-
-int32_t LeadingZeros(UInt128 v) {
-  const auto high = static_cast<uint64_t>(v >> 64);
-  return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(v));
-}
-
-// sign * (significand + a fraction of a unit) * 2^power rounded to 64 bits,
-// to nearest with ties to even. `inexact` says that the fraction is not zero;
-// it only decides ties, so the significand must carry at least one bit below
-// the rounding point when it is set.
-Extended Round(bool negative, int32_t power, UInt128 significand, bool inexact) {
-  if (significand == 0) return Extended::FromParts(negative, 0, 0);
-  const int32_t shift = LeadingZeros(significand);
-  significand <<= shift;
-  power -= shift;
-  auto mantissa = static_cast<uint64_t>(significand >> 64);
-  const auto rest = static_cast<uint64_t>(significand);
-  constexpr uint64_t kHalf = uint64_t{1} << 63;
-  const bool up = rest > kHalf || (rest == kHalf && (inexact || (mantissa & 1)));
-  // The leading bit is now worth 2^(power + 127).
-  int32_t exponent = power + 127;
-  if (up && ++mantissa == 0) {
-    mantissa = kHalf;
-    ++exponent;
-  }
-  return Extended::FromParts(negative, exponent, mantissa);
-}
-
-// The value rounded to `digits` significant bits (ties to even) as a
-// multiple of a power of two, for the narrower binary formats. Values below
-// the format's smallest normal keep fewer digits, as the format does.
-template <class Float>
-Float RoundTo(const Extended& v) {
-  if (v.IsZero()) return v.IsNegative() ? -Float(0) : Float(0);
-  constexpr int32_t kDigits = std::numeric_limits<Float>::digits;
-  constexpr int32_t kMinExponent = std::numeric_limits<Float>::min_exponent - 1;
-  int32_t kept = kDigits;
-  if (v.Exponent() < kMinExponent) kept -= kMinExponent - v.Exponent();
-  if (kept <= 0) kept = 0;  // rounds to zero or the smallest subnormal
-  const int32_t dropped = 64 - kept;
-  const UInt128 wide = UInt128{v.Mantissa()} << 1;  // one spare bit for dropped == 64
-  const UInt128 unit = UInt128{1} << (dropped + 1);
-  UInt128 whole = wide >> (dropped + 1);
-  const UInt128 rest = wide & (unit - 1);
-  const UInt128 half = unit >> 1;
-  if (rest > half || (rest == half && (whole & 1))) ++whole;
-  const Float magnitude =
-      std::ldexp(static_cast<Float>(static_cast<uint64_t>(whole)), v.Exponent() - 63 + dropped);
-  return v.IsNegative() ? -magnitude : magnitude;
-}
+using UInt128 = Extended::UInt128;
 
 // (a * b) >> 124, truncated, for a product below 2^252.
 UInt128 MultiplyFixed(UInt128 a, UInt128 b) {
@@ -157,68 +108,10 @@ SinCosParts FixedSinCosOf(Extended x) {
 
 // A zero result keeps the sign rule of the functions: sin(+-0) = +-0.
 Extended FromFixed(bool negative, UInt128 value) {
-  return Round(negative, -kFractionBits, value, false);
+  return Extended::Round(negative, -kFractionBits, value, false);
 }
 
 }  // namespace
-
-template <std::floating_point T>
-requires(std::numeric_limits<T>::digits <= 64) Extended::Extended(T value) {
-  int exponent = 0;
-  const T fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-  // fraction * 2^64 is an integer below 2^64: exact for 64 digits or fewer.
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
-  *this = FromParts(std::signbit(value), exponent - 1, mantissa);
-}
-template Extended::Extended(float);
-template Extended::Extended(double);
-
-Extended Extended::ScaledBy2ToThe(int32_t n) const {
-  Extended v = *this;
-  if (!v.IsZero()) v.exponent_ += n;
-  return v;
-}
-
-float Extended::ToFloat() const {
-  return RoundTo<float>(*this);
-}
-
-double Extended::ToDouble() const {
-  return RoundTo<double>(*this);
-}
-
-Extended operator+(Extended a, Extended b) {
-  if (b.IsZero()) return a.IsZero() ? Extended::FromParts(a.negative_ && b.negative_, 0, 0) : a;
-  if (a.IsZero()) return b;
-  // |a| >= |b|.
-  if (a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_)) {
-    std::swap(a, b);
-  }
-  // a's leading bit at 126 leaves room for the carry of a sum.
-  const UInt128 big = UInt128{a.mantissa_} << 63;
-  const int32_t distance = a.exponent_ - b.exponent_;
-  UInt128 small = 0;
-  if (distance < 127) {
-    const UInt128 full = UInt128{b.mantissa_} << 63;
-    small = full >> distance;
-    // Bits shifted out only ever decide ties and the direction of a
-    // difference: one set bit far below the rounding point says so.
-    if ((small << distance) != full) small |= 1;
-  } else {
-    small = 1;
-  }
-  const bool sameSign = a.negative_ == b.negative_;
-  const UInt128 result = sameSign ? big + small : big - small;
-  if (result == 0) return Extended{};  // x - x is +0 when rounding to nearest
-  return Round(a.negative_, a.exponent_ - 126, result, false);
-}
-
-Extended operator*(Extended a, Extended b) {
-  const bool negative = a.negative_ != b.negative_;
-  if (a.IsZero() || b.IsZero()) return Extended::FromParts(negative, 0, 0);
-  const UInt128 product = UInt128{a.mantissa_} * b.mantissa_;
-  return Round(negative, a.exponent_ + b.exponent_ - 126, product, false);
-}
 
 Extended operator/(Extended a, Extended b) {
   if (b.IsZero()) throw std::domain_error("Extended division by zero");
@@ -230,7 +123,7 @@ Extended operator/(Extended a, Extended b) {
   const UInt128 remainder4 = (dividend % b.mantissa_) * 4;
   const UInt128 extended = quotient * 4 + remainder4 / b.mantissa_;
   const bool inexact = remainder4 % b.mantissa_ != 0;
-  return Round(negative, a.exponent_ - b.exponent_ - 66, extended, inexact);
+  return Extended::Round(negative, a.exponent_ - b.exponent_ - 66, extended, inexact);
 }
 
 Extended Extended::Trunc() const {
@@ -270,7 +163,8 @@ Extended Sqrt(Extended v) {
   while (root != UINT64_MAX && UInt128{root + 1} * (root + 1) <= radicand) ++root;
   // An integer radicand never lies halfway: (s + 1/2)^2 = s^2 + s + 1/4.
   const UInt128 rest = radicand - UInt128{root} * root;
-  return Round(false, rootPower - 1, (UInt128{root} << 1) | (rest > root ? 1 : 0), rest != 0);
+  return Extended::Round(false, rootPower - 1, (UInt128{root} << 1) | (rest > root ? 1 : 0),
+                         rest != 0);
 }
 
 Extended Cos(Extended x) {

@@ -14,9 +14,13 @@
 // Finite values only: the engine's numbers are bounded far below overflow,
 // and no operation here makes an infinity or a NaN.
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace torvelin {
 
@@ -32,9 +36,8 @@ class Extended {
         negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     *this = FromParts(negative, 63, magnitude);
   }
-  template <std::floating_point T>
-  requires(std::numeric_limits<T>::digits <= 64)
-      Extended(T value);  // NOLINT(google-explicit-constructor)
+  Extended(float value) : Extended(FromBinary<uint32_t>(value)) {}   // NOLINT
+  Extended(double value) : Extended(FromBinary<uint64_t>(value)) {}  // NOLINT
 
   // sign * mantissa * 2^(exponent - 63), normalised; `mantissa` may have its
   // top bit clear (it is shifted up) but must be exact.
@@ -42,12 +45,9 @@ class Extended {
     Extended v;
     v.negative_ = negative;
     if (mantissa == 0) return v;
-    while (!(mantissa >> 63)) {
-      mantissa <<= 1;
-      --exponent;
-    }
-    v.exponent_ = exponent;
-    v.mantissa_ = mantissa;
+    const int shift = std::countl_zero(mantissa);
+    v.exponent_ = exponent - shift;
+    v.mantissa_ = mantissa << shift;
     return v;
   }
 
@@ -58,19 +58,49 @@ class Extended {
   uint64_t Mantissa() const { return mantissa_; }
 
   // Times 2^n, exact.
-  Extended ScaledBy2ToThe(int32_t n) const;
+  Extended ScaledBy2ToThe(int32_t n) const {
+    Extended v = *this;
+    if (!v.IsZero()) v.exponent_ += n;
+    return v;
+  }
 
   // Rounded once, to nearest with ties to even.
-  float ToFloat() const;
-  double ToDouble() const;
+  float ToFloat() const { return RoundTo<float, uint32_t>(); }
+  double ToDouble() const { return RoundTo<double, uint64_t>(); }
 
   friend Extended operator-(Extended v) {
     v.negative_ = !v.negative_;
     return v;
   }
-  friend Extended operator+(Extended a, Extended b);
+  friend Extended operator+(Extended a, Extended b) {
+    if (b.IsZero()) return a.IsZero() ? FromParts(a.negative_ && b.negative_, 0, 0) : a;
+    if (a.IsZero()) return b;
+    // |a| >= |b|.
+    if (a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_)) {
+      std::swap(a, b);
+    }
+    // a's leading bit at 126 leaves room for the carry of a sum.
+    const UInt128 big = UInt128{a.mantissa_} << 63;
+    const int32_t distance = a.exponent_ - b.exponent_;
+    UInt128 small = 1;
+    if (distance < 127) {
+      const UInt128 full = UInt128{b.mantissa_} << 63;
+      small = full >> distance;
+      // Bits shifted out only decide ties and which way a difference
+      // rounds: one set bit far below the rounding point stands for them.
+      if ((small << distance) != full) small |= 1;
+    }
+    const UInt128 result = a.negative_ == b.negative_ ? big + small : big - small;
+    if (result == 0) return Extended{};  // x - x is +0 when rounding to nearest
+    return Round(a.negative_, a.exponent_ - 126, result, false);
+  }
   friend Extended operator-(Extended a, Extended b) { return a + -b; }
-  friend Extended operator*(Extended a, Extended b);
+  friend Extended operator*(Extended a, Extended b) {
+    const bool negative = a.negative_ != b.negative_;
+    if (a.IsZero() || b.IsZero()) return FromParts(negative, 0, 0);
+    const UInt128 product = UInt128{a.mantissa_} * b.mantissa_;
+    return Round(negative, a.exponent_ + b.exponent_ - 126, product, false);
+  }
   friend Extended operator/(Extended a, Extended b);
   friend bool operator==(const Extended&, const Extended&) = default;
 
@@ -78,7 +108,76 @@ class Extended {
   Extended Trunc() const;
   Extended NearbyInt() const;
 
+  // For the operations built on it.
+  __extension__ typedef unsigned __int128 UInt128;
+
+  // sign * (significand + a fraction of a unit) * 2^power rounded to 64
+  // bits, to nearest with ties to even. `inexact` says the fraction is not
+  // zero; it only decides ties, so the significand must then carry at least
+  // one bit below the rounding point.
+  static Extended Round(bool negative, int32_t power, UInt128 significand, bool inexact) {
+    if (significand == 0) return FromParts(negative, 0, 0);
+    const auto high = static_cast<uint64_t>(significand >> 64);
+    const int32_t shift =
+        high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(significand));
+    significand <<= shift;
+    auto mantissa = static_cast<uint64_t>(significand >> 64);
+    const auto rest = static_cast<uint64_t>(significand);
+    constexpr uint64_t kHalf = uint64_t{1} << 63;
+    const bool up = rest > kHalf || (rest == kHalf && (inexact || (mantissa & 1)));
+    int32_t exponent = power - shift + 127;  // of the leading bit
+    if (up && ++mantissa == 0) {
+      mantissa = kHalf;
+      ++exponent;
+    }
+    return FromParts(negative, exponent, mantissa);
+  }
+
  private:
+  // The exact value of a finite IEEE binary number.
+  template <class Bits, class Float>
+  static Extended FromBinary(Float value) {
+    constexpr int32_t kFractionBits = std::numeric_limits<Float>::digits - 1;
+    constexpr int32_t kBias = std::numeric_limits<Float>::max_exponent - 1;
+    const auto bits = std::bit_cast<Bits>(value);
+    const bool negative = (bits >> (sizeof(Bits) * 8 - 1)) != 0;
+    const auto biased = static_cast<int32_t>((bits >> kFractionBits) & (2 * kBias + 1));
+    const Bits fraction = bits & ((Bits{1} << kFractionBits) - 1);
+    if (biased == 0) return FromParts(negative, 1 - kBias - kFractionBits + 63, fraction);
+    return FromParts(negative, biased - kBias - kFractionBits + 63,
+                     fraction | (Bits{1} << kFractionBits));
+  }
+
+  // Rounded to the narrower binary format Float: to nearest, ties to even,
+  // keeping fewer digits below the format's smallest normal as it does.
+  template <class Float, class Bits>
+  Float RoundTo() const {
+    if (IsZero()) return negative_ ? -Float(0) : Float(0);
+    constexpr int32_t kDigits = std::numeric_limits<Float>::digits;
+    constexpr int32_t kMinExponent = std::numeric_limits<Float>::min_exponent - 1;
+    constexpr int32_t kMaxExponent = std::numeric_limits<Float>::max_exponent - 1;
+    int32_t kept = kDigits;
+    if (exponent_ < kMinExponent) kept = std::max(0, kept - (kMinExponent - exponent_));
+    const int32_t dropped = 64 - kept;
+    const UInt128 wide = UInt128{mantissa_} << 1;  // a spare bit for dropped == 64
+    const UInt128 unit = UInt128{1} << (dropped + 1);
+    UInt128 whole = wide >> (dropped + 1);
+    const UInt128 rest = wide & (unit - 1);
+    const UInt128 half = unit >> 1;
+    if (rest > half || (rest == half && (whole & 1))) ++whole;
+    Float magnitude;
+    if (kept == kDigits && exponent_ < kMaxExponent) {
+      // A normal number: the leading bit of `whole` (or the carry of its
+      // rounding) adds one to the biased exponent field.
+      const Bits field = static_cast<Bits>(exponent_ + kMaxExponent - 1) << (kDigits - 1);
+      magnitude = std::bit_cast<Float>(static_cast<Bits>(field + static_cast<Bits>(whole)));
+    } else {
+      magnitude =
+          std::ldexp(static_cast<Float>(static_cast<uint64_t>(whole)), exponent_ - 63 + dropped);
+    }
+    return negative_ ? -magnitude : magnitude;
+  }
+
   bool negative_ = false;
   int32_t exponent_ = 0;
   uint64_t mantissa_ = 0;  // top bit set, or 0 for zero

@@ -64,7 +64,7 @@ void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerat
   // A local copy keeps the state in a register across the byte writes.
   RandomGenerator local = random;
   for (int32_t k = 0; k <= p.Density; ++k) {
-    const float angle = (local.Random() * kExtendedPi * 2).ToFloat();
+    const float angle = (local.Random() * kExtendedPi).ScaledBy2ToThe(1).ToFloat();  // * pi * 2
     const float f = local.Random().ToFloat();
     const SinCos sc = EstimateSinCos(angle);
     const int32_t px = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
