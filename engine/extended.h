@@ -13,14 +13,25 @@
 //
 // Finite values only: the engine's numbers are bounded far below overflow,
 // and no operation here makes an infinity or a NaN.
+//
+// The rest of the engine computes in float and double, so the bytes also
+// rest on those being IEEE binary32 and binary64 with every operation
+// rounded once in its own format: no wider intermediates (x87 code for
+// 32-bit x86) and no fused multiply-adds (the build turns contraction off).
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <utility>
+
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "float and double must be IEEE binary32 and binary64");
+static_assert(FLT_EVAL_METHOD == 0,
+              "float and double operations must round in their own format (SSE2, not x87)");
 
 namespace torvelin {
 

@@ -101,6 +101,13 @@ TEST(Extended, TruncatesAndRoundsToIntegers) {
   EXPECT_EQ((Extended(2) + 0.5 + Power2(-62)).NearbyInt().ToDouble(), 3.0);
 }
 
+// A build that fused a * b + c into one rounding would change frames.
+TEST(Extended, TheBuildRoundsProductsAndSumsSeparately) {
+  volatile double x = 1 + 0x1p-27;  // x * x = 1 + 2^-26 + 2^-54, rounded to 1 + 2^-26
+  volatile double minusRounded = -(1 + 0x1p-26);
+  EXPECT_EQ(x * x + minusRounded, 0.0) << "contracted into a fused multiply-add";
+}
+
 #if LDBL_MANT_DIG == 64
 // Where long double is the x87 format, the hardware is the reference: its
 // operations round the exact result once to 64 bits, as Extended must.
