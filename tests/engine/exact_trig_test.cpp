@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -78,6 +79,55 @@ TEST(ExactTrig, ResultsOnIntegersAndHalvesTakeTheExactPath) {
   EXPECT_EQ(TruncTrigOffset(sc.cos, ExtendedCos, halfPi, 20, 1.0f, 5),
             ExactTruncCos(halfPi, 20, 1.0f, 5));
 }
+
+#if LDBL_MANT_DIG == 64
+// Where long double is the x87 format, the C library's extended cosine and
+// sine are what frames were made with before the integer arithmetic. They
+// are not always correctly rounded (a unit in the last place off for about
+// 0.3% of angles), but the integers the sources take from them agree:
+// on random operands and on operands built to land next to an integer or a
+// half, where the last bit could matter.
+TEST(ExactTrig, AgreesWithTheLibrarysExtendedFunctions) {
+  auto libraryTrunc = [](bool cosine, float angle, int32_t radius, float f, int32_t origin) {
+    const long double trig = cosine ? std::cos(static_cast<long double>(angle))
+                                    : std::sin(static_cast<long double>(angle));
+    return static_cast<int32_t>(std::trunc(trig * radius * f + origin));
+  };
+  auto libraryRound = [](bool cosine, float angle, float r) {
+    const long double trig = cosine ? std::cos(static_cast<long double>(angle))
+                                    : std::sin(static_cast<long double>(angle));
+    return static_cast<int32_t>(std::nearbyint(trig * r));
+  };
+  RandomGenerator g;
+  g.RandSeed = 99;
+  int64_t nearBoundary = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const float angle = (g.Random() * kExtendedPi).ScaledBy2ToThe(1).ToFloat();
+    const bool cosine = g.Random(2) == 0;
+    const double trig = cosine ? std::cos(double{angle}) : std::sin(double{angle});
+    const int32_t radius = g.Random(60) + 1;
+    const int32_t origin = g.Random(512) - 256;
+    // f and r that put the result next to a whole number and a half.
+    const int32_t target = origin + static_cast<int32_t>(trig * radius * g.Random().ToDouble());
+    const auto f = static_cast<float>((target - origin) / (trig * radius));
+    const auto r = static_cast<float>((g.Random(200) - 100 + 0.5) / trig);
+    for (const float nearF : {std::nextafter(f, 0.0f), f, std::nextafter(f, 1.0f)}) {
+      if (!(nearF >= 0.0f && nearF < 1.0f)) continue;
+      const Extended exact = (cosine ? Cos(angle) : Sin(angle)) * radius * nearF + origin;
+      const Extended fraction = exact - exact.Trunc();
+      nearBoundary += std::fabs(fraction.ToDouble()) < 0x1p-30 ? 1 : 0;
+      ASSERT_EQ(TruncToInt32(exact), libraryTrunc(cosine, angle, radius, nearF, origin))
+          << angle << " " << radius << " " << nearF << " " << origin;
+    }
+    if (std::isfinite(r) && std::fabs(r) < 1e6f) {
+      ASSERT_EQ(RoundToInt32((cosine ? Cos(angle) : Sin(angle)) * r),
+                libraryRound(cosine, angle, r))
+          << angle << " " << r;
+    }
+  }
+  RecordProperty("near_boundary", std::to_string(nearBoundary));
+}
+#endif
 
 }  // namespace
 }  // namespace torvelin
