@@ -1,9 +1,7 @@
 #include "formats/png.h"
 
 #include <png.h>
-#include <stdio.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -11,32 +9,22 @@ namespace torvelin {
 
 namespace {
 
-// A memory stream that grows as libpng writes, so the picture is
-// compressed once, straight into its final bytes.
-struct MemoryStream {
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* file = nullptr;
-  MemoryStream() : file(open_memstream(&data, &size)) {
-    if (file == nullptr) throw std::runtime_error("PNG encoding failed: out of memory");
-  }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-  ~MemoryStream() {
-    if (file != nullptr) std::fclose(file);
-    std::free(data);
-  }
-};
-
 std::vector<uint8_t> WriteToMemory(png_image& image, const void* pixels, png_int_32 rowStride,
                                    const void* colourMap) {
-  MemoryStream stream;
-  if (!png_image_write_to_stdio(&image, stream.file, 0, pixels, rowStride, colourMap)) {
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  // A first guess at the compressed size; when the picture compresses worse,
+  // libpng says how much it needs and the second try fits. Works on every
+  // platform (open_memstream is POSIX only).
+  std::vector<uint8_t> bytes(PNG_IMAGE_DATA_SIZE(image) / 4 + 4096);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    png_alloc_size_t size = bytes.size();
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, rowStride, colourMap)) {
+      bytes.resize(size);
+      return bytes;
+    }
+    if (size <= bytes.size()) break;
+    bytes.resize(size);
   }
-  if (std::fflush(stream.file) != 0) throw std::runtime_error("PNG encoding failed: out of memory");
-  return {reinterpret_cast<uint8_t*>(stream.data),
-          reinterpret_cast<uint8_t*>(stream.data) + stream.size};
+  throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
 }
 
 }  // namespace
