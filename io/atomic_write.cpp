@@ -101,15 +101,14 @@ std::string OutputProblem(const std::filesystem::path& path) {
   if (path.empty()) return "an empty file name";
   if (NamesAFolder(path)) return path.string() + " names a folder, not a file";
   std::error_code error;
-  std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-  if (error) return {};
-  if (std::filesystem::is_symlink(status)) {
-    // A link to nothing yet would create a file wherever it points.
-    status = std::filesystem::status(path, error);
-    if (error) return path.string() + " is a broken link";
+  // A link to nothing yet would create a file wherever it points.
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) &&
+      !std::filesystem::exists(std::filesystem::status(path, error))) {
+    return path.string() + " is a broken link";
   }
-  if (std::filesystem::is_directory(status)) return path.string() + " is a folder";
-  if (!std::filesystem::is_regular_file(status)) {
+  const std::optional<platform::FileKind> kind = platform::KindAt(path);
+  if (kind == platform::FileKind::Folder) return path.string() + " is a folder";
+  if (kind == platform::FileKind::Other) {
     return path.string() +
            " is not a regular file (a device, FIFO or socket); only files are "
            "replaced";
@@ -127,8 +126,7 @@ void WriteFilesAtomically(const std::vector<FileContent>& files) {
   std::map<std::filesystem::path, bool> folders;
   for (const FileContent& file : files) {
     if (NamesAFolder(file.path)) throw FileWriteError(file.path);
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::status(file.path, error))) {
+    if (platform::KindAt(file.path) == platform::FileKind::Folder) {
       throw FileWriteError(file.path, std::make_error_code(std::errc::is_a_directory));
     }
     if (const std::string problem = OutputProblem(file.path); !problem.empty()) {

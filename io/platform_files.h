@@ -9,10 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 namespace torvelin::platform {
+
+enum class FileKind { Regular, Folder, Other };
+
+// What is at `path`, a link followed; nothing when there is nothing there
+// or it cannot be told. Other covers devices, FIFOs, sockets and pipes
+// (on Windows "NUL", "CON" and "\\.\..." names, which std::filesystem
+// does not see).
+std::optional<FileKind> KindAt(const std::filesystem::path& path);
 
 // A fresh scratch name in `folder` for this process: ".torvelin-<pid>-<n>".
 std::filesystem::path ScratchPath(const std::filesystem::path& folder);
@@ -70,8 +79,6 @@ class StagedFile {
   bool replaces_ = false;
   bool committed_ = false;
 };
-
-enum class FileKind { Regular, Folder, Other };
 
 // A file opened for reading without blocking: a FIFO or pipe opens at once
 // (and is then refused as not a regular file).

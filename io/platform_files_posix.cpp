@@ -49,6 +49,13 @@ std::error_code LastError() {
   return {errno, std::generic_category()};
 }
 
+std::optional<FileKind> KindAt(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+  return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
 uint64_t CurrentProcessId() {
   return static_cast<uint64_t>(::getpid());
 }

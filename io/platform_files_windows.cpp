@@ -73,6 +73,27 @@ std::error_code LastError() {
   }
 }
 
+// Opened with no access rights, which neither waits for a pipe nor touches
+// a device, to ask the system what it is.
+std::optional<FileKind> KindAt(const std::filesystem::path& path) {
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileKind> kind = FileKind::Other;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(file) == FILE_TYPE_DISK) {
+    if (::GetFileInformationByHandle(file, &info)) {
+      kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
+                                                                     : FileKind::Regular;
+    } else {
+      kind.reset();
+    }
+  }
+  ::CloseHandle(file);
+  return kind;
+}
+
 uint64_t CurrentProcessId() {
   return ::GetCurrentProcessId();
 }
