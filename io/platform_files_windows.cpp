@@ -36,10 +36,6 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool Exists(const std::filesystem::path& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 // The usual reasons as the portable codes, so that callers and messages see
@@ -152,10 +148,22 @@ void StagedFile::Name() {
   if (!::CloseHandle(file)) Fail(LastError());
 }
 
-// A hard link where the file system has them (NTFS), else a copy: either
-// leaves the destination itself untouched until Commit.
+// A file that is read-only, or open in a program that does not let it be
+// deleted (most do not), cannot be replaced: found here, before any file of
+// the batch is replaced. The old file is kept as a hard link where the file
+// system has them (NTFS), else as a copy; either leaves the destination
+// untouched until Commit.
 void StagedFile::KeepOld() {
-  if (!Exists(destination_)) return;
+  const DWORD attributes = ::GetFileAttributesW(destination_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Fail(std::make_error_code(std::errc::permission_denied));
+  }
+  const HANDLE replaceable = ::CreateFileW(destination_.c_str(), DELETE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (replaceable == INVALID_HANDLE_VALUE) Fail(LastError());
+  ::CloseHandle(replaceable);
   const std::filesystem::path backup = ScratchPath(Folder());
   if (!::CreateHardLinkW(backup.c_str(), destination_.c_str(), nullptr) &&
       !::CopyFileW(destination_.c_str(), backup.c_str(), TRUE)) {

@@ -94,6 +94,41 @@ TEST(WriteFilesAtomically, RemovesOnlyTheScratchOfProcessesThatAreGone) {
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{live, unrelated, "strip.bmp"}));
 }
 
+#ifdef _WIN32
+// A file that is read-only, or that another program holds open without
+// letting it be deleted, cannot be replaced on Windows: the batch stops
+// before any file is replaced and leaves nothing behind.
+TEST(WriteFilesAtomically, AFileThatCannotBeReplacedStopsTheBatch) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "in use");
+    TempFolder folder;
+    const std::filesystem::path json = folder / "sheet.json";
+    WriteText(folder / "sheet.png", "old sheet");
+    WriteText(json, "old json");
+    HANDLE inUse = INVALID_HANDLE_VALUE;
+    if (readOnly) {
+      ASSERT_TRUE(::SetFileAttributesW(json.c_str(), FILE_ATTRIBUTE_READONLY));
+    } else {
+      inUse = ::CreateFileW(json.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(inUse, INVALID_HANDLE_VALUE);
+    }
+    try {
+      WriteFilesAtomically({{folder / "sheet.png", Bytes("new sheet")}, {json, Bytes("new json")}});
+      ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& error) {
+      EXPECT_EQ(error.Path(), json);
+      EXPECT_EQ(error.Reason(), std::make_error_code(std::errc::permission_denied));
+    }
+    if (inUse != INVALID_HANDLE_VALUE) ::CloseHandle(inUse);
+    ::SetFileAttributesW(json.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBytes(folder / "sheet.png"), Bytes("old sheet"));
+    EXPECT_EQ(ReadBytes(json), Bytes("old json"));
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"sheet.json", "sheet.png"}));
+  }
+}
+#endif
+
 struct OutputCase {
   const char* name;
   std::filesystem::path (*path)(const TempFolder& folder);
