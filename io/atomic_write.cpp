@@ -25,14 +25,15 @@ constexpr std::string_view kScratchPrefix = ".torvelin-";
 
 // Removes the scratch files of processes that no longer run.
 void RemoveStaleScratch(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return;
   const uint64_t self = platform::CurrentProcessId();
   // Compared in the system's own characters (wide on Windows), so that no
   // name in the folder needs converting.
   const std::filesystem::path::string_type prefix = std::filesystem::path(kScratchPrefix).native();
-  for (const std::filesystem::directory_entry& entry : entries) {
+  // Never throws: a folder that cannot be listed keeps its scratch files.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(folder, error);
+       !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::directory_entry& entry = *entries;
     const std::filesystem::path::string_type name = entry.path().filename().native();
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::filesystem::path::string_type rest = name.substr(prefix.size());
@@ -45,8 +46,9 @@ void RemoveStaleScratch(const std::filesystem::path& folder) {
       pid = pid * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!digits || pid == 0 || pid == self || platform::ProcessRuns(pid)) continue;
-    if (entry.is_directory(error)) continue;
-    std::filesystem::remove(entry.path(), error);
+    std::error_code ignored;
+    if (entry.is_directory(ignored)) continue;
+    std::filesystem::remove(entry.path(), ignored);
   }
 }
 
