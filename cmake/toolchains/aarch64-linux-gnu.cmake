@@ -20,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${triple}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Kept in the cache so that scripts run the renderer the same way.
+# The programs run on the arm64 multiarch runtime (libc6:arm64,
+# libstdc++6:arm64), which is where the libraries above are. Not with
+# `-L /usr/aarch64-linux-gnu` (the cross C library): under qemu 7.2 with that
+# prefix a forked child spins forever.
 find_program(TORVELIN_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${TORVELIN_QEMU_AARCH64};-L;/usr/${triple}"
-    CACHE STRING "How the build machine runs the programs built here")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TORVELIN_QEMU_AARCH64})
