@@ -110,12 +110,12 @@ inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
 }
 
 // The extended-precision functions the estimates stand in for.
-using ExtendedTrig = long double (*)(long double);
-inline long double ExtendedCos(long double x) {
-  return std::cos(x);
+using ExtendedTrig = Extended (*)(Extended);
+inline Extended ExtendedCos(Extended x) {
+  return Cos(x);
 }
-inline long double ExtendedSin(long double x) {
-  return std::sin(x);
+inline Extended ExtendedSin(Extended x) {
+  return Sin(x);
 }
 
 // trunc(trig(angle) * radius * f + origin), evaluated in extended precision;

@@ -75,7 +75,7 @@ void LinePool::ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int3
     const int32_t py = parent.Y2;
     const int64_t dx = int64_t{px} - cx;
     const int64_t dy = int64_t{py} - cy;
-    const int32_t dist = RoundToInt32(std::sqrt(static_cast<long double>(dx * dx + dy * dy)) + 1);
+    const int32_t dist = RoundToInt32(Sqrt(dx * dx + dy * dy) + 1);
     const int64_t nx = random.Random(size) + (size * dx) / dist - size / 2;
     const int64_t ny = random.Random(size) + (size * dy) / dist - size / 2;
     const int slot = FreeLineSlot();
@@ -98,10 +98,10 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   const int64_t spanX = int64_t{line.X2} - line.X1;
   const int64_t spanY = int64_t{line.Y2} - line.Y1;
   const int64_t n = std::llabs(spanX) + std::llabs(spanY) + 1;
-  float fx = static_cast<float>(line.X1 + 0.5L);
-  float fy = static_cast<float>(line.Y1 + 0.5L);
-  const float sx = static_cast<float>(static_cast<long double>(spanX) / n);
-  const float sy = static_cast<float>(static_cast<long double>(spanY) / n);
+  float fx = (Extended(line.X1) + 0.5).ToFloat();
+  float fy = (Extended(line.Y1) + 0.5).ToFloat();
+  const float sx = (Extended(spanX) / n).ToFloat();
+  const float sy = (Extended(spanY) / n).ToFloat();
   RandomGenerator local = random;
   for (int64_t i = 0; i < n; ++i) {
     field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);

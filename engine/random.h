@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/extended.h"
+
 namespace torvelin {
 
 // The 32-bit linear congruential generator every random choice of the effect
@@ -21,9 +23,9 @@ class RandomGenerator {
   }
 
   // Real draw in [0, 1), exact in extended precision.
-  long double Random() {
+  Extended Random() {
     Advance();
-    return static_cast<long double>(RandSeed) * 0x1p-32L;
+    return Extended(RandSeed).ScaledBy2ToThe(-32);
   }
 
   // Milliseconds since UTC midnight, taken from the system clock.

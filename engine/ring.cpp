@@ -1,15 +1,12 @@
 #include "engine/ring.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/exact_trig.h"
 #include "engine/float_convert.h"
 
 namespace torvelin {
 namespace {
-
-constexpr long double kPi = std::numbers::pi_v<long double>;
 
 // The radii as drawn: a negative stored radius draws as 0.
 struct DrawRadii {
@@ -31,10 +28,10 @@ void Ring::Reset(int32_t innerRadius, int32_t outerRadius) {
 
 int32_t Ring::PointCount(int32_t density) const {
   const auto [ri, ro] = Clamped(*this);
-  const long double riL = ri;
-  const long double roL = ro;
-  const float area = static_cast<float>((roL * roL - riL * riL) * kPi);
-  const int32_t count = RoundToInt32(static_cast<long double>(density) * area / 100 + 1);
+  const Extended riL = ri;
+  const Extended roL = ro;
+  const float area = ((roL * roL - riL * riL) * kExtendedPi).ToFloat();
+  const int32_t count = RoundToInt32(Extended(density) * area / 100 + 1);
   if (count <= 0) return 0;
   return count > kMaxPoints ? kMaxPoints : count;
 }
@@ -45,18 +42,19 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
   const int32_t cy = centerY;
   const auto [ri, ro] = Clamped(*this);
   const int32_t count = PointCount(settings.density);
+  const Extended width = Extended(ro) - ri;
   RandomGenerator local = random;
   for (int32_t i = 0; i < count; ++i) {
-    const float r = static_cast<float>(local.Random() * (static_cast<long double>(ro) - ri) + ri);
-    const float angle = static_cast<float>(local.Random() * 2 * kPi);
+    const float r = (local.Random() * width + ri).ToFloat();
+    const float angle = (local.Random().ScaledBy2ToThe(1) * kExtendedPi).ToFloat();  // * 2 * pi
     const SinCos sc = EstimateSinCos(angle);
     const int32_t x = cx + RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
     const int32_t y = cy + RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
     field.PlotHot(x, y, local);
   }
   random = local;
-  InnerRadius = static_cast<float>(InnerRadius + static_cast<long double>(settings.innerSpeed) / 5);
-  OuterRadius = static_cast<float>(OuterRadius + static_cast<long double>(settings.outerSpeed) / 5);
+  InnerRadius = (InnerRadius + Extended(settings.innerSpeed) / 5).ToFloat();
+  OuterRadius = (OuterRadius + Extended(settings.outerSpeed) / 5).ToFloat();
 }
 
 }  // namespace torvelin

@@ -1,6 +1,6 @@
 #include "render/palette.h"
 
-#include <cmath>
+#include "engine/extended.h"
 
 namespace torvelin {
 
@@ -10,9 +10,9 @@ Bgr Rgb(int red, int green, int blue) {
   return Bgr{static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)};
 }
 
-// (1 - cos(t + phase)) * 128, truncated; evaluated in long double.
-int CosineWave(long double t, long double phase) {
-  return static_cast<int>((1.0L - std::cos(t + phase)) * 128.0L);
+// (1 - cos(t + phase)) * 128, truncated; evaluated in extended precision.
+int CosineWave(Extended t, Extended phase) {
+  return static_cast<int>(((1 - Cos(t + phase)) * 128).Trunc().ToDouble());
 }
 
 }  // namespace
@@ -45,9 +45,14 @@ void SetGrayScalePalette(Palette& palette) {
 }
 
 void SetPortalPalette(Palette& palette) {
+  // 0.7, 0.2 and -0.4, each rounded once to extended precision.
+  const Extended kPhaseRed = Extended(7) / 10;
+  const Extended kPhaseGreen = Extended(2) / 10;
+  const Extended kPhaseBlue = -(Extended(4) / 10);
   for (int i = 0; i < 256; ++i) {
-    const long double t = static_cast<long double>(i) / 50.0L;
-    palette[i] = Rgb(CosineWave(t, 0.7L), CosineWave(t, 0.2L), CosineWave(t, -0.4L));
+    const Extended t = Extended(i) / 50;
+    palette[i] =
+        Rgb(CosineWave(t, kPhaseRed), CosineWave(t, kPhaseGreen), CosineWave(t, kPhaseBlue));
   }
   for (int i = 0; i < 64; ++i) {
     Bgr& entry = palette[i];

@@ -43,8 +43,8 @@ TEST(RandomGenerator, RealDrawIsStateTimesTwoToMinus32) {
   RandomGenerator g;
   g.RandSeed = 0xFFFFFFFEu;  // next state 0xFFFFFFFE * m + 1
   const uint32_t next = 0xFFFFFFFEu * 134775813u + 1u;
-  EXPECT_EQ(g.Random(), static_cast<long double>(next) / 4294967296.0L);
-  EXPECT_LT(g.Random(), 1.0L);
+  EXPECT_EQ(g.Random(), Extended(next) / 4294967296);
+  EXPECT_LT(g.Random().ToDouble(), 1.0);
 }
 
 TEST(RandomGenerator, RandomizeGivesMillisecondsSinceUtcMidnight) {
