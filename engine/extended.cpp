@@ -11,41 +11,70 @@ namespace {
 
 using UInt128 = Extended::UInt128;
 
-// (a * b) >> 124, truncated, for a product below 2^252.
-UInt128 MultiplyFixed(UInt128 a, UInt128 b) {
-  const uint64_t a1 = static_cast<uint64_t>(a >> 64), a0 = static_cast<uint64_t>(a);
-  const uint64_t b1 = static_cast<uint64_t>(b >> 64), b0 = static_cast<uint64_t>(b);
-  const UInt128 low = UInt128{a0} * b0;
-  const UInt128 middle1 = UInt128{a1} * b0;
-  const UInt128 middle2 = UInt128{a0} * b1;
-  const UInt128 high = UInt128{a1} * b1;
-  // The 256-bit product as high:low words of 128 bits.
-  UInt128 productLow = low;
-  UInt128 productHigh = high;
-  for (const UInt128 middle : {middle1, middle2}) {
-    const UInt128 shifted = middle << 64;
-    productLow += shifted;
-    productHigh += (middle >> 64) + (productLow < shifted ? 1 : 0);
-  }
-  return (productHigh << 4) | (productLow >> 124);
+int32_t LeadingZeros(UInt128 v) {
+  const auto high = static_cast<uint64_t>(v >> 64);
+  return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(v));
 }
 
-// Fixed point with 124 fraction bits: the trigonometry below works to about
-// 2^-118, over 50 bits finer than the format's unit near 1.
+// A 256-bit number as two words.
+struct Wide {
+  UInt128 high;
+  UInt128 low;
+};
+
+Wide MultiplyWide(UInt128 a, UInt128 b) {
+  const auto a1 = static_cast<uint64_t>(a >> 64), a0 = static_cast<uint64_t>(a);
+  const auto b1 = static_cast<uint64_t>(b >> 64), b0 = static_cast<uint64_t>(b);
+  Wide product{UInt128{a1} * b1, UInt128{a0} * b0};
+  for (const UInt128 middle : {UInt128{a1} * b0, UInt128{a0} * b1}) {
+    const UInt128 shifted = middle << 64;
+    product.low += shifted;
+    product.high += (middle >> 64) + (product.low < shifted ? 1 : 0);
+  }
+  return product;
+}
+
+// Fixed point with 124 fraction bits.
 constexpr int32_t kFractionBits = 124;
 constexpr UInt128 kOne = UInt128{1} << kFractionBits;
 // pi / 2 to 124 fraction bits (truncated; the next digits are 2520 49c1...).
 constexpr UInt128 kHalfPi = (UInt128{0x1921FB54442D1846u} << 64) | 0x9898CC51701B839Au;
 
-struct FixedSinCos {
-  UInt128 sin;  // of |r|
-  UInt128 cos;
+// (a * b) >> 124 of two fixed-point numbers, truncated; the product must be
+// below 2^252.
+UInt128 MultiplyFixed(UInt128 a, UInt128 b) {
+  const Wide product = MultiplyWide(a, b);
+  return (product.high << (128 - kFractionBits)) | (product.low >> kFractionBits);
+}
+
+// A magnitude with its scale: value * 2^power.
+struct Scaled {
+  Wide value;
+  int32_t power;
 };
 
-// Taylor series for 0 <= r <= pi/4: each term shrinks by r^2 / (n (n + 1)).
-FixedSinCos TaylorSinCos(UInt128 r) {
+Extended RoundScaled(bool negative, const Scaled& s) {
+  const Wide& v = s.value;
+  if (v.high == 0) return Extended::Round(negative, s.power, v.low, false);
+  const int32_t shift = LeadingZeros(v.high);
+  const UInt128 top = shift == 0 ? v.high : (v.high << shift) | (v.low >> (128 - shift));
+  const UInt128 rest = v.low << shift;
+  return Extended::Round(negative, s.power + 128 - shift, top, rest != 0);
+}
+
+struct SinCosOfR {
+  Scaled sin;  // of |r|
+  Scaled cos;
+};
+
+// Taylor series for 0 <= r <= pi/4, each term r^2 / (n (n + 1)) times the
+// one before. The cosine is near 1, so fixed point serves it; the sine can
+// be tiny, so it is r times the series of sin(r) / r, a product kept whole:
+// both are then within about 2^-118 of their own size, over 50 bits finer
+// than the format's unit.
+SinCosOfR TaylorSinCos(UInt128 r) {
   const UInt128 r2 = MultiplyFixed(r, r);
-  UInt128 sinSum = r, sinTerm = r;
+  UInt128 sinSum = kOne, sinTerm = kOne;  // sin(r) / r
   UInt128 cosSum = kOne, cosTerm = kOne;
   for (uint64_t n = 1; sinTerm != 0 || cosTerm != 0; ++n) {
     cosTerm = MultiplyFixed(cosTerm, r2) / ((2 * n - 1) * (2 * n));
@@ -59,56 +88,50 @@ FixedSinCos TaylorSinCos(UInt128 r) {
       sinSum += sinTerm;
     }
   }
-  return {sinSum, cosSum};
+  return {{MultiplyWide(r, sinSum), -2 * kFractionBits}, {{0, cosSum}, -kFractionBits}};
 }
 
 struct SinCosParts {
   bool sinNegative;
-  UInt128 sin;
+  Scaled sin;
   bool cosNegative;
-  UInt128 cos;
+  Scaled cos;
 };
 
-// sin x and cos x in fixed point, for |x| < 8.
-SinCosParts FixedSinCosOf(Extended x) {
+// sin x and cos x, for |x| < 8.
+SinCosParts SinCosOf(Extended x) {
   if (x.Exponent() > 2 && !x.IsZero()) {
     throw std::domain_error("Extended sine and cosine take angles below 8 only");
   }
   const int32_t shift = x.Exponent() - 63 + kFractionBits;
   const UInt128 mantissa = x.Mantissa();
-  // Angles below 2^-61 lose bits here, far below what their sine and cosine
-  // round to.
+  // Exact down to 2^-61; smaller angles lose bits far below what their sine
+  // and cosine round to.
   const UInt128 magnitude = shift >= 0 ? mantissa << shift : mantissa >> -shift;
   // x = k pi/2 + r with |r| <= pi/4.
   const UInt128 k = (magnitude + kHalfPi / 2) / kHalfPi;
   const UInt128 nearest = k * kHalfPi;
   const bool rNegative = magnitude < nearest;
   const UInt128 r = rNegative ? nearest - magnitude : magnitude - nearest;
-  const FixedSinCos t = TaylorSinCos(r);
+  const SinCosOfR t = TaylorSinCos(r);
   // sin and cos of the signed r, then of |x| by quadrant, then of x.
-  const bool sinRNegative = rNegative;
   SinCosParts parts{};
   switch (static_cast<int>(k & 3)) {
     case 0:
-      parts = {sinRNegative, t.sin, false, t.cos};
+      parts = {rNegative, t.sin, false, t.cos};
       break;
     case 1:
-      parts = {false, t.cos, !sinRNegative, t.sin};
+      parts = {false, t.cos, !rNegative, t.sin};
       break;
     case 2:
-      parts = {!sinRNegative, t.sin, true, t.cos};
+      parts = {!rNegative, t.sin, true, t.cos};
       break;
     default:
-      parts = {true, t.cos, sinRNegative, t.sin};
+      parts = {true, t.cos, rNegative, t.sin};
       break;
   }
   if (x.IsNegative()) parts.sinNegative = !parts.sinNegative;
   return parts;
-}
-
-// A zero result keeps the sign rule of the functions: sin(+-0) = +-0.
-Extended FromFixed(bool negative, UInt128 value) {
-  return Extended::Round(negative, -kFractionBits, value, false);
 }
 
 }  // namespace
@@ -169,14 +192,14 @@ Extended Sqrt(Extended v) {
 
 Extended Cos(Extended x) {
   if (x.IsZero()) return Extended(1);
-  const SinCosParts parts = FixedSinCosOf(x);
-  return FromFixed(parts.cosNegative, parts.cos);
+  const SinCosParts parts = SinCosOf(x);
+  return RoundScaled(parts.cosNegative, parts.cos);
 }
 
 Extended Sin(Extended x) {
   if (x.IsZero()) return x;
-  const SinCosParts parts = FixedSinCosOf(x);
-  return FromFixed(parts.sinNegative, parts.sin);
+  const SinCosParts parts = SinCosOf(x);
+  return RoundScaled(parts.sinNegative, parts.sin);
 }
 
 }  // namespace torvelin

@@ -21,13 +21,17 @@ ExportFormat FormatFromPath(const std::filesystem::path& path) {
 }
 
 std::vector<uint8_t> EncodeBmpPicture(const PictureInput& input) {
-  return EncodeBmp(ComposeBgrSheet(input.frames, input.geometry, input.options.scale));
+  return EncodeBmp(SheetRows(input.frames, input.geometry, input.options.scale, SheetPixels::Bgr));
 }
 
 std::vector<uint8_t> EncodePngPicture(const PictureInput& input) {
-  const RgbImage sheet =
-      ComposeSheet(input.frames, input.geometry, input.options.scale, input.options.transparent);
-  if (input.options.indexed) return EncodeIndexedPng(IndexSheet(sheet, input.palette));
+  const RowSource sheet =
+      SheetRows(input.frames, input.geometry, input.options.scale,
+                input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb);
+  if (input.options.indexed) {
+    const IndexedSheet indexed = IndexSheetRows(sheet, input.palette);
+    return EncodeIndexedPng(indexed.indices, indexed.palette);
+  }
   return EncodePng(sheet);
 }
 

@@ -22,7 +22,9 @@ enum class FormatKind {
   Animation,  // one file that plays the frames
 };
 
-// Everything an encoder may need to turn frames into one file's bytes.
+// Everything an encoder may need to turn frames into one file's bytes. The
+// frames are unscaled; an encoder pulls the scaled picture from them one row
+// at a time, so only the file's bytes are ever held whole.
 struct PictureInput {
   std::span<const Image24> frames;
   const SheetGeometry& geometry;  // where each frame lies, scaled

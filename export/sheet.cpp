@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -181,143 +180,137 @@ Rgba TransparentPixel(Bgr opaque) {
 
 namespace {
 
-// Places every frame, scaled by `scale`, at its rectangle of `geometry`.
-// `rowAt(y)` is the first byte of sheet row y; `put(out, bgr)` writes one
-// sheet pixel of `channels` bytes from a frame pixel.
-template <class RowAt, class Put>
-void PlaceFrames(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                 size_t channels, RowAt rowAt, Put put) {
-  if (frames.size() != geometry.frames.size()) {
-    throw std::invalid_argument("ComposeSheet: frame count differs from the geometry");
-  }
+// Writes sheet row y of `frames` at `geometry` into `out`, `channels` bytes
+// a pixel: the background (zero bytes: black, or transparent black), then
+// every frame that reaches the row, scaled. `put(out, bgr)` writes one sheet
+// pixel from a frame pixel. Around a frame, `extrude` rows and columns repeat
+// its nearest edge pixel, so the rows above and below it repeat its edge rows
+// and the pixels left and right of it its edge pixels.
+template <class Put>
+void ComposeRow(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
+                size_t channels, int32_t y, uint8_t* out, Put put) {
+  std::memset(out, 0, static_cast<size_t>(geometry.width) * channels);
+  const int32_t n = geometry.extrude;
   for (size_t k = 0; k < frames.size(); ++k) {
-    const Image24& frame = frames[k];
     const PixelRect& rect = geometry.frames[k];
-    if (frame.Width() * scale != rect.w || frame.Height() * scale != rect.h) {
-      throw std::invalid_argument("ComposeSheet: frame " + std::to_string(k) +
-                                  " does not fit its rectangle");
+    if (y < rect.y - n || y >= rect.y + rect.h + n) continue;
+    const Image24& frame = frames[k];
+    const uint8_t* source = frame.Row(std::clamp(y - rect.y, 0, rect.h - 1) / scale);
+    uint8_t* const left = out + static_cast<size_t>(rect.x) * channels;
+    uint8_t* at = left;
+    for (int32_t x = 0; x < frame.Width(); ++x, source += 3) {
+      put(at, source);
+      for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(at + copy * channels, at, channels);
+      at += static_cast<size_t>(scale) * channels;
     }
-    for (int32_t y = 0; y < rect.h; ++y) {
-      const uint8_t* source = frame.Row(y / scale);
-      uint8_t* out = rowAt(rect.y + y) + static_cast<size_t>(rect.x) * channels;
-      for (int32_t x = 0; x < rect.w; ++x, out += channels) {
-        put(out, source + static_cast<size_t>(x / scale) * 3);
-      }
+    const uint8_t* const right = at - channels;
+    for (int32_t i = 1; i <= n; ++i) {
+      std::memcpy(left - static_cast<size_t>(i) * channels, left, channels);
+      std::memcpy(at + static_cast<size_t>(i - 1) * channels, right, channels);
     }
   }
 }
 
-// Copies the outermost pixels of every frame `extrude` pixels outward, the
-// corners included: first along each row, then whole rows up and down.
-void ExtrudeEdges(const SheetGeometry& geometry, size_t channels,
-                  const std::function<uint8_t*(int32_t)>& rowAt) {
-  const int32_t n = geometry.extrude;
-  if (n == 0) return;
-  for (const PixelRect& rect : geometry.frames) {
-    for (int32_t y = rect.y; y < rect.y + rect.h; ++y) {
-      uint8_t* row = rowAt(y);
-      const uint8_t* left = row + static_cast<size_t>(rect.x) * channels;
-      const uint8_t* right = row + static_cast<size_t>(rect.x + rect.w - 1) * channels;
-      for (int32_t i = 1; i <= n; ++i) {
-        std::memcpy(row + static_cast<size_t>(rect.x - i) * channels, left, channels);
-        std::memcpy(row + static_cast<size_t>(rect.x + rect.w - 1 + i) * channels, right, channels);
-      }
-    }
-    const size_t start = static_cast<size_t>(rect.x - n) * channels;
-    const size_t bytes = static_cast<size_t>(rect.w + 2 * n) * channels;
-    for (int32_t i = 1; i <= n; ++i) {
-      std::memcpy(rowAt(rect.y - i) + start, rowAt(rect.y) + start, bytes);
-      std::memcpy(rowAt(rect.y + rect.h - 1 + i) + start, rowAt(rect.y + rect.h - 1) + start,
-                  bytes);
-    }
-  }
+void PutBgr(uint8_t* out, const uint8_t* bgr) {
+  std::memcpy(out, bgr, 3);
+}
+
+void PutRgb(uint8_t* out, const uint8_t* bgr) {
+  out[0] = bgr[2];
+  out[1] = bgr[1];
+  out[2] = bgr[0];
+}
+
+void PutRgba(uint8_t* out, const uint8_t* bgr) {
+  const Rgba pixel = TransparentPixel(Bgr{bgr[0], bgr[1], bgr[2]});
+  out[0] = pixel.red;
+  out[1] = pixel.green;
+  out[2] = pixel.blue;
+  out[3] = pixel.alpha;
 }
 
 }  // namespace
 
-RgbImage ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                      bool transparent) {
-  RgbImage sheet;
-  sheet.width = geometry.width;
-  sheet.height = geometry.height;
-  sheet.channels = transparent ? 4 : 3;
-  const size_t channels = static_cast<size_t>(sheet.channels);
-  const size_t rowBytes = static_cast<size_t>(sheet.width) * channels;
-  // Zero is black, and with alpha fully transparent black.
-  sheet.bytes.assign(rowBytes * static_cast<size_t>(sheet.height), 0);
-  const auto rowAt = [&sheet, rowBytes](int32_t y) {
-    return sheet.bytes.data() + static_cast<size_t>(y) * rowBytes;
-  };
-  if (transparent) {
-    PlaceFrames(frames, geometry, scale, channels, rowAt, [](uint8_t* out, const uint8_t* bgr) {
-      const Rgba pixel = TransparentPixel(Bgr{bgr[0], bgr[1], bgr[2]});
-      out[0] = pixel.red;
-      out[1] = pixel.green;
-      out[2] = pixel.blue;
-      out[3] = pixel.alpha;
-    });
-  } else {
-    PlaceFrames(frames, geometry, scale, channels, rowAt, [](uint8_t* out, const uint8_t* bgr) {
-      out[0] = bgr[2];
-      out[1] = bgr[1];
-      out[2] = bgr[0];
-    });
+RowSource SheetRows(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
+                    SheetPixels pixels) {
+  if (frames.size() != geometry.frames.size()) {
+    throw std::invalid_argument("SheetRows: frame count differs from the geometry");
   }
-  ExtrudeEdges(geometry, channels, rowAt);
-  return sheet;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const PixelRect& rect = geometry.frames[k];
+    if (frames[k].Width() * scale != rect.w || frames[k].Height() * scale != rect.h) {
+      throw std::invalid_argument("SheetRows: frame " + std::to_string(k) +
+                                  " does not fit its rectangle");
+    }
+  }
+  RowSource rows{geometry.width, geometry.height, pixels == SheetPixels::Rgba ? 4 : 3, {}};
+  const auto composer = [frames, &geometry, scale](auto put, size_t channels) {
+    return [frames, &geometry, scale, put, channels](int32_t y, uint8_t* row) {
+      ComposeRow(frames, geometry, scale, channels, y, row, put);
+    };
+  };
+  switch (pixels) {
+    case SheetPixels::Bgr:
+      rows.fillRow = composer(&PutBgr, 3);
+      break;
+    case SheetPixels::Rgb:
+      rows.fillRow = composer(&PutRgb, 3);
+      break;
+    case SheetPixels::Rgba:
+      rows.fillRow = composer(&PutRgba, 4);
+      break;
+  }
+  return rows;
 }
 
 Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
                         int32_t scale) {
-  Image24 sheet(geometry.width, geometry.height);
-  for (int32_t y = 0; y < sheet.Height(); ++y) std::memset(sheet.Row(y), 0, sheet.RowBytes());
-  const auto rowAt = [&sheet](int32_t y) { return sheet.Row(y); };
-  PlaceFrames(frames, geometry, scale, 3, rowAt,
-              [](uint8_t* out, const uint8_t* bgr) { std::memcpy(out, bgr, 3); });
-  ExtrudeEdges(geometry, 3, rowAt);
+  const RowSource rows = SheetRows(frames, geometry, scale, SheetPixels::Bgr);
+  Image24 sheet(rows.width, rows.height);
+  for (int32_t y = 0; y < rows.height; ++y) rows.fillRow(y, sheet.Row(y));
   return sheet;
 }
 
-IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette) {
+IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette) {
   const bool alpha = sheet.channels == 4;
-  IndexedImage indexed;
-  indexed.width = sheet.width;
-  indexed.height = sheet.height;
-  indexed.alpha = alpha;
   const auto key = [](const uint8_t* c, bool withAlpha) {
     return uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 |
            uint32_t{withAlpha ? c[3] : uint8_t{255}} << 24;
   };
+  IndexedSheet indexed;
+  indexed.palette.alpha = alpha;
   std::unordered_map<uint32_t, uint8_t> indexOf;
   for (size_t i = 0; i < palette.size(); ++i) {
     const Rgba pixel = alpha ? TransparentPixel(palette[i])
                              : Rgba{palette[i].red, palette[i].green, palette[i].blue, 255};
     const std::array<uint8_t, 4> colour{pixel.red, pixel.green, pixel.blue, pixel.alpha};
-    indexed.colours.push_back(colour);
+    indexed.palette.colours.push_back(colour);
     indexOf.emplace(key(colour.data(), true), static_cast<uint8_t>(i));
   }
 
+  // A first reading finds the entries the sheet uses and, in the order they
+  // first appear, the colours the palette lacks (the background, at most).
+  // A pixel like the one before it is not looked up again: scaled frames
+  // repeat every pixel.
   const size_t channels = static_cast<size_t>(sheet.channels);
-  const size_t pixels = static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height);
+  const size_t width = static_cast<size_t>(sheet.width);
+  std::vector<uint8_t> row(sheet.RowBytes());
   std::vector<bool> used(palette.size(), false);
   std::vector<uint32_t> missing;
-  // Each pixel is looked up once; only those of a colour the palette lacks
-  // (the background, at most) are looked up again once it has an entry.
-  indexed.indices.resize(pixels);
-  std::vector<size_t> unresolved;
-  for (size_t p = 0; p < pixels; ++p) {
-    const uint32_t colour = key(sheet.bytes.data() + p * channels, alpha);
-    const auto found = indexOf.find(colour);
-    if (found != indexOf.end()) {
-      indexed.indices[p] = found->second;
-      used[found->second] = true;
-      continue;
-    }
-    unresolved.push_back(p);
-    if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
-      missing.push_back(colour);
+  for (int32_t y = 0; y < sheet.height; ++y) {
+    sheet.fillRow(y, row.data());
+    for (size_t p = 0; p < width; ++p) {
+      const uint32_t colour = key(row.data() + p * channels, alpha);
+      if (p > 0 && colour == key(row.data() + (p - 1) * channels, alpha)) continue;
+      const auto found = indexOf.find(colour);
+      if (found != indexOf.end()) {
+        used[found->second] = true;
+      } else if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
+        missing.push_back(colour);
+      }
     }
   }
+  // Each missing colour takes the first entry no pixel uses.
   size_t free = 0;
   for (const uint32_t colour : missing) {
     while (free < used.size() && used[free]) ++free;
@@ -326,16 +319,26 @@ IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette) {
                               " palette entries that no frame uses (for the background), and "
                               "this palette has fewer; export without --indexed");
     }
-    indexed.colours[free] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                             static_cast<uint8_t>(colour >> 16),
-                             static_cast<uint8_t>(colour >> 24)};
+    indexed.palette.colours[free] = {
+        static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+        static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
     indexOf[colour] = static_cast<uint8_t>(free);
     used[free] = true;
   }
 
-  for (const size_t p : unresolved) {
-    indexed.indices[p] = indexOf.at(key(sheet.bytes.data() + p * channels, alpha));
-  }
+  // Every colour has its entry now: each row is composed again and indexed.
+  indexed.indices = RowSource{sheet.width, sheet.height, 1, {}};
+  indexed.indices.fillRow = [sheet, alpha, channels, width, key, indexOf = std::move(indexOf)](
+                                int32_t y, uint8_t* out) {
+    std::vector<uint8_t> colours(sheet.RowBytes());
+    sheet.fillRow(y, colours.data());
+    for (size_t p = 0; p < width; ++p) {
+      const uint8_t* pixel = colours.data() + p * channels;
+      out[p] = p > 0 && std::memcmp(pixel, pixel - channels, channels) == 0
+                   ? out[p - 1]
+                   : indexOf.at(key(pixel, alpha));
+    }
+  };
   return indexed;
 }
 

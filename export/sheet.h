@@ -7,6 +7,7 @@
 
 #include "export/export_options.h"
 #include "formats/png.h"
+#include "formats/row_source.h"
 #include "render/image.h"
 #include "render/palette.h"
 
@@ -34,23 +35,40 @@ SheetGeometry SingleFrameGeometry(int32_t frameWidth, int32_t frameHeight, int32
 // else empty.
 std::string SheetSizeWarning(int32_t width, int32_t height);
 
-// The frames scaled and placed at the geometry's rectangles on a black (or,
-// with `transparent`, fully transparent) background, their edges extruded as
-// the geometry says.
-RgbImage ComposeSheet(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                      bool transparent);
+// How a sheet's pixels are laid out for the encoder that takes them.
+enum class SheetPixels {
+  Bgr,   // blue, green, red: BMP files and the strip recorder
+  Rgb,   // red, green, blue
+  Rgba,  // red, green, blue and straight alpha (TransparentPixel)
+};
 
-// The same opaque sheet kept in blue, green, red order, as a BMP file and the
-// strip recorder hold it.
+// The frames scaled and placed at the geometry's rectangles on a black (or,
+// with Rgba, fully transparent) background, their edges extruded as the
+// geometry says: composed one row at a time as an encoder asks for it, so the
+// whole sheet is never in memory. The rows refer to `frames` and `geometry`,
+// which must outlive them. Throws std::invalid_argument for frames that do
+// not fit the geometry.
+RowSource SheetRows(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
+                    SheetPixels pixels);
+
+// The whole opaque sheet in blue, green, red order, as the strip recorder
+// holds it.
 Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
                         int32_t scale);
 
-// The sheet as indices into the palette, for a palette PNG: each entry keeps
+// A sheet as indices into the palette, for a palette PNG: each entry keeps
 // its place and colour (with alpha, the TransparentPixel of it). A colour the
 // palette lacks, such as the black background of a palette without black,
-// takes the first entry no pixel uses. Throws ExportOptionError when there
-// are not enough such entries.
-IndexedImage IndexSheet(const RgbImage& sheet, const Palette& palette);
+// takes the first entry no pixel uses.
+struct IndexedSheet {
+  RowSource indices;  // one byte a pixel, composed from the sheet's rows
+  PngPalette palette;
+};
+// Reads `sheet` (Rgb or Rgba rows) once to find the entries it uses, then
+// indexes each row again as it is asked for; the indices refer to what
+// `sheet` refers to. Throws ExportOptionError when the palette has too few
+// unused entries for the colours it lacks.
+IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette);
 
 // Straight (not premultiplied) alpha for a colour on a transparent
 // background: black is fully transparent; composited over black the result

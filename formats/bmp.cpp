@@ -1,5 +1,6 @@
 #include "formats/bmp.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -26,10 +27,11 @@ void PutI32(std::vector<uint8_t>& out, int32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp(const Image24& image) {
-  const uint64_t rowBytes = image.RowBytes();
+std::vector<uint8_t> EncodeBmp(const RowSource& rows) {
+  if (rows.channels != 3) throw std::invalid_argument("EncodeBmp: rows are not 24-bit");
+  const uint64_t rowBytes = rows.RowBytes();
   const uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
-  const uint64_t imageBytes = paddedRowBytes * static_cast<uint64_t>(image.Height());
+  const uint64_t imageBytes = paddedRowBytes * static_cast<uint64_t>(rows.height);
   const uint64_t fileBytes = kPixelOffset + imageBytes;
   if (fileBytes > std::numeric_limits<uint32_t>::max()) {
     throw std::length_error("EncodeBmp: image too large for a BMP file");
@@ -45,8 +47,8 @@ std::vector<uint8_t> EncodeBmp(const Image24& image) {
   PutU32(out, kPixelOffset);
   // Info header; a positive height means rows are stored bottom-up.
   PutU32(out, kInfoHeaderSize);
-  PutI32(out, image.Width());
-  PutI32(out, image.Height());
+  PutI32(out, rows.width);
+  PutI32(out, rows.height);
   PutU16(out, 1);   // planes
   PutU16(out, 24);  // bits per pixel
   PutU32(out, 0);   // BI_RGB, no compression
@@ -56,12 +58,20 @@ std::vector<uint8_t> EncodeBmp(const Image24& image) {
   PutU32(out, 0);  // colours used
   PutU32(out, 0);  // important colours
 
-  for (int32_t y = image.Height() - 1; y >= 0; --y) {
-    const uint8_t* row = image.Row(y);
-    out.insert(out.end(), row, row + rowBytes);
-    out.resize(out.size() + static_cast<size_t>(paddedRowBytes - rowBytes), 0);
+  // The bytes were reserved above: each row, its padding zeroed, goes straight
+  // to its place.
+  for (int32_t y = rows.height - 1; y >= 0; --y) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(paddedRowBytes), 0);
+    rows.fillRow(y, out.data() + at);
   }
   return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const Image24& image) {
+  return EncodeBmp(RowSource{image.Width(), image.Height(), 3, [&image](int32_t y, uint8_t* row) {
+                               std::memcpy(row, image.Row(y), image.RowBytes());
+                             }});
 }
 
 }  // namespace torvelin

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/row_source.h"
 #include "render/image.h"
 
 namespace torvelin {
 
-// The complete BMP file for `image`: 14-byte file header, 40-byte info header,
-// 24 bits per pixel, bottom-up rows padded to four bytes.
+// The complete BMP file for a picture of blue, green, red rows (three
+// channels): 14-byte file header, 40-byte info header, 24 bits per pixel,
+// bottom-up rows padded to four bytes. Each row is pulled straight into the
+// file's bytes. Throws std::invalid_argument for another channel count and
+// std::length_error for a picture too large for the format.
+std::vector<uint8_t> EncodeBmp(const RowSource& rows);
 std::vector<uint8_t> EncodeBmp(const Image24& image);
 
 }  // namespace torvelin

@@ -60,7 +60,8 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
   const int width = frames.front().Width() * scale;
   const int height = frames.front().Height() * scale;
 
-  // Indices first, so that a stray colour fails before giflib is involved.
+  // Indices first, unscaled, so that a stray colour fails before giflib is
+  // involved; each colour is looked up once.
   const std::unordered_map<uint32_t, int> index = IndexOfColour(palette);
   std::vector<std::vector<GifPixelType>> indexed;
   indexed.reserve(frames.size());
@@ -69,21 +70,15 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
       throw std::invalid_argument("EncodeGif: frames differ in size");
     }
     std::vector<GifPixelType>& pixels = indexed.emplace_back();
-    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    std::vector<GifPixelType> scaledRow(static_cast<size_t>(width));
+    pixels.reserve(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()));
     for (int32_t y = 0; y < frame.Height(); ++y) {
-      // Each colour is looked up once, then repeated for the scale.
       const uint8_t* bgr = frame.Row(y);
       for (int32_t x = 0; x < frame.Width(); ++x, bgr += 3) {
         const auto found = index.find(Key(bgr[0], bgr[1], bgr[2]));
         if (found == index.end()) {
           throw std::invalid_argument("EncodeGif: a colour outside the palette");
         }
-        const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * scale;
-        std::fill(begin, begin + scale, static_cast<GifPixelType>(found->second));
-      }
-      for (int32_t copy = 0; copy < scale; ++copy) {
-        pixels.insert(pixels.end(), scaledRow.begin(), scaledRow.end());
+        pixels.push_back(static_cast<GifPixelType>(found->second));
       }
     }
   }
@@ -124,7 +119,11 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
   GifByteType controlBytes[4];
   EGifGCBToExtension(&control, controlBytes);
 
-  for (std::vector<GifPixelType>& pixels : indexed) {
+  // One scaled row at a time: each row of a frame, widened, given `scale`
+  // times.
+  const int32_t frameWidth = frames.front().Width();
+  std::vector<GifPixelType> scaledRow(static_cast<size_t>(width));
+  for (const std::vector<GifPixelType>& pixels : indexed) {
     if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof controlBytes, controlBytes) ==
         GIF_ERROR) {
       Fail("frame control", gif->Error);
@@ -133,8 +132,15 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
       Fail("frame", gif->Error);
     }
     for (int y = 0; y < height; ++y) {
-      if (EGifPutLine(gif.get(), pixels.data() + static_cast<size_t>(y) * width, width) ==
-          GIF_ERROR) {
+      if (y % scale == 0) {
+        const GifPixelType* source =
+            pixels.data() + static_cast<size_t>(y / scale) * static_cast<size_t>(frameWidth);
+        for (int32_t x = 0; x < frameWidth; ++x) {
+          const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * scale;
+          std::fill(begin, begin + scale, source[x]);
+        }
+      }
+      if (EGifPutLine(gif.get(), scaledRow.data(), width) == GIF_ERROR) {
         Fail("pixels", gif->Error);
       }
     }

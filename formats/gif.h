@@ -13,6 +13,8 @@ namespace torvelin {
 // `scale`, the palette itself as the global colour table, each pixel the
 // first palette index of its colour. With `transparent`, entry 0 is the
 // transparent index and each frame clears to the background before the next.
+// Only the unscaled indices are held: the scaled rows are made one at a time
+// as they are compressed.
 // Throws std::invalid_argument for a colour that is not in the palette and
 // std::runtime_error if giflib fails.
 std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,

@@ -1,9 +1,11 @@
 #include "formats/png.h"
 
 #include <png.h>
-#include <stdio.h>
 
-#include <cstdlib>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -11,62 +13,147 @@ namespace torvelin {
 
 namespace {
 
-// A memory stream that grows as libpng writes, so the picture is
-// compressed once, straight into its final bytes.
-struct MemoryStream {
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* file = nullptr;
-  MemoryStream() : file(open_memstream(&data, &size)) {
-    if (file == nullptr) throw std::runtime_error("PNG encoding failed: out of memory");
+// One PNG being written into memory with libpng's row by row interface. The
+// settings are those of libpng's simplified interface (png_image_write_*),
+// which wrote these files before, so the bytes stay the same: no interlace,
+// the sRGB chunk, libpng's default filters and compression.
+class PngWriter {
+ public:
+  PngWriter() {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
+    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    if (info_ == nullptr) {
+      png_destroy_write_struct(&png_, nullptr);
+      throw std::runtime_error("PNG encoding failed: out of memory");
+    }
+    png_set_write_fn(png_, &bytes_, &WriteToBytes, &Flush);
   }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-  ~MemoryStream() {
-    if (file != nullptr) std::fclose(file);
-    std::free(data);
-  }
-};
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+  ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
 
-std::vector<uint8_t> WriteToMemory(png_image& image, const void* pixels, png_int_32 rowStride,
-                                   const void* colourMap) {
-  MemoryStream stream;
-  if (!png_image_write_to_stdio(&image, stream.file, 0, pixels, rowStride, colourMap)) {
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  png_structp Png() const { return png_; }
+  png_infop Info() const { return info_; }
+
+  // Runs `step`, a few libpng calls; libpng reports an error by jumping back
+  // here, which then throws. `step` must hold nothing that needs destroying.
+  template <class Step>
+  void Run(const Step& step) {
+    if (!Jumped(step)) return;
+    throw std::runtime_error(std::string("PNG encoding failed: ") + message_);
   }
-  if (std::fflush(stream.file) != 0) throw std::runtime_error("PNG encoding failed: out of memory");
-  return {reinterpret_cast<uint8_t*>(stream.data),
-          reinterpret_cast<uint8_t*>(stream.data) + stream.size};
-}
+
+  // The header: 8 bits per sample (or fewer for a small palette), sRGB.
+  void WriteHeader(const RowSource& rows, int bitDepth, int colourType) {
+    Run([&] {
+#ifdef PNG_BENIGN_ERRORS_SUPPORTED
+      png_set_benign_errors(png_, 0);
+#endif
+      png_set_IHDR(png_, info_, static_cast<png_uint_32>(rows.width),
+                   static_cast<png_uint_32>(rows.height), bitDepth, colourType, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    });
+  }
+
+  // The pixels, one row at a time, then the end of the file.
+  std::vector<uint8_t> WriteRows(const RowSource& rows) {
+    std::vector<uint8_t> row(rows.RowBytes());
+    for (int32_t y = 0; y < rows.height; ++y) {
+      rows.fillRow(y, row.data());
+      Run([&] { png_write_row(png_, row.data()); });
+    }
+    Run([&] { png_write_end(png_, info_); });
+    return std::move(bytes_);
+  }
+
+ private:
+  template <class Step>
+  bool Jumped(const Step& step) {
+    if (setjmp(png_jmpbuf(png_)) != 0) return true;
+    step();
+    return false;
+  }
+
+  static void OnError(png_structp png, png_const_charp message) {
+    auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
+    std::snprintf(writer->message_, sizeof writer->message_, "%s", message);
+    png_longjmp(png, 1);
+  }
+  static void OnWarning(png_structp, png_const_charp) {}
+
+  static void WriteToBytes(png_structp png, png_bytep data, size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool full = false;
+    try {
+      bytes->insert(bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+      full = true;
+    }
+    if (full) png_error(png, "out of memory");
+  }
+  static void Flush(png_structp) {}
+
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::vector<uint8_t> bytes_;
+  char message_[256] = "";
+};
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(sheet.width);
-  image.height = static_cast<png_uint_32>(sheet.height);
-  image.format = sheet.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  return WriteToMemory(image, sheet.bytes.data(), sheet.width * sheet.channels, nullptr);
+std::vector<uint8_t> EncodePng(const RowSource& rows) {
+  if (rows.channels != 3 && rows.channels != 4) {
+    throw std::runtime_error("PNG encoding failed: " + std::to_string(rows.channels) + " channels");
+  }
+  PngWriter writer;
+  writer.WriteHeader(rows, 8, rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+  writer.Run([&] {
+    png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(writer.Png(), writer.Info());
+  });
+  return writer.WriteRows(rows);
 }
 
-std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& picture) {
-  if (picture.colours.empty() || picture.colours.size() > 256) {
-    throw std::runtime_error("PNG encoding failed: a palette of " +
-                             std::to_string(picture.colours.size()) + " colours");
+std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
+  const size_t rowBytes = static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.channels);
+  return EncodePng(RowSource{
+      sheet.width, sheet.height, sheet.channels, [&sheet, rowBytes](int32_t y, uint8_t* row) {
+        std::memcpy(row, sheet.bytes.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+      }});
+}
+
+std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette) {
+  const size_t entries = palette.colours.size();
+  if (entries == 0 || entries > 256) {
+    throw std::runtime_error("PNG encoding failed: a palette of " + std::to_string(entries) +
+                             " colours");
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = picture.alpha ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = static_cast<png_uint_32>(picture.colours.size());
-  // The colour map has as many channels per entry as the format.
-  std::vector<uint8_t> colourMap;
-  for (const std::array<uint8_t, 4>& colour : picture.colours) {
-    colourMap.insert(colourMap.end(), colour.begin(), colour.begin() + (picture.alpha ? 4 : 3));
+  if (indices.channels != 1) throw std::runtime_error("PNG encoding failed: indices of bytes");
+  png_color colours[256] = {};
+  png_byte alphas[256];
+  std::memset(alphas, 255, sizeof alphas);
+  int alphaCount = 0;  // up to the last entry that is not opaque
+  for (size_t i = 0; i < entries; ++i) {
+    const std::array<uint8_t, 4>& colour = palette.colours[i];
+    colours[i] = {colour[0], colour[1], colour[2]};
+    if (palette.alpha) {
+      alphas[i] = colour[3];
+      if (colour[3] < 255) alphaCount = static_cast<int>(i) + 1;
+    }
   }
-  return WriteToMemory(image, picture.indices.data(), picture.width, colourMap.data());
+  // As few bits per pixel as the palette needs; the rows keep a byte each.
+  const int bitDepth = entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
+
+  PngWriter writer;
+  writer.WriteHeader(indices, bitDepth, PNG_COLOR_TYPE_PALETTE);
+  writer.Run([&] {
+    png_set_PLTE(writer.Png(), writer.Info(), colours, static_cast<int>(entries));
+    if (alphaCount > 0) png_set_tRNS(writer.Png(), writer.Info(), alphas, alphaCount, nullptr);
+    png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(writer.Png(), writer.Info());
+    if (bitDepth < 8) png_set_packing(writer.Png());
+  });
+  return writer.WriteRows(indices);
 }
 
 }  // namespace torvelin

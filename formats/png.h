@@ -4,27 +4,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/row_source.h"
 #include "render/image.h"
 
 namespace torvelin {
 
-// A complete PNG file, 8 bits per channel: RGB for a three-channel sheet,
-// RGBA with straight alpha for a four-channel one. Throws std::runtime_error
-// if libpng fails.
+// A complete PNG file, 8 bits per channel: RGB for three-channel rows (red,
+// green, blue), RGBA with straight alpha for four-channel ones. The rows are
+// pulled one at a time and compressed once, straight into the file's bytes.
+// Throws std::runtime_error if libpng fails.
+std::vector<uint8_t> EncodePng(const RowSource& rows);
 std::vector<uint8_t> EncodePng(const RgbImage& sheet);
 
-// A picture of palette indices, rows top to bottom, one byte per pixel.
-struct IndexedImage {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> indices;
-  // Red, green, blue, alpha (straight) of each index; at most 256.
+// The colour table of a palette PNG: red, green, blue, alpha (straight) of
+// each index; at most 256.
+struct PngPalette {
   std::vector<std::array<uint8_t, 4>> colours;
   bool alpha = false;  // write the alphas (tRNS) too
 };
 
-// A palette PNG: PLTE holds the colours in order, tRNS their alphas when
-// `alpha` is set. Throws std::runtime_error if libpng fails.
-std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& picture);
+// A palette PNG of one-channel rows of indices, pulled as EncodePng pulls
+// them: PLTE holds the colours in order, tRNS their alphas (up to the last
+// that is not opaque) when `alpha` is set. Throws std::runtime_error if
+// libpng fails.
+std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette);
 
 }  // namespace torvelin

@@ -1,17 +1,11 @@
 #include "io/atomic_write.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string_view>
+
+#include "io/platform_files.h"
 
 namespace torvelin {
 
@@ -23,77 +17,39 @@ std::string WriteErrorText(const std::filesystem::path& path, std::error_code re
   return text;
 }
 
-// The reason the last system call gave.
-std::error_code LastError() {
-  return {errno, std::generic_category()};
-}
-
 // Names this process gives the files it keeps for a moment while it puts
 // files in place: ".torvelin-<pid>-<n>". Short, so that any name the file
 // system accepts can be written, and they say whose they are, so a later run
 // can remove what a killed one left.
 constexpr std::string_view kScratchPrefix = ".torvelin-";
 
-std::string ScratchName() {
-  static std::atomic<uint64_t> counter{0};
-  return std::string(kScratchPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 // Removes the scratch files of processes that no longer run.
 void RemoveStaleScratch(const std::filesystem::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.substr(0, kScratchPrefix.size()) != kScratchPrefix) continue;
-    const std::string_view rest = name.substr(kScratchPrefix.size());
+  const uint64_t self = platform::CurrentProcessId();
+  // Compared in the system's own characters (wide on Windows), so that no
+  // name in the folder needs converting.
+  const std::filesystem::path::string_type prefix = std::filesystem::path(kScratchPrefix).native();
+  // Never throws: a folder that cannot be listed keeps its scratch files.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(folder, error);
+       !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::directory_entry& entry = *entries;
+    const std::filesystem::path::string_type name = entry.path().filename().native();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::filesystem::path::string_type rest = name.substr(prefix.size());
     const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos) continue;
-    pid_t pid = 0;
+    if (dash == 0 || dash == rest.npos || dash > 19) continue;
+    uint64_t pid = 0;
     bool digits = true;
-    for (char c : rest.substr(0, dash)) {
+    for (const auto c : rest.substr(0, dash)) {
       if (c < '0' || c > '9') digits = false;
-      pid = pid * 10 + (c - '0');
+      pid = pid * 10 + static_cast<uint64_t>(c - '0');
     }
-    if (!digits || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (!digits || pid == 0 || pid == self || platform::ProcessRuns(pid)) continue;
+    std::error_code ignored;
+    if (entry.is_directory(ignored)) continue;
+    std::filesystem::remove(entry.path(), ignored);
   }
-  ::closedir(dir);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// An existing file keeps its permissions; a new one gets what open() with
-// 0666 would give under the current umask.
-mode_t ModeFor(const std::filesystem::path& path) {
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    return existing.st_mode & 07777;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Makes renames durable. The files are already complete and in place, so a
-// failure here is not reported as a failed write.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
@@ -103,104 +59,39 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 // Where the bytes for `path` really go: a link to a regular file writes that
 // file, in the folder where it lives.
 std::filesystem::path Destination(const std::filesystem::path& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
   std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
   const std::filesystem::path target = std::filesystem::canonical(path, error);
   return error ? path : target;
 }
 
-// A complete, synced file beside its destination that has no name yet (or,
-// where the file system cannot do that, a scratch name).
-class StagedFile {
- public:
-  StagedFile(std::filesystem::path path, std::filesystem::path destination)
-      : path_(std::move(path)), destination_(std::move(destination)) {}
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-  ~StagedFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!scratch_.empty()) ::unlink(scratch_.c_str());
-    if (!backup_.empty()) ::unlink(backup_.c_str());
-  }
-
-  const std::filesystem::path& Path() const { return path_; }
-  const std::filesystem::path& Destination() const { return destination_; }
-  std::filesystem::path Folder() const { return FolderOf(destination_); }
-
-  void Write(const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path folder = Folder();
-    // Unnamed until it is complete: a process killed while writing leaves
-    // nothing behind.
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      scratch_ = folder / ScratchName();
-      fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd_ < 0) scratch_.clear();
-    }
-    if (fd_ < 0) Fail(LastError());
-    if (::fchmod(fd_, ModeFor(destination_)) != 0 || !WriteAll(fd_, bytes.data(), bytes.size()) ||
-        ::fsync(fd_) != 0) {
-      Fail(LastError());
-    }
-  }
-
-  // Gives the complete file a scratch name beside its destination.
-  void Name() {
-    if (scratch_.empty()) {
-      const std::filesystem::path name = Folder() / ScratchName();
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        Fail(LastError());
-      }
-      scratch_ = name;
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(LastError());
-  }
-
-  // Keeps the file it will replace under a second name, so that the batch
-  // can be undone. A destination that does not exist needs none.
-  void KeepOld() {
-    struct stat existing {};
-    if (::lstat(destination_.c_str(), &existing) != 0) return;
-    const std::filesystem::path backup = Folder() / ScratchName();
-    if (::link(destination_.c_str(), backup.c_str()) != 0) Fail(LastError());
-    backup_ = backup;
-    replaces_ = true;
-  }
-
-  void Commit() {
-    if (::rename(scratch_.c_str(), destination_.c_str()) != 0) Fail(LastError());
-    scratch_.clear();
-    committed_ = true;
-  }
-
-  // Puts back what was there before Commit.
-  void Undo() {
-    if (!committed_) return;
-    if (replaces_) {
-      if (::rename(backup_.c_str(), destination_.c_str()) == 0) backup_.clear();
-    } else {
-      ::unlink(destination_.c_str());
-    }
-    committed_ = false;
-  }
-
-  [[noreturn]] void Fail(std::error_code reason) const { throw FileWriteError(path_, reason); }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path destination_;
-  int fd_ = -1;
-  std::filesystem::path scratch_;
-  std::filesystem::path backup_;
-  bool replaces_ = false;
-  bool committed_ = false;
-};
+bool NamesAFolder(const std::filesystem::path& path) {
+  const std::filesystem::path name = path.filename();
+  return name.empty() || name == "." || name == "..";
+}
 
 }  // namespace
+
+namespace platform {
+
+std::filesystem::path ScratchPath(const std::filesystem::path& folder) {
+  static std::atomic<uint64_t> counter{0};
+  return folder / (std::string(kScratchPrefix) + std::to_string(CurrentProcessId()) + "-" +
+                   std::to_string(counter++));
+}
+
+StagedFile::StagedFile(std::filesystem::path path, std::filesystem::path destination)
+    : path_(std::move(path)), destination_(std::move(destination)) {}
+
+std::filesystem::path StagedFile::Folder() const {
+  return FolderOf(destination_);
+}
+
+void StagedFile::Fail(std::error_code reason) const {
+  throw FileWriteError(path_, reason);
+}
+
+}  // namespace platform
 
 FileWriteError::FileWriteError(const std::filesystem::path& path, std::error_code reason)
     : std::runtime_error(WriteErrorText(path, reason)), path_(path), reason_(reason) {}
@@ -209,19 +100,17 @@ FileWriteError::FileWriteError(const std::filesystem::path& path, const std::str
     : std::runtime_error("Cannot create file " + path.string() + " (" + why + ")"), path_(path) {}
 
 std::string OutputProblem(const std::filesystem::path& path) {
-  const std::filesystem::path name = path.filename();
   if (path.empty()) return "an empty file name";
-  if (name.empty() || name == "." || name == "..") {
-    return path.string() + " names a folder, not a file";
+  if (NamesAFolder(path)) return path.string() + " names a folder, not a file";
+  std::error_code error;
+  // A link to nothing yet would create a file wherever it points.
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) &&
+      !std::filesystem::exists(std::filesystem::status(path, error))) {
+    return path.string() + " is a broken link";
   }
-  struct stat existing {};
-  if (::lstat(path.c_str(), &existing) != 0) return {};
-  if (S_ISLNK(existing.st_mode)) {
-    // A link to nothing yet would create a file wherever it points.
-    if (::stat(path.c_str(), &existing) != 0) return path.string() + " is a broken link";
-  }
-  if (S_ISDIR(existing.st_mode)) return path.string() + " is a folder";
-  if (!S_ISREG(existing.st_mode)) {
+  const std::optional<platform::FileKind> kind = platform::KindAt(path);
+  if (kind == platform::FileKind::Folder) return path.string() + " is a folder";
+  if (kind == platform::FileKind::Other) {
     return path.string() +
            " is not a regular file (a device, FIFO or socket); only files are "
            "replaced";
@@ -234,20 +123,18 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
 }
 
 void WriteFilesAtomically(const std::vector<FileContent>& files) {
-  std::vector<std::unique_ptr<StagedFile>> staged;
+  std::vector<std::unique_ptr<platform::StagedFile>> staged;
   staged.reserve(files.size());
   std::map<std::filesystem::path, bool> folders;
   for (const FileContent& file : files) {
-    const std::filesystem::path name = file.path.filename();
-    if (name.empty() || name == "." || name == "..") throw FileWriteError(file.path);
-    struct stat existing {};
-    if (::stat(file.path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    if (NamesAFolder(file.path)) throw FileWriteError(file.path);
+    if (platform::KindAt(file.path) == platform::FileKind::Folder) {
       throw FileWriteError(file.path, std::make_error_code(std::errc::is_a_directory));
     }
     if (const std::string problem = OutputProblem(file.path); !problem.empty()) {
       throw FileWriteError(file.path, "not a regular file");
     }
-    staged.push_back(std::make_unique<StagedFile>(file.path, Destination(file.path)));
+    staged.push_back(std::make_unique<platform::StagedFile>(file.path, Destination(file.path)));
     folders.emplace(staged.back()->Folder(), true);
   }
   for (const auto& [folder, unused] : folders) RemoveStaleScratch(folder);
@@ -266,12 +153,12 @@ void WriteFilesAtomically(const std::vector<FileContent>& files) {
       throw;
     }
   }
-  for (const auto& [folder, unused] : folders) SyncFolder(folder);
+  for (const auto& [folder, unused] : folders) platform::SyncFolder(folder);
 }
 
 void WriteToStandardOutput(const std::vector<uint8_t>& bytes) {
-  if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
-    throw FileWriteError("standard output", LastError());
+  if (!platform::WriteAllToStandardOutput(bytes.data(), bytes.size())) {
+    throw FileWriteError("standard output", platform::LastError());
   }
 }
 

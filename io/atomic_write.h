@@ -42,9 +42,12 @@ struct FileContent {
 // Several files as one: all are written completely under temporary names
 // before any is renamed into place, so a failure while writing changes none
 // of the destinations. Throws FileWriteError naming the file that failed.
-// A process killed while writing leaves nothing behind; killed while putting
-// the files in place, it may leave some files new and some old, and hidden
-// ".torvelin-<pid>-<n>" files that the next write into that folder removes.
+// A process killed while writing leaves nothing behind (on Windows, which
+// has no unnamed files, a scratch file); killed while putting the files in
+// place, it may leave some files new and some old. Scratch files are named
+// ".torvelin-<pid>-<n>"; the next write into that folder removes them. On
+// Windows a read-only file, or one open in a program that does not let it be
+// deleted, cannot be replaced, and stops the batch before any file is.
 void WriteFilesAtomically(const std::vector<FileContent>& files);
 
 // For pipelines: the bytes on standard output. Throws FileWriteError.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -14,6 +15,13 @@
 #endif
 
 namespace torvelin {
+
+// Failures print the bits.
+void PrintTo(const Extended& v, std::ostream* os) {
+  *os << (v.IsNegative() ? "-" : "+") << "0x" << std::hex << v.Mantissa() << std::dec << " * 2^"
+      << v.Exponent() - 63;
+}
+
 namespace {
 
 // 2^n as an Extended.
@@ -218,7 +226,7 @@ class Reference {
 // Every angle the sources draw is a float in [0, 2 pi]; the portal palette
 // takes i / 50 + phase. Floats next to multiples of pi / 2 give the smallest
 // results, where rounding is hardest; the rest are sampled across every
-// binade (a build option sweeps them all, see trig_sweep).
+// binade.
 TEST(ExtendedTrig, IsCorrectlyRoundedForTheEffectsAngles) {
   Reference reference;
   int64_t checked = 0;
@@ -235,6 +243,10 @@ TEST(ExtendedTrig, IsCorrectlyRoundedForTheEffectsAngles) {
     float a = (kExtendedPi * k / 2).ToFloat();
     for (int i = 0; i < 512; ++i) a = std::nextafter(a, 0.0f);
     for (int i = 0; i < 1024; ++i, a = std::nextafter(a, 8.0f)) check(a);
+  }
+  // Small angles with few bits: x^3 / 6 can put the sine next to a tie.
+  for (int m = 1; m < 512; m += 2) {
+    for (int e = -40; e <= -10; ++e) check(std::ldexp(static_cast<float>(m), e));
   }
   for (const Extended phase : {Extended(7) / 10, Extended(2) / 10, -(Extended(4) / 10)}) {
     for (int i = 0; i < 256; ++i) check(Extended(i) / 50 + phase);

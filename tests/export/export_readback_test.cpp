@@ -106,7 +106,7 @@ PngPicture ReadPng(const std::filesystem::path& path) {
   PngPicture picture;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
     ADD_FAILURE() << path << ": " << image.message;
     return picture;
   }
@@ -292,7 +292,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
 
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.string().c_str(), &error));
   ASSERT_TRUE(gif) << GifErrorString(error);
   ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
   const int width = 12 * c.scale;
@@ -377,7 +377,8 @@ TEST(Gif, TransparentIndexIsEntryZerosColour) {
   TempFolder folder;
   ExportCycle(cycle, palette, options, folder / "t.gif");
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName((folder / "t.gif").c_str(), &error));
+  std::unique_ptr<GifFileType, GifCloser> gif(
+      DGifOpenFileName((folder / "t.gif").string().c_str(), &error));
   ASSERT_TRUE(gif);
   ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
   const GifByteType* bits = gif->SavedImages[0].RasterBits;

@@ -1,0 +1,174 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "io/atomic_write.h"
+#include "io/platform_files.h"
+
+namespace torvelin::platform {
+
+namespace {
+
+int Descriptor(std::intptr_t handle) {
+  return static_cast<int>(handle);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// An existing file keeps its permissions; a new one gets what open() with
+// 0666 would give under the current umask.
+mode_t ModeFor(const std::filesystem::path& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
+
+std::optional<FileKind> KindAt(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+  return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
+uint64_t CurrentProcessId() {
+  return static_cast<uint64_t>(::getpid());
+}
+
+bool ProcessRuns(uint64_t id) {
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0 || static_cast<uint64_t>(pid) != id) return false;
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool WriteAllToStandardOutput(const uint8_t* data, size_t size) {
+  return WriteAll(STDOUT_FILENO, data, size);
+}
+
+StagedFile::~StagedFile() {
+  if (handle_ >= 0) ::close(Descriptor(handle_));
+  if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  if (!backup_.empty()) ::unlink(backup_.c_str());
+}
+
+void StagedFile::Write(const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path folder = Folder();
+  // Unnamed until it is complete: a process killed while writing leaves
+  // nothing behind.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    scratch_ = ScratchPath(folder);
+    fd = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) scratch_.clear();
+  }
+  if (fd < 0) Fail(LastError());
+  handle_ = fd;
+  if (::fchmod(fd, ModeFor(destination_)) != 0 || !WriteAll(fd, bytes.data(), bytes.size()) ||
+      ::fsync(fd) != 0) {
+    Fail(LastError());
+  }
+}
+
+void StagedFile::Name() {
+  const int fd = Descriptor(handle_);
+  if (scratch_.empty()) {
+    const std::filesystem::path name = ScratchPath(Folder());
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      Fail(LastError());
+    }
+    scratch_ = name;
+  }
+  handle_ = -1;
+  if (::close(fd) != 0) Fail(LastError());
+}
+
+void StagedFile::KeepOld() {
+  struct stat existing {};
+  if (::lstat(destination_.c_str(), &existing) != 0) return;
+  const std::filesystem::path backup = ScratchPath(Folder());
+  if (::link(destination_.c_str(), backup.c_str()) != 0) Fail(LastError());
+  backup_ = backup;
+  replaces_ = true;
+}
+
+void StagedFile::Commit() {
+  if (::rename(scratch_.c_str(), destination_.c_str()) != 0) Fail(LastError());
+  scratch_.clear();
+  committed_ = true;
+}
+
+void StagedFile::Undo() {
+  if (!committed_) return;
+  if (replaces_) {
+    if (::rename(backup_.c_str(), destination_.c_str()) == 0) backup_.clear();
+  } else {
+    ::unlink(destination_.c_str());
+  }
+  committed_ = false;
+}
+
+FileReader::FileReader(const std::filesystem::path& path) {
+  // Non-blocking, so that opening a FIFO returns at once.
+  handle_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (handle_ < 0) openError_ = LastError();
+}
+
+FileReader::~FileReader() {
+  if (handle_ >= 0) ::close(Descriptor(handle_));
+}
+
+std::error_code FileReader::Inspect(FileKind& kind, uint64_t& size) const {
+  struct stat info {};
+  if (::fstat(Descriptor(handle_), &info) != 0) return LastError();
+  kind = S_ISDIR(info.st_mode)   ? FileKind::Folder
+         : S_ISREG(info.st_mode) ? FileKind::Regular
+                                 : FileKind::Other;
+  size = static_cast<uint64_t>(info.st_size);
+  return {};
+}
+
+std::error_code FileReader::Read(char* data, size_t size, size_t& got) const {
+  while (true) {
+    const ssize_t count = ::read(Descriptor(handle_), data, size);
+    if (count >= 0) {
+      got = static_cast<size_t>(count);
+      return {};
+    }
+    if (errno != EINTR) return LastError();
+  }
+}
+
+}  // namespace torvelin::platform

@@ -1,0 +1,124 @@
+#include "formats/png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+namespace torvelin {
+namespace {
+
+// A file read back through libpng as straight RGBA, and its bit depth.
+struct Decoded {
+  int32_t width = 0;
+  int32_t height = 0;
+  int bitDepth = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Decoded Decode(const std::vector<uint8_t>& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    throw std::runtime_error(image.message);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Decoded decoded{static_cast<int32_t>(image.width), static_cast<int32_t>(image.height),
+                  file.at(24), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, decoded.rgba.data(), 0, nullptr)) {
+    throw std::runtime_error(image.message);
+  }
+  return decoded;
+}
+
+// Pixel (x, y) of a test picture: a different value for nearby pixels.
+uint8_t Pattern(int32_t x, int32_t y, int32_t channel) {
+  return static_cast<uint8_t>(x * 37 + y * 101 + channel * 59);
+}
+
+class TrueColourPng : public ::testing::TestWithParam<int32_t> {};
+
+// Rows pulled one at a time come back as they were given, alpha included.
+TEST_P(TrueColourPng, ReadsBackPixelForPixel) {
+  const int32_t channels = GetParam();
+  const RowSource rows{7, 5, channels, [channels](int32_t y, uint8_t* row) {
+                         for (int32_t x = 0; x < 7; ++x) {
+                           for (int32_t c = 0; c < channels; ++c) {
+                             row[x * channels + c] = Pattern(x, y, c);
+                           }
+                         }
+                       }};
+  const Decoded png = Decode(EncodePng(rows));
+  ASSERT_EQ(png.width, 7);
+  ASSERT_EQ(png.height, 5);
+  EXPECT_EQ(png.bitDepth, 8);
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      const uint8_t* pixel = png.rgba.data() + (y * 7 + x) * 4;
+      for (int32_t c = 0; c < 3; ++c) ASSERT_EQ(pixel[c], Pattern(x, y, c)) << x << ", " << y;
+      ASSERT_EQ(pixel[3], channels == 4 ? Pattern(x, y, 3) : 255) << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RgbAndRgba, TrueColourPng, ::testing::Values(3, 4));
+
+struct PaletteCase {
+  size_t colours;
+  int bitDepth;  // as few bits as the palette needs
+};
+
+std::ostream& operator<<(std::ostream& out, const PaletteCase& c) {
+  return out << c.colours << " colours";
+}
+
+class IndexedPng : public ::testing::TestWithParam<PaletteCase> {};
+
+// Indices of any palette size come back as their colours, packed into as
+// few bits as the palette needs, alphas included.
+TEST_P(IndexedPng, ReadsBackAsThePaletteColours) {
+  const PaletteCase c = GetParam();
+  PngPalette palette;
+  palette.alpha = true;
+  for (size_t i = 0; i < c.colours; ++i) {
+    const auto v = static_cast<uint8_t>(i);
+    palette.colours.push_back({v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v * 7),
+                               static_cast<uint8_t>(i % 3 == 0 ? 255 : 128)});
+  }
+  const auto indexAt = [&c](int32_t x, int32_t y) {
+    return static_cast<uint8_t>(static_cast<size_t>(x * 3 + y) % c.colours);
+  };
+  const RowSource indices{13, 4, 1, [&indexAt](int32_t y, uint8_t* row) {
+                            for (int32_t x = 0; x < 13; ++x) row[x] = indexAt(x, y);
+                          }};
+  const Decoded png = Decode(EncodeIndexedPng(indices, palette));
+  EXPECT_EQ(png.bitDepth, c.bitDepth);
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 13; ++x) {
+      const std::array<uint8_t, 4>& colour = palette.colours[indexAt(x, y)];
+      const uint8_t* pixel = png.rgba.data() + (y * 13 + x) * 4;
+      ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colour)
+          << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IndexedPng,
+                         ::testing::Values(PaletteCase{2, 1}, PaletteCase{3, 2}, PaletteCase{5, 4},
+                                           PaletteCase{16, 4}, PaletteCase{17, 8},
+                                           PaletteCase{256, 8}));
+
+TEST(EncodePng, RefusesRowsItCannotWrite) {
+  const auto zeros = [](int32_t, uint8_t*) {};
+  EXPECT_THROW(EncodePng(RowSource{2, 2, 2, zeros}), std::runtime_error);
+  EXPECT_THROW(EncodeIndexedPng(RowSource{2, 2, 1, zeros}, PngPalette{}), std::runtime_error);
+  // libpng's own refusal, a picture without pixels, comes out as an exception.
+  EXPECT_THROW(EncodePng(RowSource{0, 2, 3, zeros}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace torvelin
