@@ -37,6 +37,32 @@ std::string ReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The renderer's program and `args`; a cross-built renderer runs through the
+// emulator the build names (words split at spaces).
+std::vector<std::string> RendererCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> command;
+  std::istringstream emulator(TORVELIN_RENDER_EMULATOR);
+  for (std::string word; emulator >> word;) command.push_back(word);
+  command.push_back(TORVELIN_RENDER_PATH);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// The same for the shell.
+std::string RendererCommandLine(const std::string& args) {
+  std::string line;
+  for (const std::string& word : RendererCommand({})) line += word + ' ';
+  return line + args;
+}
+
+// The argument vector of `argv` for posix_spawn, ending in a null pointer.
+std::vector<char*> Pointers(std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Runs the renderer with `args`, capturing its output in files of `folder`.
 ProcessResult Render(const std::vector<std::string>& args, const std::filesystem::path& folder) {
   const std::string outPath = (folder / "stdout.txt").string();
@@ -47,15 +73,12 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> argv = {TORVELIN_RENDER_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
+  std::vector<std::string> argv = RendererCommand(args);
+  std::vector<char*> pointers = Pointers(argv);
 
   pid_t pid = 0;
   ProcessResult run;
-  if (posix_spawn(&pid, TORVELIN_RENDER_PATH, &actions, nullptr, pointers.data(), environ) == 0) {
+  if (posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }
@@ -512,13 +535,12 @@ TEST(Renderer, StandardOutputTakesTheSameBytesAsAFile) {
   TempFolder folder;
   const std::string dir = folder.Path().string() + "/";
   ASSERT_EQ(Render({"--clear", "-o", dir + "a.gif"}, folder.Path()).status, 0);
-  const std::string command = std::string(TORVELIN_RENDER_PATH) + " --clear --format gif -o - > " +
-                              dir + "piped.gif 2> " + dir + "e";
+  const std::string command =
+      RendererCommandLine("--clear --format gif -o - > " + dir + "piped.gif 2> " + dir + "e");
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadBytes(folder / "piped.gif"), ReadBytes(folder / "a.gif"));
   // A pipe that cannot take the picture is a failed write.
-  const std::string full =
-      std::string(TORVELIN_RENDER_PATH) + " --format gif -o - > /dev/full 2> " + dir + "e";
+  const std::string full = RendererCommandLine("--format gif -o - > /dev/full 2> " + dir + "e");
   const int status = std::system(full.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -569,14 +591,12 @@ TEST(Renderer, AKilledExportLeavesWholeFilesAndTheNextRunCleansUp) {
                                          "--scale",  "4",          "-o",       pattern};
   ASSERT_EQ(Render(base, folder.Path()).status, 0);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::vector<std::string> argv = {TORVELIN_RENDER_PATH, "--seed", std::to_string(attempt)};
-    argv.insert(argv.end(), base.begin(), base.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
+    std::vector<std::string> args = {"--seed", std::to_string(attempt)};
+    args.insert(args.end(), base.begin(), base.end());
+    std::vector<std::string> argv = RendererCommand(args);
+    std::vector<char*> pointers = Pointers(argv);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, TORVELIN_RENDER_PATH, nullptr, nullptr, pointers.data(), environ),
-              0);
+    ASSERT_EQ(posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ), 0);
     ::usleep(static_cast<useconds_t>(30000 * attempt));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
