@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <iterator>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,36 +13,17 @@
 
 namespace torvelin::ui {
 
-namespace {
-
-// A folder strips can go to: it exists, and it is not the root folder (or a
-// drive's root), which an empty or missing variable would otherwise give.
-bool UsableSaveFolder(const QString& folder) {
-  return !folder.isEmpty() && QFileInfo(folder).isDir() && !QDir(folder).isRoot();
-}
-
-}  // namespace
-
 QString DefaultSaveFolder() {
 #ifdef _WIN32
-  // C:\Temp\ when it exists; a fresh Windows has none, so else the user's
-  // temporary folder (TMP or TEMP), then the system's.
-  const QString candidates[] = {QStringLiteral("C:/Temp"), QDir::tempPath(),
-                                qEnvironmentVariable("SystemRoot") + QStringLiteral("/Temp")};
+  return QStringLiteral("C:\\Temp\\");
 #else
-  // TMPDIR when it names a folder, else the system's own.
-  const QString candidates[] = {QDir::tempPath(), QStringLiteral("/tmp")};
-#endif
-  QString folder = candidates[std::size(candidates) - 1];
-  for (const QString& candidate : candidates) {
-    if (UsableSaveFolder(candidate)) {
-      folder = candidate;
-      break;
-    }
-  }
-  // Native separators, as the save button's caption shows it, and a trailing
-  // separator to put the file name after.
+  // TMPDIR when it names a folder that exists, else the system's own; never
+  // the root folder, which an empty or missing TMPDIR would otherwise give.
+  QString folder = QDir::tempPath();
+  const QFileInfo info(folder);
+  if (!info.isDir() || QDir(folder).isRoot()) folder = QStringLiteral("/tmp");
   return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QDir::separator();
+#endif
 }
 
 uint32_t TickCountMs() {
