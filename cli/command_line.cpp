@@ -24,60 +24,28 @@ namespace {
 constexpr const char* kProgram = "torvelin-render";
 constexpr int kBadInput = 2;
 
-// A numeric export flag: where its value goes and what it accepts.
-struct ExportFlag {
-  const char* name;
-  const char* help;
-  int32_t ExportOptions::*field;
-  SettingRange range;
-};
+constexpr const char* kDescription =
+    "Renders one loop of the fire animation into a sprite sheet (PNG or BMP), numbered PNG "
+    "frames or a looping GIF.";
 
-constexpr ExportFlag kExportFlags[] = {
-    {"--columns", "columns of the grid layout", &ExportOptions::columns, export_ranges::kColumns},
-    {"--spacing", "pixels between frames on a sheet", &ExportOptions::spacing,
-     export_ranges::kSpacing},
-    {"--border", "pixels around a sheet", &ExportOptions::border, export_ranges::kBorder},
-    {"--scale", "whole-number scale of every frame, nearest neighbour", &ExportOptions::scale,
-     export_ranges::kScale},
-    {"--extrude", "pixels of each frame's edge repeated around it on a sheet",
-     &ExportOptions::extrude, export_ranges::kExtrude},
-    {"--max-size", "largest sheet side in pixels; larger sheets are refused",
-     &ExportOptions::maxSize, export_ranges::kMaxSize},
-};
-
-// An export switch: the member it turns on.
-struct ExportSwitch {
-  const char* name;
-  const char* help;
-  bool ExportOptions::*field;
-};
-
-constexpr ExportSwitch kExportSwitches[] = {
-    {"--power-of-two", "pad each side of a sheet or frame file to a power of two",
-     &ExportOptions::powerOfTwo},
-    {"--indexed", "palette PNG: the palette's colours, alpha per entry (png, png-frames)",
-     &ExportOptions::indexed},
-};
+constexpr const char* kFooter =
+    "A GIF holds one image per frame: --layout, --columns, --spacing and --border apply to sheets "
+    "only, --scale to every format. --transparent makes black fully transparent and gives every "
+    "other colour the alpha of its brightest channel; BMP has no alpha. --json writes NAME.json "
+    "beside a sheet or frame sequence (not with GIF). GIF counts time in hundredths of a second, "
+    "so "
+    "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
+    "--preset loads every setting and the palette from a file; flags given after it override "
+    "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
+    "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
+    "mode.\n"
+    "A palette is --palette NAME, --palette-file FILE (.gpl, .hex, .pal or a .png strip: 256 "
+    "colours one per heat, fewer spread evenly from heat 0 to 255) or --palette-stops "
+    "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
+    "--save-palette writes the palette's 256 colours as .gpl, .hex, .pal or a 256 x 1 .png.\n";
 
 std::string RangeText(SettingRange range) {
   return std::to_string(range.min) + ".." + std::to_string(range.max);
-}
-
-// "a, b, c": the names a flag accepts.
-template <class Table>
-std::string Choices(const Table& table) {
-  std::string text;
-  for (const auto& row : table) {
-    if (!text.empty()) text += ", ";
-    text += row.name;
-  }
-  return text;
-}
-
-std::string NotAllowed(const std::string& flag, const std::string& value,
-                       const std::string& expected) {
-  return std::string(kProgram) + ": " + flag + ": " + value + " is not allowed; expected " +
-         expected + "\n";
 }
 
 // The whole text must be a decimal integer inside the range.
@@ -99,47 +67,61 @@ std::ptrdiff_t LastPosition(const CLI::App& app, const CLI::Option* option) {
   return -1;
 }
 
-constexpr const char* kFooter =
-    "A GIF holds one image per frame: --layout, --columns, --spacing and --border apply to sheets "
-    "only, --scale to every format. --transparent makes black fully transparent and gives every "
-    "other colour the alpha of its brightest channel; BMP has no alpha. --json writes NAME.json "
-    "beside a sheet or frame sequence (not with GIF). GIF counts time in hundredths of a second, "
-    "so "
-    "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
-    "--preset loads every setting and the palette from a file; flags given after it override "
-    "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
-    "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
-    "mode.\n"
-    "A palette is --palette NAME, --palette-file FILE (.gpl, .hex, .pal or a .png strip: 256 "
-    "colours one per heat, fewer spread evenly from heat 0 to 255) or --palette-stops "
-    "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
-    "--save-palette writes the palette's 256 colours as .gpl, .hex, .pal or a 256 x 1 .png.\n";
+// One name a table-backed flag takes and the value it stands for.
+struct NamedValue {
+  std::string_view name;
+  int32_t value;
+};
 
-// "--json is not allowed with format gif; expected bmp, png or png-frames".
-template <class Allows>
-std::string NotAllowedWith(std::string_view flag, std::string_view format, Allows allows) {
-  std::vector<std::string_view> names;
-  for (const FormatInfo& info : kExportFormats) {
-    if (allows(info)) names.push_back(info.name);
-  }
-  std::string expected;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
-    expected += names[i];
-  }
-  return std::string(kProgram) + ": " + std::string(flag) + " is not allowed with format " +
-         std::string(format) + "; expected " + expected + "\n";
+template <class Row, size_t N, class Value>
+std::vector<NamedValue> NamedValues(const Row (&table)[N], Value Row::*column) {
+  std::vector<NamedValue> names;
+  for (const Row& row : table) names.push_back({row.name, static_cast<int32_t>(row.*column)});
+  return names;
+}
+
+std::vector<NamedValue> NamedValues(const ChoiceColumn& choice) {
+  std::vector<NamedValue> names;
+  for (size_t i = 0; i < choice.count; ++i) names.push_back({choice.name(i), choice.value(i)});
+  return names;
+}
+
+std::string NameList(const std::vector<NamedValue>& names) {
+  std::vector<std::string_view> list;
+  for (const NamedValue& named : names) list.push_back(named.name);
+  return ChoiceList(list);
+}
+
+std::string Message(const std::string& text) {
+  return std::string(kProgram) + ": " + text + "\n";
+}
+
+std::string NotAllowed(std::string_view flag, const std::string& value,
+                       const std::string& expected) {
+  return Message(std::string(flag) + ": " + value + " is not allowed; expected " + expected);
+}
+
+// "restart", "one-shot", "crossfade" (keeping the frame count it had) or
+// "crossfade:N".
+std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
+  const size_t colon = text.find(':');
+  const std::optional<LoopMode> mode = LoopModeFromName(text.substr(0, colon));
+  if (!mode) return std::nullopt;
+  base.mode = *mode;
+  if (colon == std::string::npos) return base;
+  if (*mode != LoopMode::Crossfade) return std::nullopt;
+  const std::optional<int32_t> frames = ParseInt(text.substr(colon + 1), kCrossfadeFrames);
+  if (!frames) return std::nullopt;
+  base.crossfadeFrames = *frames;
+  return base;
 }
 
 // Why the output's name does not fit the format, or empty. A name without an
 // extension takes the format as it is.
 std::string ExtensionProblem(const std::filesystem::path& output, const FormatInfo& format,
                              bool formatGiven) {
-  std::string extension = output.extension().string();
-  if (extension.empty() || output == "-") return {};
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == format.extension) return {};
+  const std::string extension = LowerCaseExtension(output);
+  if (extension.empty() || output == "-" || extension == format.extension) return {};
   if (formatGiven) {
     return "--format " + std::string(format.name) + " writes " + std::string(format.extension) +
            " files, but -o " + output.string() + " ends in " + output.extension().string();
@@ -150,13 +132,9 @@ std::string ExtensionProblem(const std::filesystem::path& output, const FormatIn
       extensions.push_back(info.extension);
     }
   }
-  std::string known;
-  for (size_t i = 0; i < extensions.size(); ++i) {
-    if (i > 0) known += i + 1 == extensions.size() ? " or " : ", ";
-    known += extensions[i];
-  }
   return "-o " + output.string() + ": " + output.extension().string() +
-         " is not a format this program writes; expected " + known + " (or give --format)";
+         " is not a format this program writes; expected " + ChoiceList(extensions) +
+         " (or give --format)";
 }
 
 // Two names of one run that are the same file, or outputs that are not
@@ -197,408 +175,411 @@ std::string OutputsProblem(const RenderOptions& options) {
   return {};
 }
 
-// "restart", "one-shot", "crossfade" (keeping the frame count it had) or
-// "crossfade:N".
-std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
-  const size_t colon = text.find(':');
-  const std::optional<LoopMode> mode = LoopModeFromName(text.substr(0, colon));
-  if (!mode) return std::nullopt;
-  base.mode = *mode;
-  if (colon == std::string::npos) return base;
-  if (*mode != LoopMode::Crossfade) return std::nullopt;
-  const std::optional<int32_t> frames = ParseInt(text.substr(colon + 1), kCrossfadeFrames);
-  if (!frames) return std::nullopt;
-  base.crossfadeFrames = *frames;
-  return base;
-}
-
-CommandLine Fail(std::string message) {
-  CommandLine result;
-  result.exitStatus = kBadInput;
-  result.err = std::move(message);
-  return result;
-}
-
-}  // namespace
-
-// A numeric flag as given on the command line.
-struct NumberValue {
-  std::string_view name;
-  SettingRange range;
+// A flag whose value is read after parsing: its text and CLI11's record of it.
+struct TextFlag {
   std::string text;
   CLI::Option* option = nullptr;
+  bool Given() const { return option->count() > 0; }
 };
 
-CLI::Option* AddNumberOption(CLI::App& app, NumberValue& value, std::string_view help,
-                             int32_t defaultValue) {
-  const std::string defaultText = defaultValue == kMostSquareColumns
-                                      ? std::string("the most square sheet")
-                                      : std::to_string(defaultValue);
-  const std::string text =
-      std::string(help) + " (" + RangeText(value.range) + ", default " + defaultText + ")";
-  value.option = app.add_option(std::string(value.name), value.text, text)->type_name("N");
-  return value.option;
-}
-
-// The flag's value, or the message for a value it does not accept.
-std::optional<int32_t> ReadNumber(const NumberValue& value, std::string& error) {
-  const std::optional<int32_t> parsed = ParseInt(value.text, value.range);
-  if (!parsed) {
-    error =
-        NotAllowed(std::string(value.name), value.text, "an integer in " + RangeText(value.range));
+// Reads a command line in phases: declare every flag from the tables, parse,
+// read each value, check the combinations, then layer the preset and the
+// flags around it by position. Each phase returns the message that ends the
+// run, or empty.
+class CommandLineReader {
+ public:
+  explicit CommandLineReader(const std::string& version) : app_(kDescription, kProgram) {
+    app_.set_version_flag("--version", std::string(kProgram) + " " + version);
+    app_.footer(kFooter);
+    DeclareSettings();
+    DeclarePaletteAndCycle();
+    DeclareExport();
+    DeclareFiles();
   }
-  return parsed;
-}
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version) {
-  CLI::App app(
-      "Renders one loop of the fire animation into a sprite sheet (PNG or BMP), numbered PNG "
-      "frames or a looping GIF.",
-      kProgram);
-  app.set_version_flag("--version", std::string(kProgram) + " " + version);
-  app.footer(kFooter);
-
-  // One option per row of the settings table; the texts must stay where
-  // they are while CLI11 fills them.
-  const EffectSettings defaults;
-  std::vector<NumberValue> settingValues(std::size(kSettingRows));
-  // "--clear=false" is read as off, like leaving the switch out.
-  const std::unique_ptr<bool[]> switchValues(new bool[std::size(kSettingRows)]());
-  std::vector<CLI::Option*> settingOptions;
-  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
-    const SettingRow& row = kSettingRows[i];
-    if (row.IsNumber()) {
-      settingValues[i] = {row.flag, row.range, {}, nullptr};
-      settingOptions.push_back(
-          AddNumberOption(app, settingValues[i], row.help, defaults.*row.number));
-    } else {
-      settingOptions.push_back(
-          app.add_flag(std::string(row.flag), switchValues[i])->description(std::string(row.help)));
+  CommandLine Run(const std::vector<std::string>& args) {
+    // CLI11 takes the arguments last to first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+      app_.parse(reversed);
+    } catch (const CLI::Success& e) {
+      std::ostringstream out;
+      std::ostringstream err;
+      CommandLine result;
+      result.exitStatus = app_.exit(e, out, err);
+      result.out = out.str();
+      result.err = err.str();
+      return result;
+    } catch (const CLI::ParseError& e) {
+      return Fail(Message(std::string(e.what()) + "; see --help"));
     }
-  }
-
-  std::string paletteText;
-  CLI::Option* paletteOption =
-      app.add_option("--palette", paletteText,
-                     "palette: " + Choices(kPaletteChoices) + " (default fire)")
-          ->type_name("NAME");
-  std::string paletteFileText;
-  CLI::Option* paletteFileOption =
-      app.add_option("--palette-file", paletteFileText,
-                     "palette from a file: " + PaletteExtensionsText() +
-                         " (256 colours one per heat; fewer spread evenly from heat 0 to 255)")
-          ->type_name("FILE");
-  std::string paletteStopsText;
-  CLI::Option* paletteStopsOption =
-      app.add_option("--palette-stops", paletteStopsText,
-                     "palette from colour stops HEAT:RRGGBB, comma-separated, heats rising in "
-                     "0..255, blended linearly between them")
-          ->type_name("STOPS");
-  std::string savePaletteText;
-  CLI::Option* savePaletteOption =
-      app.add_option("--save-palette", savePaletteText,
-                     "save the palette's 256 colours by extension: " + PaletteExtensionsText() +
-                         " (a 256 x 1 strip)")
-          ->type_name("FILE");
-  std::string cycleText;
-  CLI::Option* cycleOption = app.add_option("--cycle", cycleText,
-                                            "cycle to record, as if saved during the one before (" +
-                                                RangeText(kCycleRange) + ", default 2)")
-                                 ->type_name("K");
-
-  std::string formatText;
-  CLI::Option* formatOption =
-      app.add_option("--format", formatText,
-                     "output format: " + Choices(kExportFormats) +
-                         " (default from the output's extension .bmp, .png or .gif, else png); "
-                         "png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png")
-          ->type_name("FORMAT");
-  std::string layoutText;
-  CLI::Option* layoutOption =
-      app.add_option("--layout", layoutText,
-                     "frames on a sheet: " + Choices(kSheetLayouts) +
-                         " (default strip: left to right; grid: left to right, then top to "
-                         "bottom)")
-          ->type_name("LAYOUT");
-  const ExportOptions exportDefaults;
-  std::vector<NumberValue> exportValues(std::size(kExportFlags));
-  for (size_t i = 0; i < std::size(kExportFlags); ++i) {
-    const ExportFlag& flag = kExportFlags[i];
-    exportValues[i] = {flag.name, flag.range, {}, nullptr};
-    AddNumberOption(app, exportValues[i], flag.help, exportDefaults.*flag.field);
-  }
-  bool transparent = false;
-  app.add_flag("--transparent", transparent,
-               "transparent background instead of black (not with bmp)");
-  bool json = false;
-  app.add_flag("--json", json,
-               "sprite-sheet metadata (json-array layout) in NAME.json (not with gif)");
-  std::vector<CLI::Option*> switchOptions;
-  for (const ExportSwitch& row : kExportSwitches) {
-    switchOptions.push_back(app.add_flag(row.name)->description(row.help));
-  }
-  std::string jsonLayoutText;
-  CLI::Option* jsonLayoutOption =
-      app.add_option("--json-layout", jsonLayoutText,
-                     "frames in the metadata: " + Choices(kJsonLayouts) +
-                         " (default array: a list of named frames; hash: an object keyed by name)")
-          ->type_name("LAYOUT");
-  std::string frameNamesText;
-  CLI::Option* frameNamesOption =
-      app.add_option("--frame-names", frameNamesText,
-                     "names of the frames in the metadata: {frame} is the index, {title} the "
-                     "output's name without extension (default {frame})")
-          ->type_name("TEMPLATE");
-
-  std::string loopText;
-  CLI::Option* loopOption =
-      app.add_option("--loop", loopText,
-                     "how the exported cycle ends: restart (as it plays), crossfade[:N] (blends "
-                     "N frames past its end into its start; N in " +
-                         RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
-                         std::to_string(LoopChoice{}.crossfadeFrames) +
-                         "), one-shot (runs on until the field is black) (default restart)")
-          ->type_name("MODE");
-
-  std::string presetText;
-  CLI::Option* presetOption =
-      app.add_option("--preset", presetText, "load settings and palette from a preset file")
-          ->type_name("FILE");
-  std::string savePresetText;
-  CLI::Option* savePresetOption =
-      app.add_option("--save-preset", savePresetText,
-                     "save the settings and palette, with every flag applied, as a preset file")
-          ->type_name("FILE");
-  std::string output;
-  CLI::Option* outputOption =
-      app.add_option("-o,--output", output, "file to write (for png-frames, the name pattern)")
-          ->type_name("FILE");
-
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::Success& e) {
-    std::ostringstream out;
-    std::ostringstream err;
+    for (const auto phase : {&CommandLineReader::ReadSettings, &CommandLineReader::ReadPalette,
+                             &CommandLineReader::ReadLoopAndCycle, &CommandLineReader::ReadFiles,
+                             &CommandLineReader::ReadExport, &CommandLineReader::CheckCombinations,
+                             &CommandLineReader::LayerPreset}) {
+      if (std::string problem = (this->*phase)(); !problem.empty()) return Fail(problem);
+    }
     CommandLine result;
-    result.exitStatus = app.exit(e, out, err);
-    result.out = out.str();
-    result.err = err.str();
+    result.render = std::move(options_);
     return result;
-  } catch (const CLI::ParseError& e) {
-    return Fail(std::string(kProgram) + ": " + e.what() + "; see --help\n");
-  }
-  if (outputOption->count() == 0 && savePresetOption->count() == 0 &&
-      savePaletteOption->count() == 0) {
-    return Fail(std::string(kProgram) +
-                ": --output is required unless --save-preset or --save-palette is given; " +
-                "see --help\n");
-  }
-  // One palette at a time: which of two would win is not obvious.
-  const std::pair<const char*, const CLI::Option*> paletteFlags[] = {
-      {"--palette", paletteOption},
-      {"--palette-file", paletteFileOption},
-      {"--palette-stops", paletteStopsOption}};
-  for (size_t i = 0; i < std::size(paletteFlags); ++i) {
-    for (size_t j = i + 1; j < std::size(paletteFlags); ++j) {
-      if (paletteFlags[i].second->count() > 0 && paletteFlags[j].second->count() > 0) {
-        return Fail(std::string(kProgram) + ": " + paletteFlags[i].first + " and " +
-                    paletteFlags[j].first + " are not allowed together; expected one palette\n");
-      }
-    }
-  }
-  if (savePaletteOption->count() > 0 && !PaletteFormatFromPath(savePaletteText)) {
-    return Fail(NotAllowed("--save-palette", savePaletteText,
-                           "a file name ending in " + PaletteExtensionsText()));
   }
 
-  // Every value is checked before anything is applied. Settings and the
-  // palette become changes to the preset, applied around --preset by position.
+ private:
+  // A change to the preset, applied before or after --preset by position.
   struct Change {
     const CLI::Option* option;
     std::function<void(Preset&)> apply;
   };
-  std::vector<Change> changes;
-  std::string error;
-  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
-    if (settingOptions[i]->count() == 0) continue;
-    const SettingRow& row = kSettingRows[i];
-    if (row.IsNumber()) {
-      const std::optional<int32_t> parsed = ReadNumber(settingValues[i], error);
-      if (!parsed) return Fail(error);
-      changes.push_back(
-          {settingOptions[i], [&row, v = *parsed](Preset& p) { p.settings.*row.number = v; }});
-    } else {
-      const bool value = switchValues[i] ? row.flagTurns : !row.flagTurns;
-      changes.push_back(
-          {settingOptions[i], [&row, value](Preset& p) { p.settings.*row.toggle = value; }});
+
+  static CommandLine Fail(std::string message) {
+    CommandLine result;
+    result.exitStatus = kBadInput;
+    result.err = std::move(message);
+    return result;
+  }
+
+  // ---- Declaring: one flag per row of the settings and export tables.
+
+  CLI::Option* AddValue(TextFlag& flag, std::string_view name, const std::string& help,
+                        std::string_view valueName) {
+    flag.option =
+        app_.add_option(std::string(name), flag.text, help)->type_name(std::string(valueName));
+    return flag.option;
+  }
+
+  static std::string NumberHelp(std::string_view help, SettingRange range,
+                                const std::string& defaultText) {
+    return std::string(help) + " (" + RangeText(range) + ", default " + defaultText + ")";
+  }
+
+  void DeclareSettings() {
+    const EffectSettings defaults;
+    settingFlags_.resize(std::size(kSettingRows));
+    // "--clear=false" is read as off, like leaving the switch out.
+    settingSwitches_.reset(new bool[std::size(kSettingRows)]());
+    for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+      const SettingRow& row = kSettingRows[i];
+      if (row.IsNumber()) {
+        AddValue(settingFlags_[i], row.flag,
+                 NumberHelp(row.help, row.range, std::to_string(defaults.*row.number)), "N");
+      } else {
+        settingFlags_[i].option = app_.add_flag(std::string(row.flag), settingSwitches_[i])
+                                      ->description(std::string(row.help));
+      }
     }
   }
-  // A switch that turns a source off contradicts the flags that tune it.
-  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
-    const SettingRow& off = kSettingRows[i];
-    if (off.IsNumber() || off.flagTurns || settingOptions[i]->count() == 0 || !switchValues[i]) {
-      continue;
+
+  void DeclarePaletteAndCycle() {
+    AddValue(palette_, "--palette",
+             "palette: " + NameList(NamedValues(kPaletteChoices, &PaletteChoice::kind)) +
+                 " (default fire)",
+             "NAME");
+    AddValue(paletteFile_, "--palette-file",
+             "palette from a file: " + PaletteExtensionsText() +
+                 " (256 colours one per heat; fewer spread evenly from heat 0 to 255)",
+             "FILE");
+    AddValue(paletteStops_, "--palette-stops",
+             "palette from colour stops HEAT:RRGGBB, comma-separated, heats rising in 0..255, "
+             "blended linearly between them",
+             "STOPS");
+    AddValue(savePalette_, "--save-palette",
+             "save the palette's 256 colours by extension: " + PaletteExtensionsText() +
+                 " (a 256 x 1 strip)",
+             "FILE");
+    AddValue(cycle_, "--cycle",
+             "cycle to record, as if saved during the one before (" + RangeText(kCycleRange) +
+                 ", default 2)",
+             "K");
+  }
+
+  void DeclareExport() {
+    AddValue(format_, "--format",
+             "output format: " + NameList(NamedValues(kExportFormats, &FormatInfo::format)) +
+                 " (default from the output's extension .bmp, .png or .gif, else png); "
+                 "png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png",
+             "FORMAT");
+    const ExportOptions defaults;
+    exportFlags_.resize(std::size(kExportOptionRows));
+    exportSwitches_.reset(new bool[std::size(kExportOptionRows)]());
+    for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+      const ExportOptionRow& row = kExportOptionRows[i];
+      std::string help(row.help);
+      if (row.IsNumber()) {
+        help = NumberHelp(row.help, row.range,
+                          row.defaultText.empty() ? std::to_string(defaults.*row.number)
+                                                  : std::string(row.defaultText));
+      } else if (row.IsChoice()) {
+        const std::vector<NamedValue> names = NamedValues(*row.choice);
+        help += ": " + NameList(names) + " (default " +
+                std::string(row.choice->name(static_cast<size_t>(row.choice->get(defaults)))) + ")";
+      } else if (row.IsText()) {
+        help += " (default " + defaults.*row.text + ")";
+      }
+      if (row.scope != OptionScope::EveryFormat) help += " [" + FormatsWhere(row.scope) + "]";
+      if (row.IsToggle()) {
+        exportFlags_[i].option =
+            app_.add_flag(std::string(row.flag), exportSwitches_[i])->description(help);
+      } else {
+        AddValue(exportFlags_[i], row.flag, help, row.valueName);
+      }
     }
-    for (size_t k = 0; k < std::size(kSettingRows); ++k) {
-      const SettingRow& other = kSettingRows[k];
-      if (k == i || other.presetGroup != off.presetGroup || settingOptions[k]->count() == 0) {
+    AddValue(loop_, "--loop",
+             "how the exported cycle ends: restart (as it plays), crossfade[:N] (blends N frames "
+             "past its end into its start; N in " +
+                 RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
+                 std::to_string(LoopChoice{}.crossfadeFrames) +
+                 "), one-shot (runs on until the field is black) (default restart)",
+             "MODE");
+  }
+
+  void DeclareFiles() {
+    AddValue(preset_, "--preset", "load settings and palette from a preset file", "FILE");
+    AddValue(savePreset_, "--save-preset",
+             "save the settings and palette, with every flag applied, as a preset file", "FILE");
+    output_.option = app_.add_option("-o,--output", output_.text,
+                                     "file to write (for png-frames, the name pattern)")
+                         ->type_name("FILE");
+  }
+
+  // ---- Reading: every value checked before anything is applied.
+
+  // The value a table-backed flag names, or the message listing the names.
+  static std::optional<int32_t> ReadChoice(std::string_view flag, const std::string& text,
+                                           const std::vector<NamedValue>& names,
+                                           std::string& problem) {
+    for (const NamedValue& named : names) {
+      if (named.name == text) return named.value;
+    }
+    problem = NotAllowed(flag, text, "one of " + NameList(names));
+    return std::nullopt;
+  }
+
+  static std::optional<int32_t> ReadNumber(std::string_view flag, const std::string& text,
+                                           SettingRange range, std::string& problem) {
+    const std::optional<int32_t> parsed = ParseInt(text, range);
+    if (!parsed) problem = NotAllowed(flag, text, "an integer in " + RangeText(range));
+    return parsed;
+  }
+
+  std::string ReadSettings() {
+    std::string problem;
+    for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+      if (!settingFlags_[i].Given()) continue;
+      const SettingRow& row = kSettingRows[i];
+      if (row.IsNumber()) {
+        const std::optional<int32_t> value =
+            ReadNumber(row.flag, settingFlags_[i].text, row.range, problem);
+        if (!value) return problem;
+        changes_.push_back({settingFlags_[i].option,
+                            [&row, v = *value](Preset& p) { p.settings.*row.number = v; }});
+      } else {
+        const bool value = settingSwitches_[i] ? row.flagTurns : !row.flagTurns;
+        changes_.push_back({settingFlags_[i].option,
+                            [&row, value](Preset& p) { p.settings.*row.toggle = value; }});
+      }
+    }
+    return {};
+  }
+
+  std::string ReadPalette() {
+    std::string problem;
+    if (palette_.Given()) {
+      const auto kind = ReadChoice("--palette", palette_.text,
+                                   NamedValues(kPaletteChoices, &PaletteChoice::kind), problem);
+      if (!kind) return problem;
+      changes_.push_back({palette_.option, [kind = static_cast<PaletteKind>(*kind)](Preset& p) {
+                            p.palette = kind;
+                          }});
+    }
+    try {
+      if (paletteFile_.Given()) {
+        CustomPalette custom = LoadPaletteFile(paletteFile_.text);
+        changes_.push_back({paletteFile_.option, [custom](Preset& p) { p.palette = custom; }});
+      }
+    } catch (const PaletteError& e) {
+      return Message(std::string("--palette-file: ") + e.what());
+    }
+    try {
+      if (paletteStops_.Given()) {
+        CustomPalette custom{ParseStopList(paletteStops_.text), {}};
+        changes_.push_back({paletteStops_.option, [custom](Preset& p) { p.palette = custom; }});
+      }
+    } catch (const PaletteError& e) {
+      return Message(std::string("--palette-stops: ") + e.what());
+    }
+    return {};
+  }
+
+  std::string ReadLoopAndCycle() {
+    if (loop_.Given()) {
+      if (!ParseLoop(loop_.text, LoopChoice{})) {
+        const std::string expected = NameList(NamedValues(kLoopModes, &LoopModeInfo::mode)) +
+                                     ", or crossfade:N with N in " + RangeText(kCrossfadeFrames);
+        return NotAllowed("--loop", loop_.text, expected);
+      }
+      changes_.push_back(
+          {loop_.option, [text = loop_.text](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
+    }
+    if (cycle_.Given()) {
+      std::string problem;
+      const std::optional<int32_t> cycle = ReadNumber("--cycle", cycle_.text, kCycleRange, problem);
+      if (!cycle) return problem;
+      options_.cycle = *cycle;
+    }
+    return {};
+  }
+
+  std::string ReadFiles() {
+    if (!output_.Given() && !savePreset_.Given() && !savePalette_.Given()) {
+      return Message(
+          "--output is required unless --save-preset or --save-palette is given; see --help");
+    }
+    if (output_.Given() && output_.text.empty()) {
+      return NotAllowed("--output", "an empty name", "a file name, or - for standard output");
+    }
+    if (savePreset_.Given() && (savePreset_.text.empty() || savePreset_.text == "-")) {
+      return NotAllowed("--save-preset", savePreset_.text.empty() ? "an empty name" : "-",
+                        "a file name");
+    }
+    if (savePalette_.Given() && !PaletteFormatFromPath(savePalette_.text)) {
+      return NotAllowed("--save-palette", savePalette_.text,
+                        "a file name ending in " + PaletteExtensionsText());
+    }
+    options_.output = output_.text;
+    options_.toStandardOutput = output_.text == "-";
+    options_.savePreset = savePreset_.text;
+    options_.savePalette = savePalette_.text;
+    return {};
+  }
+
+  std::string ReadExport() {
+    ExportOptions& exported = options_.exportOptions;
+    exported.format = FormatFromPath(output_.text);
+    std::string problem;
+    if (format_.Given()) {
+      const auto format = ReadChoice("--format", format_.text,
+                                     NamedValues(kExportFormats, &FormatInfo::format), problem);
+      if (!format) return problem;
+      exported.format = static_cast<ExportFormat>(*format);
+    }
+    for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+      const ExportOptionRow& row = kExportOptionRows[i];
+      const TextFlag& flag = exportFlags_[i];
+      if (row.IsToggle()) {
+        exported.*row.toggle = exportSwitches_[i];
         continue;
       }
-      return Fail(std::string(kProgram) + ": " + std::string(off.flag) + " and " +
-                  std::string(other.flag) + " contradict each other: with " +
-                  std::string(off.flag) + ", " + std::string(other.flag) + " has no effect\n");
+      if (!flag.Given()) continue;
+      if (row.IsNumber()) {
+        const std::optional<int32_t> value = ReadNumber(row.flag, flag.text, row.range, problem);
+        if (!value) return problem;
+        exported.*row.number = *value;
+      } else if (row.IsChoice()) {
+        const std::optional<int32_t> value =
+            ReadChoice(row.flag, flag.text, NamedValues(*row.choice), problem);
+        if (!value) return problem;
+        row.choice->set(exported, *value);
+      } else {
+        exported.*row.text = flag.text;
+      }
     }
-  }
-  if (paletteOption->count() > 0) {
-    const std::optional<PaletteKind> palette = PaletteFromName(paletteText);
-    if (!palette)
-      return Fail(NotAllowed("--palette", paletteText, "one of " + Choices(kPaletteChoices)));
-    changes.push_back({paletteOption, [kind = *palette](Preset& p) { p.palette = kind; }});
-  }
-  if (paletteFileOption->count() > 0) {
-    try {
-      CustomPalette custom = LoadPaletteFile(paletteFileText);
-      changes.push_back({paletteFileOption, [custom](Preset& p) { p.palette = custom; }});
-    } catch (const PaletteError& e) {
-      return Fail(std::string(kProgram) + ": --palette-file: " + e.what() + "\n");
-    }
-  }
-  if (paletteStopsOption->count() > 0) {
-    try {
-      CustomPalette custom{ParseStopList(paletteStopsText), {}};
-      changes.push_back({paletteStopsOption, [custom](Preset& p) { p.palette = custom; }});
-    } catch (const PaletteError& e) {
-      return Fail(std::string(kProgram) + ": --palette-stops: " + e.what() + "\n");
-    }
+    return {};
   }
 
-  if (loopOption->count() > 0) {
-    const auto expected =
-        "restart, one-shot, crossfade or crossfade:N with N in " + RangeText(kCrossfadeFrames);
-    if (!ParseLoop(loopText, LoopChoice{})) return Fail(NotAllowed("--loop", loopText, expected));
-    changes.push_back(
-        {loopOption, [text = loopText](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
-  }
+  // ---- Checking the combinations.
 
-  RenderOptions options;
-  if (cycleOption->count() > 0) {
-    const std::optional<int32_t> cycle = ParseInt(cycleText, kCycleRange);
-    if (!cycle) {
-      return Fail(NotAllowed("--cycle", cycleText, "an integer in " + RangeText(kCycleRange)));
+  std::string CheckCombinations() {
+    // One palette at a time: which of two would win is not obvious.
+    const std::pair<const char*, const TextFlag*> palettes[] = {
+        {"--palette", &palette_},
+        {"--palette-file", &paletteFile_},
+        {"--palette-stops", &paletteStops_}};
+    for (size_t i = 0; i < std::size(palettes); ++i) {
+      for (size_t j = i + 1; j < std::size(palettes); ++j) {
+        if (palettes[i].second->Given() && palettes[j].second->Given()) {
+          return Message(std::string(palettes[i].first) + " and " + palettes[j].first +
+                         " are not allowed together; expected one palette");
+        }
+      }
     }
-    options.cycle = *cycle;
-  }
-
-  if (outputOption->count() > 0 && output.empty()) {
-    return Fail(NotAllowed("--output", "an empty name", "a file name, or - for standard output"));
-  }
-  if (savePresetOption->count() > 0 && (savePresetText.empty() || savePresetText == "-")) {
-    return Fail(
-        NotAllowed("--save-preset", savePresetText.empty() ? "an empty name" : "-", "a file name"));
-  }
-  options.toStandardOutput = output == "-";
-
-  ExportOptions& exported = options.exportOptions;
-  exported.format = FormatFromPath(output);
-  if (formatOption->count() > 0) {
-    const std::optional<ExportFormat> format = FormatFromName(formatText);
-    if (!format)
-      return Fail(NotAllowed("--format", formatText, "one of " + Choices(kExportFormats)));
-    exported.format = *format;
-  }
-  if (layoutOption->count() > 0) {
-    const std::optional<SheetLayout> layout = LayoutFromName(layoutText);
-    if (!layout)
-      return Fail(NotAllowed("--layout", layoutText, "one of " + Choices(kSheetLayouts)));
-    exported.layout = *layout;
-  }
-  for (size_t i = 0; i < std::size(kExportFlags); ++i) {
-    if (exportValues[i].option->count() == 0) continue;
-    const std::optional<int32_t> parsed = ReadNumber(exportValues[i], error);
-    if (!parsed) return Fail(error);
-    exported.*kExportFlags[i].field = *parsed;
-  }
-  exported.transparent = transparent;
-  exported.json = json;
-  for (size_t i = 0; i < std::size(kExportSwitches); ++i) {
-    exported.*kExportSwitches[i].field = switchOptions[i]->count() > 0;
-  }
-  if (jsonLayoutOption->count() > 0) {
-    const std::optional<JsonLayout> layout = JsonLayoutFromName(jsonLayoutText);
-    if (!layout)
-      return Fail(NotAllowed("--json-layout", jsonLayoutText, "one of " + Choices(kJsonLayouts)));
-    exported.jsonLayout = *layout;
-  }
-  if (frameNamesOption->count() > 0) exported.frameNames = frameNamesText;
-  for (const CLI::Option* option : {jsonLayoutOption, frameNamesOption}) {
-    if (option->count() > 0 && !json) {
-      return Fail(std::string(kProgram) + ": " + option->get_name() +
-                  " is not allowed without --json\n");
+    // A switch that turns a source off contradicts the flags that tune it.
+    for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+      const SettingRow& off = kSettingRows[i];
+      if (off.IsNumber() || off.flagTurns || !settingFlags_[i].Given() || !settingSwitches_[i]) {
+        continue;
+      }
+      for (size_t k = 0; k < std::size(kSettingRows); ++k) {
+        const SettingRow& other = kSettingRows[k];
+        if (k == i || other.presetGroup != off.presetGroup || !settingFlags_[k].Given()) continue;
+        return Message(std::string(off.flag) + " and " + std::string(other.flag) +
+                       " contradict each other: with " + std::string(off.flag) + ", " +
+                       std::string(other.flag) + " has no effect");
+      }
     }
-  }
-  const NumberValue& columns = exportValues[0];
-  if (columns.option->count() > 0 && exported.layout != SheetLayout::Grid) {
-    return Fail(std::string(kProgram) + ": --columns: " + columns.text +
-                " is not allowed without --layout grid\n");
-  }
-  const FormatInfo& format = InfoOf(exported.format);
-  if (options.toStandardOutput && format.kind == FormatKind::Sequence) {
-    return Fail(std::string(kProgram) + ": -o - is not allowed with format " +
-                std::string(format.name) + ": it writes one file per frame\n");
-  }
-  if (options.toStandardOutput && exported.json) {
-    return Fail(std::string(kProgram) +
-                ": --json is not allowed with -o -: standard output takes one file\n");
-  }
-  if (exported.transparent && !format.allowsTransparency) {
-    return Fail(NotAllowedWith("--transparent", format.name,
-                               [](const FormatInfo& f) { return f.allowsTransparency; }));
-  }
-  if (exported.json && !format.allowsMetadata) {
-    return Fail(NotAllowedWith("--json", format.name,
-                               [](const FormatInfo& f) { return f.allowsMetadata; }));
-  }
-  if (exported.indexed && !format.allowsIndexed) {
-    return Fail(NotAllowedWith("--indexed", format.name,
-                               [](const FormatInfo& f) { return f.allowsIndexed; }));
-  }
-  if (const std::string problem = ExtensionProblem(output, format, formatOption->count() > 0);
-      !problem.empty()) {
-    return Fail(std::string(kProgram) + ": " + problem + "\n");
-  }
-
-  Preset preset;
-  const std::ptrdiff_t presetAt = LastPosition(app, presetOption);
-  for (const Change& change : changes) {
-    if (LastPosition(app, change.option) < presetAt) change.apply(preset);
-  }
-  if (presetOption->count() > 0) {
-    try {
-      preset = LoadPreset(presetText, preset);
-    } catch (const PresetError& e) {
-      return Fail(std::string(kProgram) + ": " + e.what() + "\n");
+    const ExportOptions& exported = options_.exportOptions;
+    if (const std::string problem = ExportOptionsProblem(exported); !problem.empty()) {
+      return Message(problem);
     }
-  }
-  for (const Change& change : changes) {
-    if (LastPosition(app, change.option) > presetAt) change.apply(preset);
-  }
-  options.settings = preset.settings;
-  options.palette = preset.palette;
-  options.loop = preset.loop;
-  options.output = output;
-  options.savePreset = savePresetText;
-  options.savePalette = savePaletteText;
-  if (const std::string problem = SettingsProblem(options.settings); !problem.empty()) {
-    return Fail(std::string(kProgram) + ": " + problem + "\n");
-  }
-  if (const std::string problem = OutputsProblem(options); !problem.empty()) {
-    return Fail(std::string(kProgram) + ": " + problem + "\n");
+    const FormatInfo& format = InfoOf(exported.format);
+    if (options_.toStandardOutput && format.kind == FormatKind::Sequence) {
+      return Message("-o - is not allowed with format " + std::string(format.name) +
+                     ": it writes one file per frame");
+    }
+    if (options_.toStandardOutput && exported.json) {
+      return Message("--json is not allowed with -o -: standard output takes one file");
+    }
+    const std::string problem = ExtensionProblem(options_.output, format, format_.Given());
+    return problem.empty() ? problem : Message(problem);
   }
 
-  CommandLine result;
-  result.render = std::move(options);
-  return result;
+  // ---- Layering: flags before --preset, the preset, flags after it.
+
+  std::string LayerPreset() {
+    Preset preset;
+    const std::ptrdiff_t presetAt = LastPosition(app_, preset_.option);
+    for (const Change& change : changes_) {
+      if (LastPosition(app_, change.option) < presetAt) change.apply(preset);
+    }
+    if (preset_.Given()) {
+      try {
+        preset = LoadPreset(preset_.text, preset);
+      } catch (const PresetError& e) {
+        return Message(e.what());
+      }
+    }
+    for (const Change& change : changes_) {
+      if (LastPosition(app_, change.option) > presetAt) change.apply(preset);
+    }
+    options_.settings = preset.settings;
+    options_.palette = preset.palette;
+    options_.loop = preset.loop;
+    if (const std::string problem = SettingsProblem(options_.settings); !problem.empty()) {
+      return Message(problem);
+    }
+    if (const std::string problem = OutputsProblem(options_); !problem.empty()) {
+      return Message(problem);
+    }
+    return {};
+  }
+
+  CLI::App app_;
+  std::vector<TextFlag> settingFlags_;
+  std::unique_ptr<bool[]> settingSwitches_;
+  std::vector<TextFlag> exportFlags_;
+  std::unique_ptr<bool[]> exportSwitches_;
+  TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_;
+  TextFlag format_, loop_;
+  TextFlag preset_, savePreset_, output_;
+
+  std::vector<Change> changes_;
+  RenderOptions options_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version) {
+  CommandLineReader reader(version);
+  return reader.Run(args);
 }
 
 }  // namespace torvelin

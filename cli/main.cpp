@@ -15,9 +15,9 @@
 #include "export/cycle_render.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
-#include "formats/gif.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
+#include "settings/frame_time.h"
 #include "settings/preset.h"
 #include "version.h"
 

@@ -1,23 +1,74 @@
 #include "export/export_formats.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/png.h"
+#include "settings/frame_time.h"
 
 namespace torvelin {
 
-ExportFormat FormatFromPath(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+namespace {
+
+std::string RangeText(SettingRange range) {
+  return std::to_string(range.min) + ".." + std::to_string(range.max);
+}
+
+}  // namespace
+
+std::string FormatsWhere(OptionScope scope) {
+  std::vector<std::string_view> names;
   for (const FormatInfo& info : kExportFormats) {
-    if (info.extension == extension) return info.format;
+    if (Applies(scope, info)) names.push_back(info.name);
   }
-  return ExportFormat::Png;
+  return ChoiceList(names);
+}
+
+bool IsChanged(const ExportOptionRow& row, const ExportOptions& options) {
+  static const ExportOptions defaults;
+  if (row.IsNumber()) return options.*row.number != defaults.*row.number;
+  if (row.IsToggle()) return options.*row.toggle != defaults.*row.toggle;
+  if (row.IsChoice()) return row.choice->get(options) != row.choice->get(defaults);
+  return options.*row.text != defaults.*row.text;
+}
+
+void ResetToDefault(const ExportOptionRow& row, ExportOptions& options) {
+  static const ExportOptions defaults;
+  if (row.IsNumber()) options.*row.number = defaults.*row.number;
+  if (row.IsToggle()) options.*row.toggle = defaults.*row.toggle;
+  if (row.IsChoice()) row.choice->set(options, row.choice->get(defaults));
+  if (row.IsText()) options.*row.text = defaults.*row.text;
+}
+
+std::string ExportOptionsProblem(const ExportOptions& options) {
+  const FormatInfo& format = InfoOf(options.format);
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    if (!IsChanged(row, options)) continue;
+    const std::string flag(row.flag);
+    if (row.IsNumber() && !row.range.Contains(options.*row.number) &&
+        !(row.number == &ExportOptions::columns && options.columns == kMostSquareColumns)) {
+      return flag + ": " + std::to_string(options.*row.number) + " is outside " +
+             RangeText(row.range);
+    }
+    if (!Applies(row.scope, format)) {
+      return flag + " is not allowed with format " + std::string(format.name) + "; expected " +
+             FormatsWhere(row.scope);
+    }
+    if (row.needs.met != nullptr && !row.needs.met(options)) {
+      return flag + " is not allowed without " + std::string(row.needs.what);
+    }
+  }
+  return {};
+}
+
+ExportOptions WithoutInapplicable(ExportOptions options) {
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    if (!Applies(row, options)) ResetToDefault(row, options);
+  }
+  return options;
 }
 
 std::vector<uint8_t> EncodeBmpPicture(const PictureInput& input) {

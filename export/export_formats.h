@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,13 +15,6 @@
 #include "settings/table_lookup.h"
 
 namespace torvelin {
-
-// What one file of a format holds.
-enum class FormatKind {
-  Sheet,      // every frame on one picture
-  Sequence,   // one picture file per frame
-  Animation,  // one file that plays the frames
-};
 
 // Everything an encoder may need to turn frames into one file's bytes. The
 // frames are unscaled; an encoder pulls the scaled picture from them one row
@@ -63,9 +57,43 @@ inline constexpr FormatInfo kExportFormats[] = {
      &EncodeGifPicture},
 };
 
-// Every format has a row, so the row is always found.
+// Every format: -Wswitch fails the build when a format is added and not
+// named here, and the static_assert holds each to a row.
+constexpr bool Named(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Bmp:
+    case ExportFormat::Png:
+    case ExportFormat::PngFrames:
+    case ExportFormat::Gif:
+      return true;
+  }
+  return false;
+}
+inline constexpr ExportFormat kEveryExportFormat[] = {ExportFormat::Bmp, ExportFormat::Png,
+                                                      ExportFormat::PngFrames, ExportFormat::Gif};
+static_assert(EveryValueHasRow(kExportFormats, &FormatInfo::format, kEveryExportFormat));
+
 constexpr const FormatInfo& InfoOf(ExportFormat format) {
-  return *RowWhere(kExportFormats, &FormatInfo::format, format);
+  return RowFor(kExportFormats, &FormatInfo::format, format);
+}
+
+// Whether an option of this scope applies to the format.
+constexpr bool Applies(OptionScope scope, const FormatInfo& format) {
+  switch (scope) {
+    case OptionScope::EveryFormat:
+      return true;
+    case OptionScope::Sheets:
+      return format.kind == FormatKind::Sheet;
+    case OptionScope::Pictures:
+      return format.kind != FormatKind::Animation;
+    case OptionScope::Alpha:
+      return format.allowsTransparency;
+    case OptionScope::Indexed:
+      return format.allowsIndexed;
+    case OptionScope::Metadata:
+      return format.allowsMetadata;
+  }
+  return false;
 }
 
 constexpr std::optional<ExportFormat> FormatFromName(std::string_view name) {
@@ -73,6 +101,27 @@ constexpr std::optional<ExportFormat> FormatFromName(std::string_view name) {
 }
 
 // The first format whose extension the output has (case aside), else PNG.
-ExportFormat FormatFromPath(const std::filesystem::path& path);
+inline ExportFormat FormatFromPath(const std::filesystem::path& path) {
+  const FormatInfo* row = RowWithExtension(kExportFormats, &FormatInfo::extension, path);
+  return row != nullptr ? row->format : ExportFormat::Png;
+}
+
+// Whether the option applies to the options' format and has what it needs.
+constexpr bool Applies(const ExportOptionRow& row, const ExportOptions& options) {
+  return Applies(row.scope, InfoOf(options.format)) &&
+         (row.needs.met == nullptr || row.needs.met(options));
+}
+
+// "bmp, png or png-frames": the formats an option of this scope applies to.
+std::string FormatsWhere(OptionScope scope);
+
+// Why the options cannot be exported together, or empty: a value out of its
+// range, or an option changed from its default where it does not apply
+// ("--spacing is not allowed with format gif; expected bmp or png"). The
+// command line, the exporter and the dialog all hold options to this.
+std::string ExportOptionsProblem(const ExportOptions& options);
+// The options with every option that does not apply set back to its
+// default, as the dialog hands them over from its disabled controls.
+ExportOptions WithoutInapplicable(ExportOptions options);
 
 }  // namespace torvelin

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "formats/sprite_sheet_json.h"
 #include "settings/effect_settings.h"
 #include "settings/table_lookup.h"
 
@@ -13,6 +15,13 @@ namespace torvelin {
 
 enum class ExportFormat { Bmp, Png, PngFrames, Gif };
 enum class SheetLayout { Strip, Vertical, Grid };
+
+// What one file of a format holds.
+enum class FormatKind {
+  Sheet,      // every frame on one picture
+  Sequence,   // one picture file per frame
+  Animation,  // one file that plays the frames
+};
 
 struct LayoutInfo {
   SheetLayout layout;
@@ -26,19 +35,6 @@ inline constexpr LayoutInfo kSheetLayouts[] = {
     {SheetLayout::Grid, "grid", "Сетка"},
 };
 
-// Every layout has a row, so the row is always found.
-constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
-  return *RowWhere(kSheetLayouts, &LayoutInfo::layout, layout);
-}
-
-constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
-  return ValueWhere(kSheetLayouts, &LayoutInfo::name, name, &LayoutInfo::layout);
-}
-
-// Sprite-sheet metadata: `frames` as an array of named entries, or as an
-// object keyed by name.
-enum class JsonLayout { Array, Hash };
-
 struct JsonLayoutInfo {
   JsonLayout layout;
   std::string_view name;     // on the command line
@@ -49,6 +45,39 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
     {JsonLayout::Array, "array", "json-array"},
     {JsonLayout::Hash, "hash", "json-hash"},
 };
+
+// Every value of the enums above: -Wswitch fails the build when a value is
+// added and not named here, and the static_asserts hold each to a row.
+constexpr bool Named(SheetLayout layout) {
+  switch (layout) {
+    case SheetLayout::Strip:
+    case SheetLayout::Vertical:
+    case SheetLayout::Grid:
+      return true;
+  }
+  return false;
+}
+constexpr bool Named(JsonLayout layout) {
+  switch (layout) {
+    case JsonLayout::Array:
+    case JsonLayout::Hash:
+      return true;
+  }
+  return false;
+}
+inline constexpr SheetLayout kEverySheetLayout[] = {SheetLayout::Strip, SheetLayout::Vertical,
+                                                    SheetLayout::Grid};
+inline constexpr JsonLayout kEveryJsonLayout[] = {JsonLayout::Array, JsonLayout::Hash};
+static_assert(EveryValueHasRow(kSheetLayouts, &LayoutInfo::layout, kEverySheetLayout));
+static_assert(EveryValueHasRow(kJsonLayouts, &JsonLayoutInfo::layout, kEveryJsonLayout));
+
+constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
+  return RowFor(kSheetLayouts, &LayoutInfo::layout, layout);
+}
+
+constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
+  return ValueWhere(kSheetLayouts, &LayoutInfo::name, name, &LayoutInfo::layout);
+}
 
 constexpr std::optional<JsonLayout> JsonLayoutFromName(std::string_view name) {
   return ValueWhere(kJsonLayouts, &JsonLayoutInfo::name, name, &JsonLayoutInfo::layout);
@@ -62,15 +91,6 @@ inline constexpr int32_t kMostSquareColumns = -1;
 // implementations: such sheets are written with a warning.
 inline constexpr int32_t kPortableSheetSide = 4096;
 
-namespace export_ranges {
-inline constexpr SettingRange kColumns{1, 128};
-inline constexpr SettingRange kExtrude{0, 32};
-inline constexpr SettingRange kMaxSize{16, 65535};
-inline constexpr SettingRange kSpacing{0, 64};
-inline constexpr SettingRange kBorder{0, 64};
-inline constexpr SettingRange kScale{1, 8};
-}  // namespace export_ranges
-
 // Options that cannot be exported together, such as a sheet too large or a
 // transparent BMP: the user's input, not a fault of the program.
 class ExportOptionError : public std::invalid_argument {
@@ -79,30 +99,222 @@ class ExportOptionError : public std::invalid_argument {
 };
 
 // How one cycle is written. The frame rate is not here: it is the effect's
-// own setting and travels with the rendered cycle.
+// own setting and travels with the rendered cycle. What each member means,
+// its range and where it appears (flag, dialog control) is its row in
+// kExportOptionRows below; the format's row in kExportFormats says what the
+// format can hold.
 struct ExportOptions {
   ExportFormat format = ExportFormat::Png;
   SheetLayout layout = SheetLayout::Strip;
-  int32_t columns = kMostSquareColumns;  // grid only
-  int32_t spacing = 0;                   // pixels between frames
-  int32_t border = 0;                    // pixels around the sheet
-  int32_t scale = 1;                     // nearest neighbour
+  int32_t columns = kMostSquareColumns;
+  int32_t spacing = 0;
+  int32_t border = 0;
+  int32_t scale = 1;
   bool transparent = false;
-  bool json = false;  // sprite-sheet metadata beside the sheet
-  // Pixels of each frame's edge copied outward on a sheet, so texture
-  // filtering never samples a neighbour or the background.
+  bool json = false;
   int32_t extrude = 0;
-  // Each side of a sheet (or frame file) padded up to a power of two; the
-  // frames keep their size and place.
   bool powerOfTwo = false;
-  // A palette PNG: the palette's colours, alpha per entry.
   bool indexed = false;
-  // Sheets with a side above this are refused.
   int32_t maxSize = 16384;
   JsonLayout jsonLayout = JsonLayout::Array;
-  // Frame names in the metadata: {frame} is the index, {title} the file's
-  // name without extension.
   std::string frameNames = "{frame}";
 };
+
+// Which formats an option applies to; the format's row says what it can do.
+enum class OptionScope {
+  EveryFormat,
+  Sheets,    // every frame on one picture
+  Pictures,  // sheets and frame files, not animations
+  Alpha,     // formats with an alpha channel
+  Indexed,   // formats that can hold a palette picture
+  Metadata,  // formats that sprite-sheet metadata can describe
+};
+
+// Another option an option is useless without, such as --columns without
+// --layout grid.
+struct OptionNeed {
+  std::string_view what;  // "--layout grid"
+  bool (*met)(const ExportOptions& options) = nullptr;
+};
+
+// A choice member (an enum) as numbers, with the names it takes.
+struct ChoiceColumn {
+  int32_t (*get)(const ExportOptions& options);
+  void (*set)(ExportOptions& options, int32_t value);
+  // The names on the command line and the captions in the dialog, with
+  // their values, in the table's order.
+  size_t count;
+  std::string_view (*name)(size_t row);
+  std::string_view (*caption)(size_t row);
+  int32_t (*value)(size_t row);
+};
+
+template <class Enum, Enum ExportOptions::*Member, const auto& Table, auto ValueColumn>
+inline constexpr ChoiceColumn kChoiceOf{
+    [](const ExportOptions& options) { return static_cast<int32_t>(options.*Member); },
+    [](ExportOptions& options, int32_t value) { options.*Member = static_cast<Enum>(value); },
+    std::size(Table),
+    [](size_t row) { return Table[row].name; },
+    [](size_t row) { return Table[row].caption; },
+    [](size_t row) { return static_cast<int32_t>(Table[row].*ValueColumn); },
+};
+
+// One export option: the member that holds it and everything the command
+// line, the export dialog and the checks need to know about it.
+struct ExportOptionRow {
+  // Exactly one of these names the member.
+  int32_t ExportOptions::*number = nullptr;
+  bool ExportOptions::*toggle = nullptr;
+  const ChoiceColumn* choice = nullptr;
+  std::string ExportOptions::*text = nullptr;
+
+  SettingRange range{0, 0};    // numbers only
+  std::string_view flag;       // on the command line
+  std::string_view valueName;  // what the flag's value is called in --help
+  std::string_view help;       // --help, and the dialog's tooltip
+  std::string_view caption;    // in the export dialog; empty when not there
+  std::string_view control;    // the dialog control's object name
+  OptionScope scope = OptionScope::EveryFormat;
+  OptionNeed needs;              // empty `what`: needs nothing else
+  std::string_view defaultText;  // --help's default when the number has a meaning of its own
+
+  constexpr bool IsNumber() const { return number != nullptr; }
+  constexpr bool IsToggle() const { return toggle != nullptr; }
+  constexpr bool IsChoice() const { return choice != nullptr; }
+  constexpr bool IsText() const { return text != nullptr; }
+};
+
+namespace export_rows {
+
+using O = ExportOptions;
+
+constexpr ExportOptionRow Row(std::string_view flag, std::string_view valueName,
+                              std::string_view help, std::string_view caption,
+                              std::string_view control, OptionScope scope, OptionNeed needs) {
+  ExportOptionRow row;
+  row.flag = flag;
+  row.valueName = valueName;
+  row.help = help;
+  row.caption = caption;
+  row.control = control;
+  row.scope = scope;
+  row.needs = needs;
+  return row;
+}
+
+constexpr ExportOptionRow Number(int32_t O::*member, SettingRange range, std::string_view flag,
+                                 std::string_view help, std::string_view caption,
+                                 std::string_view control, OptionScope scope, OptionNeed needs = {},
+                                 std::string_view defaultText = {}) {
+  ExportOptionRow row = Row(flag, "N", help, caption, control, scope, needs);
+  row.number = member;
+  row.range = range;
+  row.defaultText = defaultText;
+  return row;
+}
+
+constexpr ExportOptionRow Toggle(bool O::*member, std::string_view flag, std::string_view help,
+                                 std::string_view caption, std::string_view control,
+                                 OptionScope scope) {
+  ExportOptionRow row = Row(flag, {}, help, caption, control, scope, {});
+  row.toggle = member;
+  return row;
+}
+
+constexpr ExportOptionRow Choice(const ChoiceColumn& choice, std::string_view flag,
+                                 std::string_view valueName, std::string_view help,
+                                 std::string_view caption, std::string_view control,
+                                 OptionScope scope, OptionNeed needs = {}) {
+  ExportOptionRow row = Row(flag, valueName, help, caption, control, scope, needs);
+  row.choice = &choice;
+  return row;
+}
+
+constexpr ExportOptionRow Text(std::string O::*member, std::string_view flag,
+                               std::string_view valueName, std::string_view help,
+                               std::string_view caption, std::string_view control,
+                               OptionScope scope, OptionNeed needs = {}) {
+  ExportOptionRow row = Row(flag, valueName, help, caption, control, scope, needs);
+  row.text = member;
+  return row;
+}
+
+inline constexpr OptionNeed kGrid{
+    "--layout grid", [](const O& options) { return options.layout == SheetLayout::Grid; }};
+inline constexpr OptionNeed kJson{"--json", [](const O& options) { return options.json; }};
+
+}  // namespace export_rows
+
+// In the export dialog's order. The format itself is chosen from
+// kExportFormats.
+inline constexpr ExportOptionRow kExportOptionRows[] = {
+    export_rows::Choice(
+        kChoiceOf<SheetLayout, &ExportOptions::layout, kSheetLayouts, &LayoutInfo::layout>,
+        "--layout", "LAYOUT", "frames on a sheet, left to right (strip), top to bottom (vertical) or row by row (grid)",
+        "Раскладка", "Layout", OptionScope::Sheets),
+    export_rows::Number(&ExportOptions::columns, {1, 128}, "--columns",
+                        "columns of the grid layout", "Столбцов в сетке", "Columns",
+                        OptionScope::Sheets, export_rows::kGrid, "the most square sheet"),
+    export_rows::Number(&ExportOptions::spacing, {0, 64}, "--spacing",
+                        "pixels between frames on a sheet", "Промежуток, пикс.", "Spacing",
+                        OptionScope::Sheets),
+    export_rows::Number(&ExportOptions::border, {0, 64}, "--border", "pixels around a sheet",
+                        "Рамка, пикс.", "Border", OptionScope::Sheets),
+    export_rows::Number(&ExportOptions::scale, {1, 8}, "--scale",
+                        "whole-number scale of every frame, nearest neighbour", "Масштаб", "Scale",
+                        OptionScope::EveryFormat),
+    export_rows::Number(&ExportOptions::extrude, {0, 32}, "--extrude",
+                        "pixels of each frame's edge repeated around it on a sheet",
+                        "Продление краёв, пикс.", "Extrude", OptionScope::Sheets),
+    export_rows::Toggle(&ExportOptions::powerOfTwo, "--power-of-two",
+                        "pad each side of a sheet or frame file to a power of two",
+                        "Стороны — степени двойки", "PowerOfTwo", OptionScope::Pictures),
+    export_rows::Toggle(&ExportOptions::transparent, "--transparent",
+                        "transparent background instead of black", "Прозрачный фон", "Transparent",
+                        OptionScope::Alpha),
+    export_rows::Toggle(&ExportOptions::indexed, "--indexed",
+                        "palette PNG: the palette's colours, alpha per entry", "PNG с палитрой",
+                        "Indexed", OptionScope::Indexed),
+    export_rows::Toggle(&ExportOptions::json, "--json", "sprite-sheet metadata in NAME.json",
+                        "Метаданные JSON рядом с файлом", "Json", OptionScope::Metadata),
+    export_rows::Choice(
+        kChoiceOf<JsonLayout, &ExportOptions::jsonLayout, kJsonLayouts, &JsonLayoutInfo::layout>,
+        "--json-layout", "LAYOUT",
+        "frames in the metadata (array: a list of named frames; hash: an "
+        "object keyed by name)",
+        "Раскладка JSON", "JsonLayout", OptionScope::Metadata, export_rows::kJson),
+    export_rows::Text(&ExportOptions::frameNames, "--frame-names", "TEMPLATE",
+                      "names of the frames in the metadata: {frame} is the index, {title} the "
+                      "output's name without extension",
+                      "Имена кадров", "FrameNames", OptionScope::Metadata, export_rows::kJson),
+    export_rows::Number(&ExportOptions::maxSize, {16, 65535}, "--max-size",
+                        "largest sheet side in pixels; larger sheets are refused",
+                        "Предел стороны листа, пикс.", "MaxSize", OptionScope::Sheets),
+};
+
+// The row of a member; in a constant expression a member without a row does
+// not compile.
+template <class Member>
+constexpr const ExportOptionRow& ExportRowOf(Member ExportOptions::*member) {
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    if constexpr (std::is_same_v<Member, int32_t>) {
+      if (row.number == member) return row;
+    } else if constexpr (std::is_same_v<Member, bool>) {
+      if (row.toggle == member) return row;
+    } else if constexpr (std::is_same_v<Member, std::string>) {
+      if (row.text == member) return row;
+    }
+  }
+  throw "export option without a row";
+}
+
+constexpr SettingRange RangeOf(int32_t ExportOptions::*member) {
+  return ExportRowOf(member).range;
+}
+
+// Whether the option's value differs from its default.
+bool IsChanged(const ExportOptionRow& row, const ExportOptions& options);
+// The option's value set back to its default.
+void ResetToDefault(const ExportOptionRow& row, ExportOptions& options);
 
 }  // namespace torvelin

@@ -7,31 +7,22 @@
 #include "export/sheet.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
+#include "settings/frame_time.h"
 #include "settings/text_encoding.h"
 
 namespace torvelin {
 
 namespace {
 
-void CheckOptions(const FormatInfo& format, const ExportOptions& options, int32_t fps) {
+void CheckOptions(const ExportOptions& options, int32_t fps) {
   const SettingRange rates = RangeOf(&EffectSettings::framesPerSecond);
   if (!rates.Contains(fps)) {
     throw ExportOptionError("a frame rate of " + std::to_string(fps) + " is outside " +
                             std::to_string(rates.min) + ".." + std::to_string(rates.max) +
                             " frames per second");
   }
-  if (options.transparent && !format.allowsTransparency) {
-    throw ExportOptionError("a " + std::string(format.name) +
-                            " file has no alpha channel; a transparent background needs "
-                            "png, png-frames or gif");
-  }
-  if (options.indexed && !format.allowsIndexed) {
-    throw ExportOptionError("an indexed picture needs png or png-frames, not " +
-                            std::string(format.name));
-  }
-  if (options.json && !format.allowsMetadata) {
-    throw ExportOptionError("sprite-sheet metadata describes a sheet or frame files, not a " +
-                            std::string(format.name) + "; use png, png-frames or bmp with it");
+  if (const std::string problem = ExportOptionsProblem(options); !problem.empty()) {
+    throw ExportOptionError(problem);
   }
 }
 
@@ -107,7 +98,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
                       const ExportOptions& options, const std::filesystem::path& output,
                       const ProgressReport& progress) {
   const FormatInfo& format = InfoOf(options.format);
-  CheckOptions(format, options, cycle.framesPerSecond);
+  CheckOptions(options, cycle.framesPerSecond);
   CheckFrames(cycle);
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
@@ -134,6 +125,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   SpriteSheetInfo info;
   info.alpha = options.transparent;
   info.framesPerSecond = cycle.framesPerSecond;
+  info.frameDurationMs = FrameDurationMs(cycle.framesPerSecond);
   info.layout = options.jsonLayout;
   std::vector<std::string> frameNames;
   if (options.json) {

@@ -99,11 +99,11 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
     throw ExportOptionError("sheet of " + std::to_string(frameCount) + " frames of " +
                             std::to_string(frameWidth) + " x " + std::to_string(frameHeight));
   }
-  CheckRange("scale", options.scale, export_ranges::kScale);
-  CheckRange("spacing", options.spacing, export_ranges::kSpacing);
-  CheckRange("border", options.border, export_ranges::kBorder);
-  CheckRange("extrude", options.extrude, export_ranges::kExtrude);
-  CheckRange("maximum sheet side", options.maxSize, export_ranges::kMaxSize);
+  CheckRange("scale", options.scale, RangeOf(&ExportOptions::scale));
+  CheckRange("spacing", options.spacing, RangeOf(&ExportOptions::spacing));
+  CheckRange("border", options.border, RangeOf(&ExportOptions::border));
+  CheckRange("extrude", options.extrude, RangeOf(&ExportOptions::extrude));
+  CheckRange("maximum sheet side", options.maxSize, RangeOf(&ExportOptions::maxSize));
 
   const int64_t cellWidth = int64_t{frameWidth} * options.scale;
   const int64_t cellHeight = int64_t{frameHeight} * options.scale;
@@ -118,7 +118,7 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
       if (options.columns == kMostSquareColumns) {
         columns = MostSquareColumns(cellWidth, cellHeight, frameCount, options);
       } else {
-        CheckRange("columns", options.columns, export_ranges::kColumns);
+        CheckRange("columns", options.columns, RangeOf(&ExportOptions::columns));
         // The grid keeps the columns asked for, even when fewer frames fill it.
         columns = options.columns;
       }

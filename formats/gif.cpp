@@ -8,8 +8,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "settings/effect_settings.h"
-
 namespace torvelin {
 
 namespace {
@@ -148,14 +146,6 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
   GifFileType* open = gif.release();
   if (EGifCloseFile(open, &error) == GIF_ERROR) Fail("close", error);
   return bytes;
-}
-
-int32_t GifDelayCentiseconds(int32_t framesPerSecond) {
-  return FrameTime(100, framesPerSecond);
-}
-
-bool GifDelayIsExact(int32_t framesPerSecond) {
-  return 100 % RangeOf(&EffectSettings::framesPerSecond).Clamp(framesPerSecond) == 0;
 }
 
 }  // namespace torvelin

@@ -20,9 +20,4 @@ namespace torvelin {
 std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
                                int32_t scale, bool transparent, int32_t delayCentiseconds);
 
-// The frame delay a GIF can hold for a frame rate, in hundredths of a second
-// (15 fps gives 7), and whether it is exact.
-int32_t GifDelayCentiseconds(int32_t framesPerSecond);
-bool GifDelayIsExact(int32_t framesPerSecond);
-
 }  // namespace torvelin

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "settings/effect_settings.h"
 #include "version.h"
 
 namespace torvelin {
@@ -42,12 +41,8 @@ Json Frames(const SpritePicture& picture, JsonLayout layout, int32_t duration) {
 
 }  // namespace
 
-int32_t FrameDurationMs(int32_t framesPerSecond) {
-  return FrameTime(1000, framesPerSecond);
-}
-
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
-  const int32_t duration = FrameDurationMs(info.framesPerSecond);
+  const int32_t duration = info.frameDurationMs;
   const char* format = info.alpha ? "RGBA8888" : "RGB888";
   Json loop = Json::array();
   for (const SpritePicture& picture : info.pictures) {

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "export/export_options.h"
 #include "render/image.h"
 
 namespace torvelin {
+
+// How the metadata lists frames: an array of named entries, or an object
+// keyed by name.
+enum class JsonLayout { Array, Hash };
 
 // One frame as the metadata lists it: its name and where it lies in its
 // picture.
@@ -29,6 +32,7 @@ struct SpriteSheetInfo {
   std::vector<SpritePicture> pictures;
   bool alpha = false;
   int32_t framesPerSecond = 15;
+  int32_t frameDurationMs = 67;  // each frame's `duration`
   JsonLayout layout = JsonLayout::Array;
 };
 
@@ -39,8 +43,5 @@ struct SpriteSheetInfo {
 // For several pictures, `textures` holds one such image/size/frames entry per
 // file instead of `frames` and the image fields of `meta`.
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info);
-
-// round(1000 / fps), the duration of one frame in milliseconds.
-int32_t FrameDurationMs(int32_t framesPerSecond);
 
 }  // namespace torvelin

@@ -243,23 +243,15 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 }  // namespace
 
 std::optional<PaletteFileFormat> PaletteFormatFromPath(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const PaletteFileInfo& info : kPaletteFileFormats) {
-    if (info.extension == extension) return info.format;
-  }
-  return std::nullopt;
+  const PaletteFileInfo* row =
+      RowWithExtension(kPaletteFileFormats, &PaletteFileInfo::extension, path);
+  return row != nullptr ? std::optional(row->format) : std::nullopt;
 }
 
 std::string PaletteExtensionsText() {
-  std::string text;
-  const size_t count = std::size(kPaletteFileFormats);
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0) text += i + 1 == count ? " or " : ", ";
-    text += kPaletteFileFormats[i].extension;
-  }
-  return text;
+  std::vector<std::string_view> extensions;
+  for (const PaletteFileInfo& info : kPaletteFileFormats) extensions.push_back(info.extension);
+  return ChoiceList(extensions);
 }
 
 CustomPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileFormat format) {

@@ -28,6 +28,23 @@ inline constexpr PaletteFileInfo kPaletteFileFormats[] = {
     {PaletteFileFormat::Png, ".png", "PNG"},
 };
 
+// Every file format: -Wswitch fails the build when one is added and not
+// named here, and the static_assert holds each to a row.
+constexpr bool Named(PaletteFileFormat format) {
+  switch (format) {
+    case PaletteFileFormat::Gpl:
+    case PaletteFileFormat::Hex:
+    case PaletteFileFormat::Pal:
+    case PaletteFileFormat::Png:
+      return true;
+  }
+  return false;
+}
+inline constexpr PaletteFileFormat kEveryPaletteFileFormat[] = {
+    PaletteFileFormat::Gpl, PaletteFileFormat::Hex, PaletteFileFormat::Pal, PaletteFileFormat::Png};
+static_assert(EveryValueHasRow(kPaletteFileFormats, &PaletteFileInfo::format,
+                               kEveryPaletteFileFormat));
+
 // The format a file name's extension (any case) names, if any.
 std::optional<PaletteFileFormat> PaletteFormatFromPath(const std::filesystem::path& path);
 // ".gpl, .hex, .pal or .png": for messages.

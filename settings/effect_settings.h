@@ -199,16 +199,4 @@ constexpr EffectSettings ClampToRanges(EffectSettings settings) {
   return settings;
 }
 
-// How long one frame stands at a frame rate, in 1/unitsPerSecond of a second:
-// unitsPerSecond / fps rounded half to even (62 ms at 16 fps), the rate first
-// brought into its range. The window's pause, sheet metadata durations and
-// GIF delays all come from here, so an export plays at the window's pace.
-constexpr int32_t FrameTime(int32_t unitsPerSecond, int32_t framesPerSecond) {
-  const int32_t fps = RangeOf(&EffectSettings::framesPerSecond).Clamp(framesPerSecond);
-  const int32_t quotient = unitsPerSecond / fps;
-  const int32_t twiceRemainder = 2 * (unitsPerSecond % fps);
-  const bool up = twiceRemainder > fps || (twiceRemainder == fps && quotient % 2 != 0);
-  return up ? quotient + 1 : quotient;
-}
-
 }  // namespace torvelin

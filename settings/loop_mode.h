@@ -29,6 +29,21 @@ inline constexpr LoopModeInfo kLoopModes[] = {
     {LoopMode::OneShot, "one-shot", "Один раз, до чёрного"},
 };
 
+// Every mode: -Wswitch fails the build when one is added and not named
+// here, and the static_assert holds each to a row.
+constexpr bool Named(LoopMode mode) {
+  switch (mode) {
+    case LoopMode::Restart:
+    case LoopMode::Crossfade:
+    case LoopMode::OneShot:
+      return true;
+  }
+  return false;
+}
+inline constexpr LoopMode kEveryLoopMode[] = {LoopMode::Restart, LoopMode::Crossfade,
+                                              LoopMode::OneShot};
+static_assert(EveryValueHasRow(kLoopModes, &LoopModeInfo::mode, kEveryLoopMode));
+
 constexpr std::string_view LoopModeName(LoopMode mode) {
   return ValueWhere(kLoopModes, &LoopModeInfo::mode, mode, &LoopModeInfo::name).value_or("");
 }

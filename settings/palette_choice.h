@@ -27,6 +27,22 @@ inline constexpr PaletteChoice kPaletteChoices[] = {
     {PaletteKind::Portal, "portal", "Button5"},
 };
 
+// Every palette: -Wswitch fails the build when one is added and not named
+// here, and the static_assert holds each to a row.
+constexpr bool Named(PaletteKind kind) {
+  switch (kind) {
+    case PaletteKind::Fire:
+    case PaletteKind::Electra:
+    case PaletteKind::GrayScale:
+    case PaletteKind::Portal:
+      return true;
+  }
+  return false;
+}
+inline constexpr PaletteKind kEveryPaletteKind[] = {PaletteKind::Fire, PaletteKind::Electra,
+                                                    PaletteKind::GrayScale, PaletteKind::Portal};
+static_assert(EveryValueHasRow(kPaletteChoices, &PaletteChoice::kind, kEveryPaletteKind));
+
 constexpr std::string_view PaletteName(PaletteKind kind) {
   return ValueWhere(kPaletteChoices, &PaletteChoice::kind, kind, &PaletteChoice::name).value_or("");
 }

@@ -22,7 +22,7 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
-#include "formats/gif.h"
+#include "settings/frame_time.h"
 
 namespace torvelin::ui {
 
@@ -33,12 +33,18 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QSpinBox* NumberBox(QWidget* parent, const char* name, SettingRange range, int32_t value) {
+QSpinBox* NumberBox(QWidget* parent, std::string_view name, SettingRange range, int32_t value) {
   auto* box = new QSpinBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
+  box->setObjectName(FromUtf8(name));
   box->setRange(range.min, range.max);
   box->setValue(range.Clamp(value));
   return box;
+}
+
+// A number whose default lies outside its range (the grid's columns) shows
+// that default as "авто", one step below the range.
+bool HasAutomaticValue(const ExportOptionRow& row) {
+  return row.IsNumber() && !row.range.Contains(ExportOptions{}.*row.number);
 }
 
 QString Size(int32_t width, int32_t height) {
@@ -91,22 +97,10 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
     formatBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.format));
   }
   formatBox_->setCurrentIndex(formatBox_->findData(static_cast<int>(options.format)));
-
-  layoutBox_ = new QComboBox(this);
-  layoutBox_->setObjectName(QStringLiteral("Layout"));
-  for (const LayoutInfo& info : kSheetLayouts) {
-    layoutBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.layout));
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    optionControls_.push_back(CreateOptionControl(row, options));
   }
-  layoutBox_->setCurrentIndex(layoutBox_->findData(static_cast<int>(options.layout)));
 
-  // 0 shows as "авто": the most square grid.
-  columnsBox_ = NumberBox(this, "Columns", {0, export_ranges::kColumns.max},
-                          options.columns == kMostSquareColumns ? 0 : options.columns);
-  columnsBox_->setSpecialValueText(QStringLiteral("авто"));
-  extrudeBox_ = NumberBox(this, "Extrude", export_ranges::kExtrude, options.extrude);
-  spacingBox_ = NumberBox(this, "Spacing", export_ranges::kSpacing, options.spacing);
-  borderBox_ = NumberBox(this, "Border", export_ranges::kBorder, options.border);
-  scaleBox_ = NumberBox(this, "Scale", export_ranges::kScale, options.scale);
   framesPerSecondBox_ = NumberBox(
       this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
   gifDelayLabel_ = new QLabel(this);
@@ -124,19 +118,6 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopJumpLabel_ = new QLabel(this);
   loopJumpLabel_->setObjectName(QStringLiteral("LoopJump"));
   loopJumpLabel_->setWordWrap(true);
-
-  transparentCheck_ = new QCheckBox(QStringLiteral("Прозрачный фон"), this);
-  transparentCheck_->setObjectName(QStringLiteral("Transparent"));
-  transparentCheck_->setChecked(options.transparent);
-  jsonCheck_ = new QCheckBox(QStringLiteral("Метаданные JSON рядом с файлом"), this);
-  jsonCheck_->setObjectName(QStringLiteral("Json"));
-  jsonCheck_->setChecked(options.json);
-  powerOfTwoCheck_ = new QCheckBox(QStringLiteral("Стороны — степени двойки"), this);
-  powerOfTwoCheck_->setObjectName(QStringLiteral("PowerOfTwo"));
-  powerOfTwoCheck_->setChecked(options.powerOfTwo);
-  indexedCheck_ = new QCheckBox(QStringLiteral("PNG с палитрой"), this);
-  indexedCheck_->setObjectName(QStringLiteral("Indexed"));
-  indexedCheck_->setChecked(options.indexed);
 
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
@@ -166,16 +147,11 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Формат"), formatBox_);
-  form->addRow(QStringLiteral("Раскладка"), layoutBox_);
-  form->addRow(QStringLiteral("Столбцов в сетке"), columnsBox_);
-  form->addRow(QStringLiteral("Промежуток, пикс."), spacingBox_);
-  form->addRow(QStringLiteral("Рамка, пикс."), borderBox_);
-  form->addRow(QStringLiteral("Масштаб"), scaleBox_);
-  form->addRow(QStringLiteral("Продление краёв, пикс."), extrudeBox_);
-  form->addRow(QString(), powerOfTwoCheck_);
-  form->addRow(QString(), transparentCheck_);
-  form->addRow(QString(), indexedCheck_);
-  form->addRow(QString(), jsonCheck_);
+  for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+    const ExportOptionRow& row = kExportOptionRows[i];
+    // A check box carries its own caption.
+    form->addRow(row.IsToggle() ? QString() : FromUtf8(row.caption), optionControls_[i]);
+  }
   form->addRow(QStringLiteral("Кадров/сек (GIF, JSON)"), fpsRow);
   form->addRow(QStringLiteral("Конец цикла"), loopRow);
   form->addRow(QString(), loopJumpLabel_);
@@ -190,18 +166,10 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browseButton_, &QPushButton::clicked, this, &ExportDialog::ChooseFolder);
-  for (QComboBox* box : {formatBox_, layoutBox_}) {
-    connect(box, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
-  }
+  connect(formatBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
   connect(loopModeBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::RefreshLoop);
   connect(crossfadeFramesBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
-  for (QSpinBox* box :
-       {columnsBox_, spacingBox_, borderBox_, scaleBox_, extrudeBox_, framesPerSecondBox_}) {
-    connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
-  }
-  for (QCheckBox* box : {transparentCheck_, jsonCheck_, powerOfTwoCheck_, indexedCheck_}) {
-    connect(box, &QCheckBox::toggled, this, &ExportDialog::Refresh);
-  }
+  connect(framesPerSecondBox_, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
     connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
   }
@@ -223,20 +191,67 @@ ExportFormat ExportDialog::CurrentFormat() const {
   return static_cast<ExportFormat>(formatBox_->currentData().toInt());
 }
 
+QWidget* ExportDialog::CreateOptionControl(const ExportOptionRow& row,
+                                           const ExportOptions& initial) {
+  QWidget* control = nullptr;
+  if (row.IsNumber()) {
+    const int32_t value = initial.*row.number;
+    QSpinBox* box = nullptr;
+    if (HasAutomaticValue(row)) {
+      const SettingRange range{row.range.min - 1, row.range.max};
+      box = NumberBox(this, row.control, range, row.range.Contains(value) ? value : range.min);
+      box->setSpecialValueText(QStringLiteral("авто"));
+    } else {
+      box = NumberBox(this, row.control, row.range, value);
+    }
+    connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
+    control = box;
+  } else if (row.IsToggle()) {
+    auto* check = new QCheckBox(FromUtf8(row.caption), this);
+    check->setChecked(initial.*row.toggle);
+    connect(check, &QCheckBox::toggled, this, &ExportDialog::Refresh);
+    control = check;
+  } else if (row.IsChoice()) {
+    auto* box = new QComboBox(this);
+    for (size_t i = 0; i < row.choice->count; ++i) {
+      box->addItem(FromUtf8(row.choice->caption(i)), row.choice->value(i));
+    }
+    box->setCurrentIndex(box->findData(row.choice->get(initial)));
+    connect(box, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
+    control = box;
+  } else {
+    auto* edit = new QLineEdit(QString::fromStdString(initial.*row.text), this);
+    connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
+    control = edit;
+  }
+  control->setObjectName(FromUtf8(row.control));
+  return control;
+}
+
+ExportOptions ExportDialog::ShownOptions() const {
+  ExportOptions options;
+  options.format = CurrentFormat();
+  for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+    const ExportOptionRow& row = kExportOptionRows[i];
+    QWidget* control = optionControls_[i];
+    if (row.IsNumber()) {
+      const int value = static_cast<QSpinBox*>(control)->value();
+      options.*row.number =
+          HasAutomaticValue(row) && value < row.range.min ? ExportOptions{}.*row.number : value;
+    } else if (row.IsToggle()) {
+      options.*row.toggle = static_cast<QCheckBox*>(control)->isChecked();
+    } else if (row.IsChoice()) {
+      row.choice->set(options, static_cast<QComboBox*>(control)->currentData().toInt());
+    } else {
+      options.*row.text = static_cast<QLineEdit*>(control)->text().toStdString();
+    }
+  }
+  return options;
+}
+
 ExportChoices ExportDialog::Choices() const {
   ExportChoices choices;
-  ExportOptions& options = choices.options;
-  options.format = CurrentFormat();
-  options.layout = static_cast<SheetLayout>(layoutBox_->currentData().toInt());
-  options.columns = columnsBox_->value() == 0 ? kMostSquareColumns : columnsBox_->value();
-  options.spacing = spacingBox_->value();
-  options.border = borderBox_->value();
-  options.scale = scaleBox_->value();
-  options.transparent = transparentCheck_->isEnabled() && transparentCheck_->isChecked();
-  options.json = jsonCheck_->isEnabled() && jsonCheck_->isChecked();
-  options.extrude = extrudeBox_->isEnabled() ? extrudeBox_->value() : 0;
-  options.powerOfTwo = powerOfTwoCheck_->isEnabled() && powerOfTwoCheck_->isChecked();
-  options.indexed = indexedCheck_->isEnabled() && indexedCheck_->isChecked();
+  choices.options = WithoutInapplicable(ShownOptions());
   choices.framesPerSecond = framesPerSecondBox_->value();
   choices.folder = folderEdit_->text();
   choices.name = fileNameEdit_->text();
@@ -284,18 +299,10 @@ QString ExportDialog::PreviewText() const {
 }
 
 void ExportDialog::Refresh() {
-  const FormatInfo& format = InfoOf(CurrentFormat());
-  const auto layout = static_cast<SheetLayout>(layoutBox_->currentData().toInt());
-  const bool sheet = format.kind == FormatKind::Sheet;
-  layoutBox_->setEnabled(sheet);
-  columnsBox_->setEnabled(sheet && layout == SheetLayout::Grid);
-  spacingBox_->setEnabled(sheet);
-  borderBox_->setEnabled(sheet);
-  extrudeBox_->setEnabled(sheet);
-  powerOfTwoCheck_->setEnabled(format.kind != FormatKind::Animation);
-  indexedCheck_->setEnabled(format.allowsIndexed);
-  transparentCheck_->setEnabled(format.allowsTransparency);
-  jsonCheck_->setEnabled(format.allowsMetadata);
+  const ExportOptions shown = ShownOptions();
+  for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+    optionControls_[i]->setEnabled(Applies(kExportOptionRows[i], shown));
+  }
   gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));
   previewLabel_->setText(PreviewText());
   buttons_->button(QDialogButtonBox::Ok)

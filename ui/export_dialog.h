@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "export/export_options.h"
 #include "settings/effect_settings.h"
@@ -55,10 +56,12 @@ QString GifDelayText(int32_t framesPerSecond);
 
 // The export choices, with a live preview of the sheet's size in pixels for
 // frames of the given size and count. Its controls are reached by object
-// name: Format, Layout, Columns (0: the most square grid), Spacing, Border,
-// Scale, Extrude, PowerOfTwo, Transparent, Indexed, Json, FramesPerSecond,
-// GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder, BrowseFolder,
-// FileName, Preview, Buttons.
+// name: Format, one control per row of the export-option table (its
+// `control`; a number whose default lies outside its range, such as
+// Columns, shows that default as "авто" one below the range),
+// FramesPerSecond, GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder,
+// BrowseFolder, FileName, Preview, Buttons. Options that do not apply to the
+// chosen format are disabled.
 class ExportDialog : public QDialog {
   Q_OBJECT
 
@@ -82,22 +85,17 @@ class ExportDialog : public QDialog {
 
  private:
   ExportFormat CurrentFormat() const;
+  // The options as the controls show them, applicable or not.
+  ExportOptions ShownOptions() const;
+  QWidget* CreateOptionControl(const ExportOptionRow& row, const ExportOptions& initial);
   void Refresh();
   // Measures the chosen loop mode again, then refreshes.
   void RefreshLoop();
   void ChooseFolder();
 
   QComboBox* formatBox_;
-  QComboBox* layoutBox_;
-  QSpinBox* columnsBox_;
-  QSpinBox* spacingBox_;
-  QSpinBox* borderBox_;
-  QSpinBox* scaleBox_;
-  QSpinBox* extrudeBox_;
-  QCheckBox* powerOfTwoCheck_;
-  QCheckBox* indexedCheck_;
-  QCheckBox* transparentCheck_;
-  QCheckBox* jsonCheck_;
+  // One control per row of kExportOptionRows, in its order.
+  std::vector<QWidget*> optionControls_;
   QSpinBox* framesPerSecondBox_;
   QLabel* gifDelayLabel_;
   QComboBox* loopModeBox_;

@@ -14,6 +14,7 @@
 #include "export/cycle_render.h"
 #include "export/exporter.h"
 #include "player/player.h"
+#include "settings/frame_time.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
 #include "settings/preset.h"

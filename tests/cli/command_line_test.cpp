@@ -105,7 +105,7 @@ TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
     EXPECT_FALSE(result.render.has_value()) << bad;
     EXPECT_EQ(result.exitStatus, 2) << bad;
     EXPECT_EQ(result.err, std::string("torvelin-render: --loop: ") + bad +
-                              " is not allowed; expected restart, one-shot, crossfade or "
+                              " is not allowed; expected restart, crossfade or one-shot, or "
                               "crossfade:N with N in 1..128\n");
   }
 }

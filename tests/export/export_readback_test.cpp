@@ -152,7 +152,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   const CycleFrames& cycle = Rendered(c.palette);
   ExportOptions options = Options(ExportFormat::Png);
   options.layout = c.layout;
-  options.columns = c.columns;
+  if (c.layout == SheetLayout::Grid) options.columns = c.columns;
   options.spacing = c.spacing;
   options.border = c.border;
   options.scale = c.scale;
@@ -276,10 +276,6 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   ExportOptions options = Options(ExportFormat::Gif);
   options.scale = c.scale;
   options.transparent = c.transparent;
-  // Sheet options have no effect on a GIF.
-  options.layout = SheetLayout::Grid;
-  options.spacing = 5;
-  options.border = 7;
   TempFolder folder;
   const auto path = folder / "a.gif";
   const std::vector<ExportedFile> written = ExportCycle(cycle, palette, options, path);
@@ -403,8 +399,6 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   options.scale = 2;
   options.transparent = true;
   options.json = true;
-  options.spacing = 9;  // sheet-only options leave single frames alone
-  options.border = 9;
   TempFolder folder;
   const auto written =
       ExportCycle(cycle, MakePalette(PaletteKind::Electra), options, folder / "f.png");
@@ -550,6 +544,14 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
       {"scale 9", {.format = ExportFormat::Gif, .scale = 9}, "s.gif"},
       {"columns 0",
        {.format = ExportFormat::Png, .layout = SheetLayout::Grid, .columns = 0},
+       "s.png"},
+      // Options that do not apply to the format are refused, not ignored.
+      {"columns of a strip", {.format = ExportFormat::Png, .columns = 4}, "s.png"},
+      {"layout of a gif", {.format = ExportFormat::Gif, .layout = SheetLayout::Grid}, "s.gif"},
+      {"spacing between frame files", {.format = ExportFormat::PngFrames, .spacing = 9}, "f.png"},
+      {"power of two for a gif", {.format = ExportFormat::Gif, .powerOfTwo = true}, "s.gif"},
+      {"metadata layout without metadata",
+       {.format = ExportFormat::Png, .jsonLayout = JsonLayout::Hash},
        "s.png"},
   };
   for (const auto& c : cases) {

@@ -4,7 +4,7 @@
 
 #include "export/export_formats.h"
 #include "export/sheet.h"
-#include "formats/gif.h"
+#include "settings/frame_time.h"
 
 namespace torvelin {
 namespace {

@@ -20,7 +20,7 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
-#include "formats/gif.h"
+#include "settings/frame_time.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
 #include "settings/effect_settings.h"
