@@ -250,8 +250,7 @@ inline constexpr OptionNeed kJson{"--json", [](const O& options) { return option
 inline constexpr ExportOptionRow kExportOptionRows[] = {
     export_rows::Choice(
         kChoiceOf<SheetLayout, &ExportOptions::layout, kSheetLayouts, &LayoutInfo::layout>,
-        "--layout", "LAYOUT", "frames on a sheet, left to right (strip), top to bottom (vertical) or row by row (grid)",
-        "Раскладка", "Layout", OptionScope::Sheets),
+        "--layout", "LAYOUT", "frames on a sheet", "Раскладка", "Layout", OptionScope::Sheets),
     export_rows::Number(&ExportOptions::columns, {1, 128}, "--columns",
                         "columns of the grid layout", "Столбцов в сетке", "Columns",
                         OptionScope::Sheets, export_rows::kGrid, "the most square sheet"),
