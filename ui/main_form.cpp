@@ -414,13 +414,12 @@ void MainForm::OpenPalette() {
   const auto load = [&custom](const std::filesystem::path& file) {
     custom = LoadPaletteFile(file);
   };
-  if (!FileActionOrReport(
+  if (FileActionOrReport(
           path,
           {"Палитра не загружена", "Палитра не изменилась; проверьте файл или выберите другой."},
           load)) {
-    return;
+    SetPalette(std::move(custom));
   }
-  SetPalette(std::move(custom));
 }
 
 void MainForm::SavePaletteAs() {

@@ -72,7 +72,7 @@ class MainForm : public QWidget {
   bool AnimationStarted() const { return !firstPaint_; }
   bool AnimationHalted() const { return halted_; }
 
-  // Where the error box goes; tests capture the text instead.
+  // Where the error box goes; tests capture the text and detail instead.
   void SetErrorReporter(ErrorReporter reporter);
   // Where short notes of success go (the files an export wrote).
   void SetInfoReporter(InfoReporter reporter) { reportInfo_ = std::move(reporter); }
