@@ -4,64 +4,37 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
-#include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "export/cycle_render.h"
-#include "export/exporter.h"
 #include "player/player.h"
 #include "settings/frame_time.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
 #include "settings/preset.h"
 #include "ui/export_dialog.h"
+#include "ui/export_runner.h"
+#include "ui/window_layout.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QPainter;
-class QProxyStyle;
 class QPushButton;
+class QStyle;
 
 namespace torvelin::ui {
 
 class PaintBox;
 class SpinEdit;
-// One row of the window's layout table (main_form.cpp).
-struct ControlRow;
 
 // The pause after a frame, in milliseconds, for a frame-rate box value:
 // 1000 / fps rounded half to even, the value first brought into 1..60.
 int32_t PauseMs(int32_t framesPerSecond);
-
-// An export running on a worker thread: how far it has come, and whether the
-// user stopped it. The window reads it while the worker fills it.
-struct ExportJob {
-  // The worker waits for this, so the watcher is in place before work starts.
-  std::atomic<bool> started{false};
-  std::atomic<int64_t> done{0};
-  std::atomic<int64_t> total{1};
-  std::atomic<bool> cancelled{false};
-  std::atomic<bool> finished{false};
-  // Written by the worker before `finished`, read after it.
-  ExportPlan plan;
-  bool seamless = true;
-  QString measure;
-  std::exception_ptr error;
-
-  void Start() {
-    started = true;
-    started.notify_one();
-  }
-};
-
-// "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
-// exported cycle, or whether a one-shot ends black.
-QString LoopMeasureText(const CycleFrames& cycle);
 
 // The program's one window: every effect setting, the palette and seed
 // buttons, the save button and the animation area, driving one Player.
@@ -77,15 +50,16 @@ class MainForm : public QWidget {
   Q_OBJECT
 
  public:
-  using ErrorReporter = std::function<void(const QString& text)>;
+  // Shows an error box: `text` in the window's language; `detail`, when not
+  // empty, the library's own reason, shown on request beneath it.
+  using ErrorReporter = std::function<void(const QString& text, const QString& detail)>;
+  using InfoReporter = std::function<void(const QString& text)>;
   // A file name from the user, or empty when cancelled.
   using FileChooser =
       std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
   // Shows the export dialog; true when the user accepted it.
   using ExportDialogRunner = std::function<bool(ExportDialog& dialog)>;
-  // Starts an export job (ExportJob::Start), then waits, showing progress,
-  // until it has finished; may cancel it.
-  using ExportWatcher = std::function<void(ExportJob& job)>;
+  using ExportWatcher = ExportRunner::Watcher;
 
   explicit MainForm(QWidget* parent = nullptr);
   ~MainForm() override;
@@ -99,15 +73,15 @@ class MainForm : public QWidget {
   bool AnimationStarted() const { return !firstPaint_; }
   bool AnimationHalted() const { return halted_; }
 
-  // Where the error box goes; tests capture the text instead.
+  // Where the error box goes; tests capture the text and detail instead.
   void SetErrorReporter(ErrorReporter reporter);
   // Where short notes of success go (the files an export wrote).
-  void SetInfoReporter(ErrorReporter reporter) { reportInfo_ = std::move(reporter); }
+  void SetInfoReporter(InfoReporter reporter) { reportInfo_ = std::move(reporter); }
   // Tests replace the file dialogs and the export dialog's event loop.
   void SetPresetFileChoosers(FileChooser save, FileChooser open);
   void SetPaletteFileChoosers(FileChooser save, FileChooser open);
   void SetExportDialogRunner(ExportDialogRunner runner) { runExportDialog_ = std::move(runner); }
-  void SetExportWatcher(ExportWatcher watcher) { watchExport_ = std::move(watcher); }
+  void SetExportWatcher(ExportWatcher watcher) { exportRunner_.SetWatcher(std::move(watcher)); }
   // Native form with a trailing separator; also renames the save button.
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
@@ -125,30 +99,38 @@ class MainForm : public QWidget {
   // Sets every control as if typed, except the field size, which is fixed
   // once the animation has started; then the palette and the frame count.
   void ApplyPreset(const Preset& preset);
-
-  // Handlers.
-  void PaintBox1Paint(QPainter& painter);
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button5Click();
-  void Button4Click();
-  void SaveToTempClick();
-  void SpinEdit2Change();
-  void ExportButtonClick();
-  void SavePresetButtonClick();
-  void LoadPresetButtonClick();
-  void LoadPaletteButtonClick();
-  void SavePaletteButtonClick();
   // Applies from the next frame on, as the palette buttons do.
   void SetPalette(const PaletteSelection& selection);
+
+  // Handlers of the controls.
+  // Starts the animation at the first paint, then shows the frame.
+  void PaintAnimation(QPainter& painter);
+  void ChooseFirePalette();
+  void ChooseElectraPalette();
+  void ChooseGrayScalePalette();
+  void ChoosePortalPalette();
+  // A new generator state from the clock, shown as the seed.
+  void PickNewSeed();
+  // Records the next whole cycle as one strip into the save folder.
+  void SaveStripToTemp();
+  // The frame count, whichever of the boxes that re-read it changed.
+  void FrameCountChanged();
+  // Asks how to export the cycle after the frame on show, then exports it.
+  void ExportNextLoop();
+  void SavePresetAs();
+  void OpenPreset();
   // Loads the shipped preset picked in the list.
-  void PresetListActivated();
+  void OpenListedPreset();
+  void OpenPalette();
+  void SavePaletteAs();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The layout table names the members that keep its controls.
+  friend std::span<const ControlRow> WindowLayout();
+
   enum class Step { Pass, Pause };
 
   // A control that holds a setting, as the layout created it.
@@ -160,11 +142,15 @@ class MainForm : public QWidget {
     bool EffectSettings::*setting;
     QCheckBox* check;
   };
+  // The words of a failed file action's message: what did not happen, and
+  // what the user can do about it.
+  struct FileFailure {
+    const char* what;    // UTF-8, e.g. "Пресет не загружен"
+    const char* advice;  // UTF-8, a whole sentence
+  };
 
-  // Builds every control from the layout table, in its order, then the tab
-  // order.
-  void CreateControls();
-  QWidget* CreateControl(const ControlRow& row, QWidget* parent);
+  // Connects a control the layout created to the player and its handler.
+  void WireControl(const ControlRow& row, QWidget* control);
   void StartAnimation();
   // The frame, its display and any finished recording; false once the
   // animation halts.
@@ -172,8 +158,15 @@ class MainForm : public QWidget {
   void WriteStrip();
   void OnTimer();
   void Halt(const QString& text);
-  void ReportError(const QString& text);
-  void ShowExportProgress(ExportJob& job);
+  void ReportError(const QString& text, const QString& detail = QString());
+  void ReportInfo(const QString& text);
+  // Runs `action` on the file at `path`. When it throws, reports `failure`
+  // naming the file, with the library's reason as the detail, and returns
+  // false.
+  bool FileActionOrReport(const QString& path, const FileFailure& failure,
+                          const std::function<void(const std::filesystem::path&)>& action);
+  // Loads a preset file and applies it; a failure changes nothing.
+  void LoadPresetOrReport(const QString& path, const FileFailure& failure);
   void PaintPalettePreview(QPainter& painter);
   // Lists the shipped presets (the folder ShippedPresetFolder finds).
   void FillPresetList();
@@ -210,17 +203,16 @@ class MainForm : public QWidget {
 
   QString saveFolder_;
   ErrorReporter reportError_;
-  ErrorReporter reportInfo_;
+  InfoReporter reportInfo_;
   FileChooser chooseSaveFile_;
   FileChooser chooseOpenFile_;
   FileChooser chooseSavePalette_;
   FileChooser chooseOpenPalette_;
   ExportDialogRunner runExportDialog_;
-  ExportWatcher watchExport_;
-  std::shared_ptr<ExportJob> exportJob_;
+  ExportRunner exportRunner_{this};
   ExportChoices exportChoices_;
   bool exportAccepted_ = false;
-  std::unique_ptr<QProxyStyle> spinStyle_;
+  std::unique_ptr<QStyle> spinStyle_;
 };
 
 }  // namespace torvelin::ui

@@ -49,6 +49,7 @@ Q_DECLARE_METATYPE(torvelin::ExportFormat)
 namespace {
 
 using torvelin::testing::Control;
+using torvelin::testing::NamesFileInWindowLanguage;
 using torvelin::testing::ReadFile;
 
 QString FromView(std::string_view text) {
@@ -547,10 +548,14 @@ class ExportPresetsTest : public QObject {
     choices.options = options;
     choices.folder = folder.filePath(subfolder);
     fixture.Export(choices);
+    // What failed and the file, in the window's language; the library's
+    // reason as the detail.
     QCOMPARE(fixture.errors.size(), 1);
-    QVERIFY2(
-        fixture.errors[0].startsWith("Export failed: ") && fixture.errors[0].contains(mentions),
-        qPrintable(fixture.errors[0]));
+    const QString output = torvelin::ui::ExportOutputPath(fixture.form->LastExportChoices());
+    QVERIFY2(fixture.errors[0].startsWith(QStringLiteral("Экспорт не выполнен")) &&
+                 NamesFileInWindowLanguage(fixture.errors[0], output),
+             qPrintable(fixture.errors[0]));
+    QVERIFY2(fixture.errorDetails[0].contains(mentions), qPrintable(fixture.errorDetails[0]));
     QCOMPARE(fixture.notes, QStringList{});
     QVERIFY(Take(*fixture.form) == before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
@@ -694,22 +699,37 @@ class ExportPresetsTest : public QObject {
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(text.toUtf8());
     }
-    Fixture fixture;
-    MainForm& form = *fixture.form;
-    fixture.RunPasses(2);
-    form.ApplyPreset(Unusual());
-    const EffectSettings settings = form.Animation().Settings();
-    const QStringList controls = ControlTexts(form);
-    const int32_t frames = form.Animation().Engine().Frames();
-    fixture.presetFile = file;
-    fixture.Click("LoadPresetButton");
-    QCOMPARE(fixture.errors.size(), 1);
-    QVERIFY2(fixture.errors[0].contains(mentions), qPrintable(fixture.errors[0]));
-    QVERIFY2(fixture.errors[0].contains(file), qPrintable(fixture.errors[0]));
-    QCOMPARE(form.Animation().Settings(), settings);
-    QCOMPARE(ControlTexts(form), controls);
-    QCOMPARE(form.CurrentPalette(), Unusual().palette);
-    QCOMPARE(form.Animation().Engine().Frames(), frames);
+    // Through the file dialog, and through the list of shipped presets.
+    for (const bool fromList : {false, true}) {
+      Fixture fixture;
+      MainForm& form = *fixture.form;
+      fixture.RunPasses(2);
+      form.ApplyPreset(Unusual());
+      const EffectSettings settings = form.Animation().Settings();
+      const QStringList controls = ControlTexts(form);
+      const int32_t frames = form.Animation().Engine().Frames();
+      if (fromList) {
+        auto* list = fixture.Get<QComboBox>("PresetList");
+        QVERIFY(list->count() > 0);
+        list->setItemData(0, file);
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+      } else {
+        fixture.presetFile = file;
+        fixture.Click("LoadPresetButton");
+      }
+      // What failed and the file, in the window's language; the library's
+      // reason as the detail.
+      QCOMPARE(fixture.errors.size(), 1);
+      QVERIFY2(fixture.errors[0].startsWith(QStringLiteral("Пресет не загружен")) &&
+                   NamesFileInWindowLanguage(fixture.errors[0], file),
+               qPrintable(fixture.errors[0]));
+      QVERIFY2(fixture.errorDetails[0].contains(mentions), qPrintable(fixture.errorDetails[0]));
+      QCOMPARE(form.Animation().Settings(), settings);
+      QCOMPARE(ControlTexts(form), controls);
+      QCOMPARE(form.CurrentPalette(), Unusual().palette);
+      QCOMPARE(form.Animation().Engine().Frames(), frames);
+    }
   }
 
   // A box still holding text that is not yet a number in range is saved as

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -57,6 +59,29 @@ Image24 Render(const MainForm& form, PaletteKind kind) {
 void TypeInto(SpinEdit* box, const QString& text) {
   box->selectAll();
   QTest::keyClicks(box, text);
+}
+
+struct ShownBox {
+  QMessageBox::Icon icon;
+  QString title;
+  QString text;
+  QString detail;
+};
+
+// Runs `action`, recording and closing each message box the window opens.
+std::vector<ShownBox> BoxesShownBy(const MainForm& form, const std::function<void()>& action) {
+  std::vector<ShownBox> shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&form, &shown] {
+    for (QMessageBox* box : form.findChildren<QMessageBox*>()) {
+      if (!box->isVisible()) continue;
+      shown.push_back({box->icon(), box->windowTitle(), box->text(), box->detailedText()});
+      box->done(QMessageBox::Ok);
+    }
+  });
+  answer.start(10);
+  action();
+  return shown;
 }
 
 }  // namespace
@@ -594,6 +619,7 @@ class MainFormTest : public QObject {
     const QRegularExpression message("^Cannot create file " + QRegularExpression::escape(missing) +
                                      "Explo[0-9]+\\.bmp( \\([^()]+\\))?\\.$");
     QVERIFY2(message.match(fixture.errors[0]).hasMatch(), qPrintable(fixture.errors[0]));
+    QCOMPARE(fixture.errorDetails, QStringList{QString()});
     QVERIFY(save->isEnabled());
     QVERIFY(!form.AnimationHalted());
     const int frame = form.Animation().Engine().Frame();
@@ -602,6 +628,44 @@ class MainFormTest : public QObject {
     QCOMPARE(fixture.errors.size(), 1);
     QVERIFY(!QDir(parent.filePath("missing")).exists());
     QCOMPARE(QDir(parent.path()).entryList(QDir::Files), QStringList{});
+  }
+
+  // The window's own error box: a critical box over the window, titled with
+  // the application's name. The save button's message shows as it is; a
+  // failed file action keeps the library's reason behind the details button.
+  void errorBoxShowsTheReasonAsDetail() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MainForm form;
+    form.SetPassTimerEnabled(false);
+
+    form.SetSaveFolder(QDir::toNativeSeparators(folder.filePath("missing")) + QDir::separator());
+    Control<SpinEdit>(form, "SpinEdit2")->SetValue(3);
+    Control<QPushButton>(form, "SaveToTemp")->click();
+    const std::vector<ShownBox> saveBoxes = BoxesShownBy(form, [&form] {
+      for (int i = 0; i < 6 && form.findChildren<QMessageBox*>().isEmpty(); ++i) form.RunPass();
+    });
+    QCOMPARE(saveBoxes.size(), size_t{1});
+    QCOMPARE(saveBoxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(saveBoxes[0].title, QGuiApplication::applicationDisplayName());
+    QVERIFY2(saveBoxes[0].text.startsWith("Cannot create file "), qPrintable(saveBoxes[0].text));
+    QCOMPARE(saveBoxes[0].detail, QString());
+
+    const QString absent = folder.filePath("absent.gpl");
+    const auto chooseAbsent = [&absent](QWidget*, const QString&, const QString&) {
+      return absent;
+    };
+    form.SetPaletteFileChoosers(chooseAbsent, chooseAbsent);
+    const std::vector<ShownBox> loadBoxes =
+        BoxesShownBy(form, [&form] { Control<QPushButton>(form, "LoadPaletteButton")->click(); });
+    QCOMPARE(loadBoxes.size(), size_t{1});
+    QCOMPARE(loadBoxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(loadBoxes[0].title, QGuiApplication::applicationDisplayName());
+    QVERIFY2(loadBoxes[0].text.startsWith(QStringLiteral("Палитра не загружена")) &&
+                 torvelin::testing::NamesFileInWindowLanguage(loadBoxes[0].text, absent),
+             qPrintable(loadBoxes[0].text));
+    QVERIFY2(loadBoxes[0].detail.contains("No such file or directory"),
+             qPrintable(loadBoxes[0].detail));
   }
 
   void saveFolderFollowsTmpdir() {

@@ -34,6 +34,7 @@ using torvelin::ui::ToFilesystemPath;
 namespace {
 
 using torvelin::testing::Control;
+using torvelin::testing::NamesFileInWindowLanguage;
 using torvelin::testing::ReadFile;
 
 // The window with its palette and preset file dialogs answered by the test.
@@ -230,9 +231,13 @@ class PaletteFilesTest : public QObject {
     fixture.Click("Button5");
     const QImage before = fixture.Get<PaintBox>("PalettePreview")->grab().toImage();
     fixture.Load(path);
+    // What failed and the file, in the window's language; the library's
+    // reason as the detail.
     QCOMPARE(fixture.errors.size(), 1);
-    QVERIFY2(fixture.errors[0].contains(mentions), qPrintable(fixture.errors[0]));
-    QVERIFY2(fixture.errors[0].contains(path), qPrintable(fixture.errors[0]));
+    QVERIFY2(fixture.errors[0].startsWith(QStringLiteral("Палитра не загружена")) &&
+                 NamesFileInWindowLanguage(fixture.errors[0], path),
+             qPrintable(fixture.errors[0]));
+    QVERIFY2(fixture.errorDetails[0].contains(mentions), qPrintable(fixture.errorDetails[0]));
     QCOMPARE(form.CurrentPalette(), PaletteSelection(PaletteKind::Portal));
     QCOMPARE(form.Animation().CurrentPalette(), torvelin::MakePalette(PaletteKind::Portal));
     QCOMPARE(fixture.Get<PaintBox>("PalettePreview")->grab().toImage(), before);
@@ -269,9 +274,48 @@ class PaletteFilesTest : public QObject {
     source.saveFile = folder.filePath("electra.act");
     source.Click("SavePaletteButton");
     QCOMPARE(source.errors.size(), 1);
-    QVERIFY2(source.errors[0].contains(QStringLiteral("unknown palette file type")),
+    QVERIFY2(NamesFileInWindowLanguage(source.errors[0], source.saveFile),
              qPrintable(source.errors[0]));
+    QVERIFY2(source.errorDetails[0].contains(QStringLiteral("unknown palette file type")),
+             qPrintable(source.errorDetails[0]));
     QVERIFY(!QFile::exists(folder.filePath("electra.act")));
+  }
+
+  // A file that cannot be written is reported in the window's language with
+  // the file, the library's reason as the detail, and nothing left behind.
+  void failedSaveIsReported_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("preset into a missing folder")
+        << "SavePresetButton"
+        << "missing/mine.json" << QStringLiteral("Пресет не сохранён") << "Cannot create file";
+    QTest::newRow("palette into a missing folder")
+        << "SavePaletteButton"
+        << "missing/mine.gpl" << QStringLiteral("Палитра не сохранена") << "Cannot create file";
+    QTest::newRow("palette of an unknown type")
+        << "SavePaletteButton"
+        << "mine.act" << QStringLiteral("Палитра не сохранена") << "unknown palette file type";
+  }
+  void failedSaveIsReported() {
+    QFETCH(QString, button);
+    QFETCH(QString, file);
+    QFETCH(QString, heading);
+    QFETCH(QString, mentions);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(1);
+    fixture.saveFile = folder.filePath(file);
+    fixture.Click(qPrintable(button));
+    QCOMPARE(fixture.errors.size(), 1);
+    QVERIFY2(fixture.errors[0].startsWith(heading) &&
+                 NamesFileInWindowLanguage(fixture.errors[0], fixture.saveFile),
+             qPrintable(fixture.errors[0]));
+    QVERIFY2(fixture.errorDetails[0].contains(mentions), qPrintable(fixture.errorDetails[0]));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
   }
 
   // A preset carries the palette inline; loading it in a fresh window

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -48,11 +50,16 @@ T* Control(const QObject& parent, const char* name) {
 struct WindowFixture {
   std::unique_ptr<ui::MainForm> form = std::make_unique<ui::MainForm>();
   QStringList errors;
+  // The detail of each error, empty where it has none.
+  QStringList errorDetails;
   QStringList notes;
 
   WindowFixture() {
     form->SetPassTimerEnabled(false);
-    form->SetErrorReporter([this](const QString& text) { errors << text; });
+    form->SetErrorReporter([this](const QString& text, const QString& detail) {
+      errors << text;
+      errorDetails << detail;
+    });
     form->SetInfoReporter([this](const QString& text) { notes << text; });
   }
   void RunPasses(int count) {
@@ -65,6 +72,17 @@ struct WindowFixture {
   // Clicks the push button with this object name.
   void Click(const char* name) const { Get<QPushButton>(name)->click(); }
 };
+
+// A message in the window's language that names `file` as the user sees
+// it: the rest of its text has Cyrillic words and no Latin letters.
+inline bool NamesFileInWindowLanguage(const QString& message, const QString& file) {
+  const QString shown = QDir::toNativeSeparators(file);
+  if (!message.contains(shown)) return false;
+  QString rest = message;
+  rest.remove(shown);
+  return rest.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))) &&
+         !rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
 
 inline QByteArray ReadFile(const QString& path) {
   QFile file(path);

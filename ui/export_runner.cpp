@@ -1,0 +1,132 @@
+#include "ui/export_runner.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProgressDialog>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "io/atomic_write.h"
+#include "ui/platform.h"
+
+namespace torvelin::ui {
+
+QString LoopMeasureText(const CycleFrames& cycle) {
+  const QString frames = QStringLiteral("Кадров: %1. ").arg(cycle.frames.size());
+  if (cycle.mode == LoopMode::OneShot) {
+    if (cycle.lastFrameHeat == 0) return frames + QStringLiteral("Последний кадр чёрный.");
+    return frames + QStringLiteral("Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
+                        .arg(cycle.lastFrameHeat);
+  }
+  const double jump = LoopJump(cycle.frames);
+  QString text = frames + QStringLiteral("Скачок петли: %1").arg(jump, 0, 'f', 2);
+  if (jump > kVisibleLoopJump) {
+    text += QStringLiteral(" (заметен: больше %1)").arg(kVisibleLoopJump, 0, 'f', 1);
+  }
+  return text;
+}
+
+namespace {
+
+// The files written, the loop's measure, and how to close a loop that has
+// a seam.
+QString WrittenNote(const QStringList& written, const QString& measure, bool seamless) {
+  QString note = QStringLiteral("Экспорт: файлов записано %1").arg(written.size());
+  constexpr int kListed = 4;
+  for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
+  if (written.size() > kListed) note += QStringLiteral("\n…");
+  note += QStringLiteral("\n") + measure;
+  if (!seamless) {
+    note += QStringLiteral(
+        "\n\nЦикл не замыкается без шва: он начинается с тепла, которое оставил другой "
+        "цикл. Для точной петли включите «Полная очистка» или повторите экспорт через "
+        "пару циклов.");
+  }
+  return note;
+}
+
+}  // namespace
+
+ExportRunner::ExportRunner(QWidget* owner)
+    : owner_(owner), watch_([this](ExportJob& job) { ShowProgress(job); }) {}
+
+ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices) {
+  const QString outputName = ExportOutputPath(choices);
+  const std::filesystem::path output = ToFilesystemPath(outputName);
+  auto job = std::make_shared<ExportJob>();
+  job_ = job;
+  std::thread worker([job, live, palette = live.CurrentPalette(), choices, output] {
+    job->started.wait(false);
+    try {
+      const ProgressReport report = [&job](std::string_view, int64_t done, int64_t total) {
+        job->done = done;
+        job->total = std::max<int64_t>(total, 1);
+        return !job->cancelled;
+      };
+      CycleFrames cycle = RenderNextCycle(live, choices.loop, report);
+      cycle.framesPerSecond = choices.framesPerSecond;
+      job->seamless = cycle.seamless;
+      job->measure = LoopMeasureText(cycle);
+      job->plan = PlanExport(cycle, palette, choices.options, output, report);
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    job->finished = true;
+  });
+  watch_(*job);
+  worker.join();
+  job_.reset();
+
+  QStringList written;
+  try {
+    if (job->error) std::rethrow_exception(job->error);
+    WriteFilesAtomically(job->plan.contents);
+    for (const ExportedFile& file : job->plan.files) {
+      written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
+    }
+  } catch (const WorkCancelled&) {
+    return {.failed = false,
+            .text = QStringLiteral("Экспорт отменён: файлы не записаны."),
+            .detail = {}};
+  } catch (const std::exception& error) {
+    return {.failed = true,
+            .text = QStringLiteral("Экспорт не выполнен, файлы не записаны: «%1». Проверьте "
+                                   "папку и настройки экспорта и повторите экспорт.")
+                        .arg(QDir::toNativeSeparators(outputName)),
+            .detail = QString::fromUtf8(error.what())};
+  }
+  return {.failed = false, .text = WrittenNote(written, job->measure, job->seamless), .detail = {}};
+}
+
+void ExportRunner::Cancel() {
+  if (job_) job_->cancelled = true;
+}
+
+void ExportRunner::ShowProgress(ExportJob& job) {
+  // A local event loop keeps the window animating and answering while the
+  // worker runs; the dialog appears only for work that takes a while.
+  constexpr int kSteps = 1000;
+  QProgressDialog progress(QStringLiteral("Экспорт…"), QStringLiteral("Отмена"), 0, kSteps, owner_);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (job.finished) {
+      loop.quit();
+      return;
+    }
+    if (progress.wasCanceled()) job.cancelled = true;
+    progress.setValue(static_cast<int>(kSteps * job.done / job.total));
+  });
+  poll.start(30);
+  job.Start();
+  loop.exec();
+}
+
+}  // namespace torvelin::ui

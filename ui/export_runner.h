@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "export/cycle_render.h"
+#include "export/exporter.h"
+#include "player/player.h"
+#include "ui/export_dialog.h"
+
+class QWidget;
+
+namespace torvelin::ui {
+
+// An export running on a worker thread: how far it has come, and whether the
+// user stopped it. The window reads it while the worker fills it.
+struct ExportJob {
+  // The worker waits for this, so the watcher is in place before work starts.
+  std::atomic<bool> started{false};
+  std::atomic<int64_t> done{0};
+  std::atomic<int64_t> total{1};
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> finished{false};
+  // Written by the worker before `finished`, read after it.
+  ExportPlan plan;
+  bool seamless = true;
+  QString measure;
+  std::exception_ptr error;
+
+  void Start() {
+    started = true;
+    started.notify_one();
+  }
+};
+
+// "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
+// exported cycle, or whether a one-shot ends black.
+QString LoopMeasureText(const CycleFrames& cycle);
+
+// What the user is told once an export has ended: the files written, that
+// nothing was written after a cancel, or the failure, whose `detail` is the
+// library's own reason.
+struct ExportReport {
+  bool failed = false;
+  QString text;
+  QString detail;
+};
+
+// Runs one export at a time. The cycle is rendered and encoded on a worker
+// thread from a copy of the player, so the animation on show goes on;
+// nothing is written until the work is done and not cancelled.
+class ExportRunner {
+ public:
+  // Starts a job (ExportJob::Start), then waits, showing progress, until it
+  // has finished; may cancel it.
+  using Watcher = std::function<void(ExportJob& job)>;
+
+  // The progress dialog is window-modal over `owner`.
+  explicit ExportRunner(QWidget* owner);
+  // The default watcher refers to this runner.
+  ExportRunner(const ExportRunner&) = delete;
+  ExportRunner& operator=(const ExportRunner&) = delete;
+
+  // Tests watch the job themselves.
+  void SetWatcher(Watcher watcher) { watch_ = std::move(watcher); }
+  bool Running() const { return job_ != nullptr; }
+  // Exports the cycle that follows `live`'s frame as `choices` say; returns
+  // once the job has ended. Not while Running().
+  ExportReport Run(const Player& live, const ExportChoices& choices);
+  // Stops a running export; it then writes nothing.
+  void Cancel();
+
+ private:
+  void ShowProgress(ExportJob& job);
+
+  QWidget* owner_;
+  Watcher watch_;
+  std::shared_ptr<ExportJob> job_;
+};
+
+}  // namespace torvelin::ui
