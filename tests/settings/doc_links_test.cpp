@@ -102,8 +102,9 @@ std::vector<Link> RelativeLinks(std::string_view markdown) {
 }
 
 // The anchors of a page's headings as GitHub makes them: lower case, spaces
-// become hyphens, punctuation other than '-' and '_' goes, and a repeated
-// heading gets "-1", "-2", ...
+// become hyphens, ASCII punctuation other than '-' and '_' goes, and a
+// repeated heading gets "-1", "-2", ... (Characters beyond ASCII are kept as
+// they are: the pages' headings use none that GitHub would drop.)
 std::set<std::string> HeadingAnchors(std::string_view markdown) {
   std::istringstream lines{WithoutFencedCode(markdown)};
   std::set<std::string> anchors;
