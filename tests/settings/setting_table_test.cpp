@@ -1,6 +1,6 @@
 // The table of settings is the one place each setting is described; these
-// tests hold the table to its own rules and keep the README and the
-// renderer's help in step with it.
+// tests hold the table to its own rules and keep the command-line page of the
+// docs and the renderer's help in step with it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -68,12 +68,13 @@ TEST(SettingTable, ClampingBringsEveryNumberIntoItsRowsRange) {
   EXPECT_EQ(ClampToRanges(EffectSettings{}), EffectSettings{});
 }
 
-// The README's flag table: one line per row, `| `--flag N` | help | allowed | default |`.
-TEST(SettingTable, ReadmeListsEveryFlagWithItsRangeAndDefault) {
-  std::ifstream readme(std::string(TORVELIN_SOURCE_DIR) + "/README.md");
-  ASSERT_TRUE(readme.is_open());
+// The flag table of docs/command-line.md: one line per row,
+// `| `--flag N` | help | allowed | default |`.
+TEST(SettingTable, CommandLineDocListsEveryFlagWithItsRangeAndDefault) {
+  std::ifstream page(std::string(TORVELIN_SOURCE_DIR) + "/docs/command-line.md");
+  ASSERT_TRUE(page.is_open());
   std::map<std::string, std::vector<std::string>> lines;
-  for (std::string line; std::getline(readme, line);) {
+  for (std::string line; std::getline(page, line);) {
     if (line.rfind("| `--", 0) != 0) continue;
     std::vector<std::string> cells;
     std::istringstream cellStream(line.substr(1));
@@ -83,7 +84,7 @@ TEST(SettingTable, ReadmeListsEveryFlagWithItsRangeAndDefault) {
   }
   for (const SettingRow& row : kSettingRows) {
     const auto found = lines.find(std::string(row.flag));
-    ASSERT_NE(found, lines.end()) << row.flag << " is missing from the README";
+    ASSERT_NE(found, lines.end()) << row.flag << " is missing from docs/command-line.md";
     const std::vector<std::string>& cells = found->second;
     ASSERT_GE(cells.size(), 4u) << row.flag;
     EXPECT_EQ(cells[1], row.help) << row.flag;
