@@ -22,6 +22,7 @@
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
 #include "render/palette.h"
+#include "settings/frame_time.h"
 #include "ui/frame_view.h"
 #include "ui/paint_box.h"
 #include "ui/platform.h"
@@ -30,7 +31,7 @@
 namespace torvelin::ui {
 
 int32_t PauseMs(int32_t framesPerSecond) {
-  return FrameTime(1000, framesPerSecond);
+  return FrameDurationMs(framesPerSecond);
 }
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent), spinStyle_(MakeSpinRepeatStyle()) {

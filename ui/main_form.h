@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "player/player.h"
-#include "settings/frame_time.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
 #include "settings/preset.h"
