@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/heat_field.h"
+#include "settings/effect_settings.h"
 
 namespace torvelin {
 
@@ -13,9 +14,10 @@ namespace torvelin {
 inline constexpr int32_t kLiftRows = 6;
 
 struct CoolingOptions {
-  int32_t decay = 420;
-  bool softBlur = false;
-  bool moveUp = false;
+  // Defaults as the effect settings have them.
+  int32_t decay = EffectSettings{}.decay;
+  bool softBlur = EffectSettings{}.softBlur;
+  bool moveUp = EffectSettings{}.moveUp;
 };
 
 // Smooths the field with the nine-cell filter (or the five-cell soft blur),

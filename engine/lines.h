@@ -5,6 +5,7 @@
 
 #include "engine/heat_field.h"
 #include "engine/random.h"
+#include "settings/effect_settings.h"
 
 namespace torvelin {
 
@@ -16,9 +17,10 @@ struct TLine {
 };
 
 struct LineSettings {
-  int32_t attempts = 2;
-  int32_t size = 12;
-  int32_t life = 3;
+  // Defaults as the effect settings have them.
+  int32_t attempts = EffectSettings{}.lineAttempts;
+  int32_t size = EffectSettings{}.lineSize;
+  int32_t life = EffectSettings{}.lineLife;
 };
 
 // The line source: short hot segments that start near the centre or continue

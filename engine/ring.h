@@ -4,13 +4,15 @@
 
 #include "engine/heat_field.h"
 #include "engine/random.h"
+#include "settings/effect_settings.h"
 
 namespace torvelin {
 
 struct RingSettings {
-  int32_t outerSpeed = 5;  // fifths of a cell per frame
-  int32_t innerSpeed = 5;
-  int32_t density = 30;  // percent
+  // Defaults as the effect settings have them.
+  int32_t outerSpeed = EffectSettings{}.ringOuterSpeed;  // fifths of a cell per frame
+  int32_t innerSpeed = EffectSettings{}.ringInnerSpeed;
+  int32_t density = EffectSettings{}.ringDensity;  // percent
 };
 
 // The ring source: random hot points in the band between two circles around

@@ -5,6 +5,7 @@
 
 #include "engine/heat_field.h"
 #include "engine/random.h"
+#include "settings/effect_settings.h"
 
 namespace torvelin {
 
@@ -20,9 +21,10 @@ struct TParticle {
 };
 
 struct SparkSettings {
-  int32_t attempts = 2;
-  int32_t spread = 2;
-  int32_t minRadius = 1;
+  // Defaults as the effect settings have them.
+  int32_t attempts = EffectSettings{}.sparkAttempts;
+  int32_t spread = EffectSettings{}.sparkSpread;
+  int32_t minRadius = EffectSettings{}.sparkMinRadius;
 };
 
 // The spark source: small clouds of hot points born at the centre early in a

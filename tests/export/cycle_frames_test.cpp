@@ -5,21 +5,19 @@
 
 #include "export/cycle_render.h"
 #include "player/player.h"
+#include "tests/support/small_settings.h"
 
 namespace torvelin {
 namespace {
 
 EffectSettings Small(bool clear) {
-  EffectSettings settings;
-  settings.fieldWidth = 20;
-  settings.fieldHeight = 18;
-  settings.frames = 5;
-  settings.seed = 4242;
-  settings.clearField = clear;
-  settings.sparkAttempts = 40;
-  settings.ringOuterRadius = 3;
-  settings.ringInnerRadius = 1;
-  return settings;
+  return testing::SmallSettings({.width = 20,
+                                 .height = 18,
+                                 .frames = 5,
+                                 .seed = 4242,
+                                 .clear = clear,
+                                 .sparks = 40,
+                                 .smallRing = true});
 }
 
 // Frame k of the strip: the columns it was recorded into.

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "export/cycle_render.h"
+#include "tests/support/small_settings.h"
 
 namespace torvelin {
 namespace {
 
 EffectSettings Small(int32_t seed) {
-  EffectSettings settings;
-  settings.fieldWidth = 24;
-  settings.fieldHeight = 20;
-  settings.frames = 5;
-  settings.seed = seed;
-  settings.clearField = true;
-  return settings;
+  return testing::SmallSettings(
+      {.width = 24, .height = 20, .frames = 5, .seed = seed, .clear = true});
 }
 
 TEST(RenderCycleStrip, HasOneFieldPerFrameSideBySide) {

@@ -14,6 +14,7 @@
 #include "export/sheet.h"
 #include "formats/bmp.h"
 #include "io/atomic_write.h"
+#include "tests/support/small_settings.h"
 #include "tests/support/temp_folder.h"
 #include "version.h"
 
@@ -26,14 +27,7 @@ using testing::TempFolder;
 using testing::WriteText;
 
 EffectSettings Small() {
-  EffectSettings settings;
-  settings.fieldWidth = 12;
-  settings.fieldHeight = 10;
-  settings.frames = 4;
-  settings.sparkAttempts = 30;
-  settings.ringOuterRadius = 3;
-  settings.ringInnerRadius = 1;
-  return settings;
+  return testing::SmallSettings({.sparks = 30, .smallRing = true});
 }
 
 const CycleFrames& Rendered(const PaletteSelection& selection) {

@@ -13,21 +13,19 @@
 #include "export/export_options.h"
 #include "player/player.h"
 #include "render/frame_render.h"
+#include "tests/support/small_settings.h"
 
 namespace torvelin {
 namespace {
 
 EffectSettings Small(bool clear) {
-  EffectSettings settings;
-  settings.fieldWidth = 21;
-  settings.fieldHeight = 17;
-  settings.frames = 12;
-  settings.seed = 777;
-  settings.clearField = clear;
-  settings.sparkAttempts = 30;
-  settings.ringOuterRadius = 3;
-  settings.ringInnerRadius = 1;
-  return settings;
+  return testing::SmallSettings({.width = 21,
+                                 .height = 17,
+                                 .frames = 12,
+                                 .seed = 777,
+                                 .clear = clear,
+                                 .sparks = 30,
+                                 .smallRing = true});
 }
 
 Image24 Colour(const HeatField& heat, const Palette& palette) {

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "render/frame_render.h"
+#include "tests/support/small_settings.h"
 
 namespace torvelin {
 namespace {
 
 EffectSettings Small() {
-  EffectSettings settings;
-  settings.fieldWidth = 12;
-  settings.fieldHeight = 10;
-  settings.frames = 4;
-  settings.sparkAttempts = 30;
-  return settings;
+  return testing::SmallSettings({.sparks = 30});
 }
 
 Image24 Rendered(const Player& player, const Palette& palette) {
