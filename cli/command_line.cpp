@@ -29,12 +29,10 @@ constexpr const char* kDescription =
     "frames or a looping GIF.";
 
 constexpr const char* kFooter =
-    "A GIF holds one image per frame: --layout, --columns, --spacing and --border apply to sheets "
-    "only, --scale to every format. --transparent makes black fully transparent and gives every "
-    "other colour the alpha of its brightest channel; BMP has no alpha. --json writes NAME.json "
-    "beside a sheet or frame sequence (not with GIF). GIF counts time in hundredths of a second, "
-    "so "
-    "a frame rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
+    "An export option applies to the formats named in [brackets] after its help and is refused "
+    "with the others. --transparent makes black fully transparent and gives every other colour "
+    "the alpha of its brightest channel. GIF counts time in hundredths of a second, so a frame "
+    "rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
     "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
@@ -155,11 +153,15 @@ std::string OutputsProblem(const RenderOptions& options) {
   }
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
   if (!options.savePalette.empty()) planned.push_back({options.savePalette, "--save-palette"});
+  // Compared as the files they will become, whether or not they exist yet:
+  // absolute, with every link in the existing part resolved.
   const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
-    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
-    return error ? a.lexically_normal() == b.lexically_normal() : canonicalA == canonicalB;
+    const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+    const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+    return error ? std::filesystem::absolute(a).lexically_normal() ==
+                       std::filesystem::absolute(b).lexically_normal()
+                 : canonicalA == canonicalB;
   };
   for (size_t i = 0; i < planned.size(); ++i) {
     if (const std::string problem = OutputProblem(planned[i].path); !problem.empty()) {
@@ -553,7 +555,12 @@ class CommandLineReader {
     options_.settings = preset.settings;
     options_.palette = preset.palette;
     options_.loop = preset.loop;
+    // The settings and the loop must render, also when they are only saved.
     if (const std::string problem = SettingsProblem(options_.settings); !problem.empty()) {
+      return Message(problem);
+    }
+    const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(options_.settings.frames);
+    if (const std::string problem = LoopProblem(options_.loop, frames); !problem.empty()) {
       return Message(problem);
     }
     if (const std::string problem = OutputsProblem(options_); !problem.empty()) {

@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
     std::vector<torvelin::FileContent> contents;
     std::vector<torvelin::ExportedFile> files;
     std::optional<torvelin::CycleFrames> cycle;
+    // Written last, once every other file is in place: a failure then leaves
+    // standard output empty.
+    std::vector<uint8_t> standardOutput;
     torvelin::TerminalProgress progress(std::cerr, ::isatty(STDERR_FILENO) != 0);
     const torvelin::ProgressReport report = std::ref(progress);
     if (!options.output.empty()) {
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
       if (options.toStandardOutput) {
-        torvelin::WriteToStandardOutput(plan.contents.front().bytes);
+        standardOutput = std::move(plan.contents.front().bytes);
       } else {
         contents = std::move(plan.contents);
         files = std::move(plan.files);
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
     }
     progress("writing", 0, 1);
     torvelin::WriteFilesAtomically(contents);
+    if (options.toStandardOutput) torvelin::WriteToStandardOutput(standardOutput);
     progress.Finish();
     // With the picture on standard output, the list of files stays off it.
     std::ostream& list = options.toStandardOutput ? std::cerr : std::cout;

@@ -96,14 +96,10 @@ void FoldTailIntoStart(std::vector<HeatField>& fields, int32_t blended) {
 // cycle N frames longer. Returns the recorded cycle's length.
 int32_t PrepareLoop(Player& player, LoopChoice loop) {
   const int32_t frames = player.Engine().Frames();
-  if (loop.mode == LoopMode::Crossfade) {
-    if (!kCrossfadeFrames.Contains(loop.crossfadeFrames) || loop.crossfadeFrames > frames) {
-      throw ExportOptionError("a crossfade of " + std::to_string(loop.crossfadeFrames) +
-                              " frames does not fit a cycle of " + std::to_string(frames) +
-                              " frames; allowed is 1.." + std::to_string(frames));
-    }
-    player.SetCycleLength(frames + loop.crossfadeFrames);
+  if (const std::string problem = LoopProblem(loop, frames); !problem.empty()) {
+    throw ExportOptionError(problem);
   }
+  if (loop.mode == LoopMode::Crossfade) player.SetCycleLength(frames + loop.crossfadeFrames);
   return frames;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "settings/effect_settings.h"
@@ -63,5 +64,16 @@ struct LoopChoice {
   int32_t crossfadeFrames = 8;
   bool operator==(const LoopChoice&) const = default;
 };
+
+// Why a cycle of `frames` frames cannot end as `loop` says, or empty: a
+// crossfade blends no more frames than the cycle has. Checked before a
+// preset is saved as before a cycle is rendered, so a saved preset renders.
+inline std::string LoopProblem(const LoopChoice& loop, int32_t frames) {
+  if (loop.mode != LoopMode::Crossfade) return {};
+  if (kCrossfadeFrames.Contains(loop.crossfadeFrames) && loop.crossfadeFrames <= frames) return {};
+  return "a crossfade of " + std::to_string(loop.crossfadeFrames) +
+         " frames does not fit a cycle of " + std::to_string(frames) + " frames; allowed is 1.." +
+         std::to_string(frames);
+}
 
 }  // namespace torvelin

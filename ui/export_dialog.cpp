@@ -277,8 +277,7 @@ QString ExportDialog::PreviewText() const {
         text += QStringLiteral("\nВнимание: ") + QString::fromStdString(warning);
     } else {
       const SheetGeometry frame =
-          SingleFrameGeometry(frameWidth_, frameHeight_, options.scale,
-                              options.powerOfTwo && format.kind == FormatKind::Sequence);
+          SingleFrameGeometry(frameWidth_, frameHeight_, options.scale, options.powerOfTwo);
       text = QStringLiteral("Кадров: %1, каждый %2 пикселей")
                  .arg(frameCount_)
                  .arg(Size(frame.width, frame.height));

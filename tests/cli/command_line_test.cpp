@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](RenderOptions& o) { o.loop.mode = LoopMode::OneShot; }},
         MappingCase{{"--loop", "crossfade"},
                     [](RenderOptions& o) { o.loop.mode = LoopMode::Crossfade; }},
-        MappingCase{{"--loop", "crossfade:128"}, [](RenderOptions& o) {
+        MappingCase{{"--frames", "128", "--loop", "crossfade:128"}, [](RenderOptions& o) {
+                      o.settings.frames = 128;
                       o.loop = {LoopMode::Crossfade, 128};
                     }}));
 
@@ -332,9 +333,13 @@ TEST(CommandLinePalette, SavingThePaletteNeedsNoOutput) {
 TEST(CommandLine, HelpExplainsGifTimingAndWhatGifIgnores) {
   const CommandLine help = ParseCommandLine({"--help"}, "1.2.3");
   EXPECT_NE(help.out.find("15 gives 7 cs (14.3 fps)"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("--layout, --columns, --spacing and --border apply to sheets only"),
-            std::string::npos)
-      << help.out;
+  // Each export option names the formats it applies to.
+  for (const char* flag : {"--layout", "--columns", "--spacing", "--border", "--extrude"}) {
+    const size_t at = help.out.find(std::string("  ") + flag + " ");
+    ASSERT_NE(at, std::string::npos) << flag;
+    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+    EXPECT_NE(line.find("[bmp or png]"), std::string::npos) << line;
+  }
   EXPECT_NE(help.out.find("flags given after it override it"), std::string::npos) << help.out;
 }
 

@@ -442,6 +442,7 @@ struct Hostile {
   const char* name;
   std::vector<std::string> args;  // "{dir}" stands for the test's folder
   std::string message;            // part of the one line on standard error
+  // "{cwd}" stands for the renderer's working folder, where relative names go.
 };
 
 std::ostream& operator<<(std::ostream& out, const Hostile& c) {
@@ -460,6 +461,9 @@ TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
   std::vector<std::string> args;
   for (std::string arg : GetParam().args) {
     if (const size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir);
+    if (const size_t at = arg.find("{cwd}"); at != std::string::npos) {
+      arg.replace(at, 5, std::filesystem::current_path().string());
+    }
     args.push_back(arg);
   }
   std::string message = GetParam().message;
@@ -492,6 +496,23 @@ INSTANTIATE_TEST_SUITE_P(
             "PresetOverAFrame",
             {"--format", "png-frames", "-o", "{dir}/f.png", "--save-preset", "{dir}/./f_07.png"},
             "would both write"},
+        // Two spellings of one new file, relative, absolute or through a link.
+        Hostile{"NewSheetAndPaletteSpelledTwoWays",
+                {"-o", "new.png", "--save-palette", "./new.png"},
+                "--save-palette and -o new.png would both write"},
+        Hostile{"NewMetadataAndPresetSpelledTwoWays",
+                {"-o", "new.png", "--json", "--save-preset", "./new.json"},
+                "--save-preset and --json would both write"},
+        Hostile{"NewFileRelativeAndAbsolute",
+                {"-o", "new.png", "--save-palette", "{cwd}/new.png"},
+                "--save-palette and -o new.png would both write"},
+        Hostile{"NewFileThroughALinkedFolder",
+                {"-o", "{dir}/adir/new.png", "--save-palette", "{dir}/linkdir/new.png"},
+                "would both write"},
+        // A preset that would not render is not saved.
+        Hostile{"PresetWhoseCrossfadeOutrunsItsCycle",
+                {"--frames", "4", "--loop", "crossfade:8", "--save-preset", "{dir}/cf.json"},
+                "a crossfade of 8 frames does not fit a cycle of 4 frames"},
         Hostile{"Device", {"-o", "/dev/null"}, "/dev/null is not a regular file"},
         Hostile{"Fifo", {"-o", "{dir}/fifo"}, "fifo is not a regular file"},
         Hostile{"LinkToFolder", {"-o", "{dir}/linkdir"}, "linkdir is a folder"},
@@ -553,6 +574,18 @@ TEST(Renderer, StandardOutputTakesTheSameBytesAsAFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadText(folder / "e").find("Cannot create file standard output"), std::string::npos);
+}
+
+TEST(Renderer, StandardOutputStaysEmptyWhenAnotherFileFails) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  const std::string command = RendererCommandLine(
+      "--format gif -o - --save-preset " + dir + "missing/p.json > " + dir + "out 2> " + dir + "e");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadText(folder / "e").find("Cannot create file"), std::string::npos);
+  EXPECT_TRUE(ReadBytes(folder / "out").empty());
 }
 
 TEST(Renderer, LinkToAFileWritesThatFileAndKeepsTheLink) {
