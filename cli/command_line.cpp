@@ -96,7 +96,8 @@ std::string Message(const std::string& text) {
 
 std::string NotAllowed(std::string_view flag, const std::string& value,
                        const std::string& expected) {
-  return Message(std::string(flag) + ": " + value + " is not allowed; expected " + expected);
+  const std::string shown = value.empty() ? "an empty value" : value;
+  return Message(std::string(flag) + ": " + shown + " is not allowed; expected " + expected);
 }
 
 // "restart", "one-shot", "crossfade" (keeping the frame count it had) or
@@ -200,6 +201,14 @@ class CommandLineReader {
   }
 
   CommandLine Run(const std::vector<std::string>& args) {
+    // "--frames=" would otherwise swallow the next argument or read as on.
+    for (const std::string& arg : args) {
+      if (arg.size() > 3 && arg.starts_with("--") && arg.ends_with("=")) {
+        return Fail(Message(arg.substr(0, arg.size() - 1) +
+                            ": an empty value is not allowed; give one after = or leave the "
+                            "flag out"));
+      }
+    }
     // CLI11 takes the arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -105,7 +105,8 @@ TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
     const CommandLine result = ParseCommandLine({"--loop", bad, "-o", "a.png"}, "1.2.3");
     EXPECT_FALSE(result.render.has_value()) << bad;
     EXPECT_EQ(result.exitStatus, 2) << bad;
-    EXPECT_EQ(result.err, std::string("torvelin-render: --loop: ") + bad +
+    const std::string shown = *bad == '\0' ? "an empty value" : bad;
+    EXPECT_EQ(result.err, "torvelin-render: --loop: " + shown +
                               " is not allowed; expected restart, crossfade or one-shot, or "
                               "crossfade:N with N in 1..128\n");
   }

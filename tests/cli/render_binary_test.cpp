@@ -158,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--sparks", "0"},
                      "--sparks: 0 is not allowed; expected an integer in 1..3000"},
         BadArguments{{"--spread", "5"}, "--spread: 5 is not allowed; expected an integer in 0..4"},
+        BadArguments{{"--frames="},
+                     "--frames: an empty value is not allowed; give one after = or leave the flag "
+                     "out"},
+        BadArguments{{"--clear="},
+                     "--clear: an empty value is not allowed; give one after = or leave the flag "
+                     "out"},
+        BadArguments{{"--frames", ""},
+                     "--frames: an empty value is not allowed; expected an integer in 1..128"},
         BadArguments{{"--density", "101"},
                      "--density: 101 is not allowed; expected an integer in 1..100"},
         BadArguments{{"--cycle", "1"},
