@@ -77,7 +77,13 @@ Image24 RecordCycle(const EffectSettings& settings, const Palette& palette, int3
   return player.Strip();
 }
 
-TEST(SettingsSweep, EverySettingRunsThreeWholeCyclesSafely) {
+// The settings are drawn in one sequence and shared out among shards, which
+// run in parallel (each takes every kShards-th setting).
+constexpr int kShards = 4;
+
+class SettingsSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(SettingsSweep, EverySettingRunsThreeWholeCyclesSafely) {
   constexpr int kSettings = 300;
   constexpr int32_t kCycle = 4;  // cycles 1 to 3 run whole, cycle 4 is recorded
   SettingsDraw draw(20261214);
@@ -86,6 +92,7 @@ TEST(SettingsSweep, EverySettingRunsThreeWholeCyclesSafely) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSettings; ++i) {
     const EffectSettings s = draw.Next();
+    if (i % kShards != GetParam()) continue;
     const int32_t width = RangeOf(&EffectSettings::fieldWidth).Clamp(s.fieldWidth);
     const int32_t height = RangeOf(&EffectSettings::fieldHeight).Clamp(s.fieldHeight);
     const int32_t cycleLength = RangeOf(&EffectSettings::frames).Clamp(s.frames);
@@ -110,9 +117,12 @@ TEST(SettingsSweep, EverySettingRunsThreeWholeCyclesSafely) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "[ sweep    ] " << kSettings << " settings (" << expectedFaults
-            << " expected faults), " << frames << " frames in " << seconds << " s\n";
+  std::cout << "[ sweep    ] shard " << GetParam() << " of " << kSettings << " settings ("
+            << expectedFaults << " expected faults), " << frames << " frames in " << seconds
+            << " s\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SettingsSweep, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace torvelin
