@@ -115,6 +115,17 @@ std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
   return base;
 }
 
+// The extensions of the formats, each once, in the table's order.
+std::vector<std::string_view> FormatExtensions() {
+  std::vector<std::string_view> extensions;
+  for (const FormatInfo& info : kExportFormats) {
+    if (std::find(extensions.begin(), extensions.end(), info.extension) == extensions.end()) {
+      extensions.push_back(info.extension);
+    }
+  }
+  return extensions;
+}
+
 // Why the output's name does not fit the format, or empty. A name without an
 // extension takes the format as it is.
 std::string ExtensionProblem(const std::filesystem::path& output, const FormatInfo& format,
@@ -125,30 +136,27 @@ std::string ExtensionProblem(const std::filesystem::path& output, const FormatIn
     return "--format " + std::string(format.name) + " writes " + std::string(format.extension) +
            " files, but -o " + output.string() + " ends in " + output.extension().string();
   }
-  std::vector<std::string_view> extensions;
-  for (const FormatInfo& info : kExportFormats) {
-    if (std::find(extensions.begin(), extensions.end(), info.extension) == extensions.end()) {
-      extensions.push_back(info.extension);
-    }
-  }
   return "-o " + output.string() + ": " + output.extension().string() +
-         " is not a format this program writes; expected " + ChoiceList(extensions) +
+         " is not a format this program writes; expected " + ChoiceList(FormatExtensions()) +
          " (or give --format)";
 }
 
-// Two names of one run that are the same file, or outputs that are not
-// files: refused before anything is rendered or written.
-std::string OutputsProblem(const RenderOptions& options) {
+}  // namespace
+
+std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   struct Planned {
     std::filesystem::path path;
     std::string by;
   };
   std::vector<Planned> planned;
   if (!options.output.empty() && !options.toStandardOutput) {
-    const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
-    const auto names = ExportFileNames(options.exportOptions, options.output, frames);
+    const bool frameFiles = InfoOf(options.exportOptions.format).kind == FormatKind::Sequence;
+    const auto names = ExportFileNames(options.exportOptions, options.output,
+                                       frameCount == kFrameCountUnknown ? 1 : frameCount);
     for (size_t i = 0; i < names.size(); ++i) {
       const bool metadata = options.exportOptions.json && i + 1 == names.size();
+      // Frame files are named by a count not yet known: checked once rendered.
+      if (frameFiles && !metadata && frameCount == kFrameCountUnknown) continue;
       planned.push_back({names[i], metadata ? "--json" : "-o " + options.output.string()});
     }
   }
@@ -177,6 +185,8 @@ std::string OutputsProblem(const RenderOptions& options) {
   }
   return {};
 }
+
+namespace {
 
 // A flag whose value is read after parsing: its text and CLI11's record of it.
 struct TextFlag {
@@ -306,8 +316,8 @@ class CommandLineReader {
   void DeclareExport() {
     AddValue(format_, "--format",
              "output format: " + NameList(NamedValues(kExportFormats, &FormatInfo::format)) +
-                 " (default from the output's extension .bmp, .png or .gif, else png); "
-                 "png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png",
+                 " (default from the output's extension " + ChoiceList(FormatExtensions()) +
+                 ", else png); png-frames writes NAME_00.png, NAME_01.png ... beside NAME.png",
              "FORMAT");
     const ExportOptions defaults;
     exportFlags_.resize(std::size(kExportOptionRows));
@@ -322,7 +332,7 @@ class CommandLineReader {
       } else if (row.IsChoice()) {
         const std::vector<NamedValue> names = NamedValues(*row.choice);
         help += ": " + NameList(names) + " (default " +
-                std::string(row.choice->name(static_cast<size_t>(row.choice->get(defaults)))) + ")";
+                std::string(row.choice->NameOf(row.choice->get(defaults))) + ")";
       } else if (row.IsText()) {
         help += " (default " + defaults.*row.text + ")";
       }
@@ -572,7 +582,11 @@ class CommandLineReader {
     if (const std::string problem = LoopProblem(options_.loop, frames); !problem.empty()) {
       return Message(problem);
     }
-    if (const std::string problem = OutputsProblem(options_); !problem.empty()) {
+    // A one-shot's length is known only once rendered; the renderer checks
+    // its frame files then, before writing anything.
+    const bool oneShot = options_.loop.mode == LoopMode::OneShot;
+    if (const std::string problem = OutputsProblem(options_, oneShot ? kFrameCountUnknown : frames);
+        !problem.empty()) {
       return Message(problem);
     }
     return {};

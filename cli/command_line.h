@@ -44,6 +44,13 @@ struct CommandLine {
   std::string err;
 };
 
+// Two outputs of one run that are the same file (compared as the files they
+// will become), or an output that is not a file, for an export of
+// `frameCount` frames; empty when there is none. With kFrameCountUnknown,
+// frame files are left out.
+inline constexpr int32_t kFrameCountUnknown = -1;
+std::string OutputsProblem(const RenderOptions& options, int32_t frameCount);
+
 // `args` excludes the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version);
 

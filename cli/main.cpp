@@ -128,6 +128,13 @@ int main(int argc, char** argv) {
                                           report);
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
+      // The files a one-shot writes are known now: none may clash.
+      const auto frameCount = static_cast<int32_t>(cycle->frames.size());
+      if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
+          !problem.empty()) {
+        std::cerr << "torvelin-render: " << problem << "\n";
+        return 2;
+      }
       if (options.toStandardOutput) {
         standardOutput = std::move(plan.contents.front().bytes);
       } else {

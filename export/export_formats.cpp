@@ -8,6 +8,7 @@
 #include "formats/gif.h"
 #include "formats/png.h"
 #include "settings/frame_time.h"
+#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -48,8 +49,7 @@ std::string ExportOptionsProblem(const ExportOptions& options) {
   for (const ExportOptionRow& row : kExportOptionRows) {
     if (!IsChanged(row, options)) continue;
     const std::string flag(row.flag);
-    if (row.IsNumber() && !row.range.Contains(options.*row.number) &&
-        !(row.number == &ExportOptions::columns && options.columns == kMostSquareColumns)) {
+    if (row.IsNumber() && !row.range.Contains(options.*row.number)) {
       return flag + ": " + std::to_string(options.*row.number) + " is outside " +
              RangeText(row.range);
     }
@@ -59,6 +59,13 @@ std::string ExportOptionsProblem(const ExportOptions& options) {
     }
     if (row.needs.met != nullptr && !row.needs.met(options)) {
       return flag + " is not allowed without " + std::string(row.needs.what);
+    }
+    // Texts end up in the metadata, which holds UTF-8 only.
+    if (row.IsText()) {
+      if (const auto at = InvalidUtf8At(options.*row.text)) {
+        return flag + ": the text is not UTF-8 at byte " + std::to_string(*at + 1) +
+               "; the metadata holds UTF-8 only";
+      }
     }
   }
   return {};

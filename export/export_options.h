@@ -147,6 +147,14 @@ struct ChoiceColumn {
   std::string_view (*name)(size_t row);
   std::string_view (*caption)(size_t row);
   int32_t (*value)(size_t row);
+
+  // The name of a value, or empty when it has none.
+  constexpr std::string_view NameOf(int32_t wanted) const {
+    for (size_t row = 0; row < count; ++row) {
+      if (value(row) == wanted) return name(row);
+    }
+    return {};
+  }
 };
 
 template <class Enum, Enum ExportOptions::*Member, const auto& Table, auto ValueColumn>

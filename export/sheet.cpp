@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace torvelin {
 
@@ -82,13 +83,30 @@ std::string LayoutThatFits(int32_t frameWidth, int32_t frameHeight, int32_t fram
     const int64_t cellHeight = int64_t{frameHeight} * scale;
     const int64_t columns = MostSquareColumns(cellWidth, cellHeight, frameCount, grid);
     const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, grid);
-    if (size.Longest() <= options.maxSize) {
+    // Every limit a sheet is held to, so that what is suggested is taken.
+    if (size.Longest() <= options.maxSize && size.width * size.height <= kMaxSheetPixels) {
       std::string text = "--layout grid --columns " + std::to_string(columns);
       if (scale != options.scale) text += " --scale " + std::to_string(scale);
       return text + " gives " + SizeText(size.width, size.height);
     }
   }
-  return "fewer or smaller frames are needed";
+  // Not even one frame a row fits: say what else makes the sheet larger.
+  std::vector<std::string> adding;
+  const ExportOptions plain;
+  if (options.extrude != plain.extrude)
+    adding.push_back("--extrude " + std::to_string(options.extrude));
+  if (options.spacing != plain.spacing)
+    adding.push_back("--spacing " + std::to_string(options.spacing));
+  if (options.border != plain.border)
+    adding.push_back("--border " + std::to_string(options.border));
+  if (options.powerOfTwo) adding.push_back("--power-of-two");
+  std::string text = "fewer or smaller frames are needed";
+  for (size_t i = 0; i < adding.size(); ++i) {
+    text += i == 0 ? ", or less room around them than " : (i + 1 == adding.size() ? " and " : ", ");
+    text += adding[i];
+  }
+  if (!adding.empty()) text += adding.size() == 1 ? " gives" : " give";
+  return text;
 }
 
 }  // namespace
@@ -134,7 +152,8 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
   if (size.width * size.height > kMaxSheetPixels) {
     throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
                             " pixels is larger than " + std::to_string(kMaxSheetPixels) +
-                            " pixels");
+                            " pixels in all, the most an export holds; " +
+                            LayoutThatFits(frameWidth, frameHeight, frameCount, options));
   }
 
   SheetGeometry geometry;

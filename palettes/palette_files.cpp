@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "formats/png.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_file_read.h"
 #include "settings/palette_text.h"
+#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -123,7 +126,7 @@ CustomPalette ParseGpl(std::span<const uint8_t> bytes) {
     const std::string_view text = Trimmed(line.text);
     if (text.empty() || text.front() == '#') continue;
     if (text.starts_with("Name:")) {
-      palette.name = std::string(Trimmed(text.substr(5)));
+      palette.name = Utf8OrLatin1(Trimmed(text.substr(5)));
       continue;
     }
     // Only a layout hint for GIMP's palette view.
@@ -190,35 +193,105 @@ CustomPalette ParsePal(std::span<const uint8_t> bytes) {
   return {SpreadColors(std::move(colors)), {}};
 }
 
+// A PNG read with libpng's row interface, as stored: no gamma correction
+// (libpng's simplified interface treats untagged 16-bit samples as linear
+// and blends alpha in linear light, which brightens such strips), 16-bit
+// samples scaled to 8, every colour type expanded to RGBA.
+class PngStripReader {
+ public:
+  explicit PngStripReader(std::span<const uint8_t> bytes) : bytes_(bytes) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
+    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    if (info_ == nullptr) {
+      png_destroy_read_struct(&png_, nullptr, nullptr);
+      throw PaletteError("not a decodable PNG (out of memory)");
+    }
+    png_set_read_fn(png_, this, &ReadFromBytes);
+  }
+  PngStripReader(const PngStripReader&) = delete;
+  PngStripReader& operator=(const PngStripReader&) = delete;
+  ~PngStripReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+
+  // Runs `step`, a few libpng calls; libpng reports an error by jumping back
+  // here, which then throws. `step` must hold nothing that needs destroying.
+  template <class Step>
+  void Run(const Step& step) {
+    if (Jumped(step)) throw PaletteError(std::string("not a decodable PNG (") + message_ + ")");
+  }
+
+  png_structp Png() const { return png_; }
+  png_infop Info() const { return info_; }
+
+ private:
+  template <class Step>
+  bool Jumped(const Step& step) {
+    if (setjmp(png_jmpbuf(png_)) != 0) return true;
+    step();
+    return false;
+  }
+
+  static void ReadFromBytes(png_structp png, png_bytep out, size_t count) {
+    auto* reader = static_cast<PngStripReader*>(png_get_io_ptr(png));
+    if (count > reader->bytes_.size() - reader->at_) png_error(png, "the file ends early");
+    std::memcpy(out, reader->bytes_.data() + reader->at_, count);
+    reader->at_ += count;
+  }
+  static void OnError(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<PngStripReader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message_, sizeof reader->message_, "%s", message);
+    png_longjmp(png, 1);
+  }
+  static void OnWarning(png_structp, png_const_charp) {}
+
+  std::span<const uint8_t> bytes_;
+  size_t at_ = 0;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  char message_[200] = {};
+};
+
 CustomPalette ParsePng(std::span<const uint8_t> bytes) {
   if (bytes.empty()) throw PaletteError("empty file; expected a PNG");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  const auto refuse = [&image](const std::string& what) {
-    png_image_free(&image);
-    throw PaletteError(what);
-  };
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    refuse(std::string("not a decodable PNG (") + image.message + ")");
+  PngStripReader reader(bytes);
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  reader.Run([&] {
+    png_read_info(reader.Png(), reader.Info());
+    width = png_get_image_width(reader.Png(), reader.Info());
+    height = png_get_image_height(reader.Png(), reader.Info());
+  });
+  if (width > kMaxPaletteColors) {
+    throw PaletteError("the first row has " + std::to_string(width) +
+                       " pixels; a palette holds at most 256 colours");
   }
-  if (image.width > kMaxPaletteColors) {
-    refuse("the first row has " + std::to_string(image.width) +
-           " pixels; a palette holds at most 256 colours");
+  if (height > kMaxPngRows) {
+    throw PaletteError(std::to_string(height) + " rows; a palette strip has at most " +
+                       std::to_string(kMaxPngRows) + " (only its first row is read)");
   }
-  if (image.height > kMaxPngRows) {
-    refuse(std::to_string(image.height) + " rows; a palette strip has at most " +
-           std::to_string(kMaxPngRows) + " (only its first row is read)");
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  // Transparent pixels are laid over black.
-  const png_color black{0, 0, 0};
-  if (!png_image_finish_read(&image, &black, pixels.data(), 0, nullptr)) {
-    refuse(std::string("not a decodable PNG (") + image.message + ")");
-  }
+  // Every row is read, as an interlaced file spreads the first row over
+  // its passes; at most 256 x 4096 pixels.
+  std::vector<uint8_t> pixels(size_t{width} * height * 4);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + size_t{y} * width * 4;
+  reader.Run([&] {
+    png_set_expand(reader.Png());
+    png_set_scale_16(reader.Png());
+    png_set_gray_to_rgb(reader.Png());
+    png_set_add_alpha(reader.Png(), 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(reader.Png());
+    png_read_update_info(reader.Png(), reader.Info());
+    if (png_get_rowbytes(reader.Png(), reader.Info()) != size_t{width} * 4) {
+      png_error(reader.Png(), "unexpected row size");
+    }
+    png_read_image(reader.Png(), rows.data());
+  });
+  // Laid over black: each channel times alpha, rounded.
+  const auto over = [](uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); };
   std::vector<ColorStop> colors;
-  for (png_uint_32 x = 0; x < image.width; ++x) {
-    colors.push_back({0, pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2]});
+  for (png_uint_32 x = 0; x < width; ++x) {
+    const uint8_t* pixel = pixels.data() + size_t{x} * 4;
+    colors.push_back(
+        {0, over(pixel[0], pixel[3]), over(pixel[1], pixel[3]), over(pixel[2], pixel[3])});
   }
   return {SpreadOrRefuse(std::move(colors)), {}};
 }
@@ -314,7 +387,7 @@ CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
   } catch (const PaletteError& refused) {
     throw PaletteError(path.string() + ": " + refused.what());
   }
-  if (palette.name.empty()) palette.name = path.stem().string();
+  if (palette.name.empty()) palette.name = Utf8OrLatin1(path.stem().string());
   return palette;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +38,22 @@ std::vector<std::string_view> Groups() {
   return groups;
 }
 
+// A key path as a message shows it: control characters escaped as JSON
+// escapes them, so that a zero byte in a key cannot cut the message short.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // A value as it stands in the file, shortened so one message stays one line.
 std::string Shown(const Json& value) {
   constexpr size_t kLongest = 60;
@@ -47,13 +64,13 @@ std::string Shown(const Json& value) {
 
 [[noreturn]] void Refuse(std::string_view path, const Json& value, std::string_view expected) {
   std::ostringstream message;
-  message << path << ": " << Shown(value) << " is not allowed; expected " << expected;
+  message << Printable(path) << ": " << Shown(value) << " is not allowed; expected " << expected;
   throw PresetError(message.str());
 }
 
 [[noreturn]] void RefuseMissing(std::string_view path, std::string_view expected) {
   std::ostringstream message;
-  message << path << ": missing; expected " << expected;
+  message << Printable(path) << ": missing; expected " << expected;
   throw PresetError(message.str());
 }
 
@@ -70,7 +87,7 @@ std::string JoinNames(const Names& names) {
 [[noreturn]] void RefuseUnknown(std::string_view path, const Json& value,
                                 const std::vector<std::string_view>& known) {
   std::ostringstream message;
-  message << path << ": unknown key (value " << Shown(value) << "); expected one of "
+  message << Printable(path) << ": unknown key (value " << Shown(value) << "); expected one of "
           << JoinNames(known);
   throw PresetError(message.str());
 }
@@ -199,7 +216,7 @@ LoopChoice ReadLoop(const Json& object, LoopChoice loop) {
   return loop;
 }
 
-void CheckFormat(const Json& root) {
+int32_t CheckFormat(const Json& root) {
   const std::string expected = "\"" + std::string(kFormatName) + "\"";
   const auto format = root.find("format");
   if (format == root.end()) RefuseMissing("format", expected);
@@ -211,7 +228,7 @@ void CheckFormat(const Json& root) {
   if (version->is_number_integer() && version->get<int64_t>() > kPresetFormatVersion) {
     Refuse("version", *version, IntegerRange(kVersions) + " (written by a newer Torvelin)");
   }
-  ReadInteger("version", *version, kVersions);
+  return ReadInteger("version", *version, kVersions);
 }
 
 void ReadGroup(std::string_view group, const Json& object, EffectSettings& settings) {
@@ -287,8 +304,10 @@ class ParseGuard {
       case Json::parse_event_t::key: {
         const std::string& key = parsed.get_ref<const std::string&>();
         if (key.size() > kLongestKey) {
-          throw PresetError(Where() + "a key of " + std::to_string(key.size()) + " bytes (\"" +
-                            key.substr(0, 20) + "...\"); keys are at most " +
+          // Named by the object that holds it, not the key read before it.
+          open_.back().key.clear();
+          throw PresetError(Path() + ": a key of " + std::to_string(key.size()) + " bytes (\"" +
+                            Printable(key.substr(0, 20)) + "...\"); keys are at most " +
                             std::to_string(kLongestKey) + " bytes");
         }
         open_.back().key = key;
@@ -309,7 +328,7 @@ class ParseGuard {
     for (const Level& level : open_) {
       if (level.isArray || level.key.empty()) continue;
       if (!path.empty()) path += ".";
-      path += level.key;
+      path += Printable(level.key);
     }
     return path.empty() ? "preset" : path;
   }
@@ -384,12 +403,19 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
 
   // The format is checked before anything else so that a newer file's new
   // keys are reported as a version problem, not as unknown keys.
-  CheckFormat(root);
+  const int32_t version = CheckFormat(root);
   // Everything is read into a copy; `base` is never touched, so a refused
   // file changes nothing.
   Preset result = base;
   for (const auto& [key, value] : root.items()) {
     if (key == "format" || key == "version") continue;
+    // What the first format could not hold is not taken from it silently.
+    if (version < 2 && (key == kLoopKey || (key == "palette" && !value.is_string()))) {
+      throw PresetError(key + ": a version 1 preset holds " +
+                        (key == kLoopKey ? std::string("no loop mode")
+                                         : std::string("only a built-in palette's name")) +
+                        "; write \"version\": 2 to keep it");
+    }
     if (key == "palette") {
       result.palette = ReadPalette(value);
       continue;
@@ -425,6 +451,11 @@ Preset LoadPreset(const std::filesystem::path& path, const Preset& base) {
 }
 
 void SavePreset(const std::filesystem::path& path, const Preset& preset) {
+  // A saved preset renders: its loop fits its cycle.
+  const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(preset.settings.frames);
+  if (const std::string problem = LoopProblem(preset.loop, frames); !problem.empty()) {
+    throw PresetError(path.string() + ": " + problem);
+  }
   const std::string text = PresetToJson(preset);
   WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

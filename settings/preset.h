@@ -38,7 +38,9 @@ std::string PresetToJson(const Preset& preset);
 Preset PresetFromJson(const std::string& json, const Preset& base = Preset{});
 
 Preset LoadPreset(const std::filesystem::path& path, const Preset& base = Preset{});
-// Written atomically like every other file; throws FileWriteError.
+// Written atomically like every other file; throws FileWriteError, or
+// PresetError for a loop that does not fit the cycle (LoopProblem), which
+// would not render.
 void SavePreset(const std::filesystem::path& path, const Preset& preset);
 
 }  // namespace torvelin

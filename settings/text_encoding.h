@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace torvelin {
@@ -36,6 +37,24 @@ constexpr std::optional<size_t> InvalidUtf8At(std::string_view text) {
     i += length;
   }
   return std::nullopt;
+}
+
+// `text` as it is when it is UTF-8, else read as Latin-1 (each byte its own
+// character), the encoding older palette tools write names in; the result
+// is always UTF-8, as presets and metadata need.
+inline std::string Utf8OrLatin1(std::string_view text) {
+  if (!InvalidUtf8At(text)) return std::string(text);
+  std::string utf8;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 }  // namespace torvelin

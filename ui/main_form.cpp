@@ -272,19 +272,27 @@ void MainForm::FrameCountChanged() {
 }
 
 void MainForm::ExportNextLoop() {
+  // One export at a time: a second dialog over a running export would hold
+  // its progress and its cancel in a loop of its own.
+  if (exportRunner_.Running()) {
+    ReportInfo(QStringLiteral("Экспорт уже идёт: дождитесь его конца или отмените его."));
+    return;
+  }
   if (firstPaint_) StartAnimation();
   ExportChoices initial = exportChoices_;
   // Until the user picks a rate of their own, exports run at the window's.
   if (!exportAccepted_) initial.framesPerSecond = player_.Settings().framesPerSecond;
-  const FireEngine& engine = player_.Engine();
+  // The cycle the dialog measures is the one exported, however long the
+  // dialog stays open while the animation goes on.
+  const Player shown = player_;
+  const FireEngine& engine = shown.Engine();
   ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this,
-                      [this](const LoopChoice& loop) { return PreviewLoop(loop); });
+                      [&shown](const LoopChoice& loop) { return PreviewLoop(shown, loop); });
   if (!runExportDialog_(dialog)) return;
   exportChoices_ = dialog.Choices();
   exportAccepted_ = true;
 
-  if (exportRunner_.Running()) return;  // one export at a time
-  const ExportReport report = exportRunner_.Run(player_, exportChoices_);
+  const ExportReport report = exportRunner_.Run(shown, exportChoices_);
   if (report.failed) {
     ReportError(report.text, report.detail);
   } else {
@@ -314,10 +322,10 @@ void MainForm::ApplyPreset(const Preset& preset) {
   exportChoices_.loop = preset.loop;
 }
 
-LoopPreview MainForm::PreviewLoop(const LoopChoice& loop) const {
-  if (!player_.Started()) return {player_.Engine().Frames(), QString(), true};
+LoopPreview MainForm::PreviewLoop(const Player& from, const LoopChoice& loop) {
+  if (!from.Started()) return {from.Engine().Frames(), QString(), true};
   try {
-    const CycleFrames cycle = RenderNextCycle(player_, loop);
+    const CycleFrames cycle = RenderNextCycle(from, loop);
     return {static_cast<int32_t>(cycle.frames.size()), LoopMeasureText(cycle), true};
   } catch (const std::exception& error) {
     return {0, QString::fromUtf8(error.what()), false};
@@ -375,9 +383,15 @@ void MainForm::SavePresetAs() {
       chooseSaveFile_(this, QStringLiteral("Сохранить пресет"), QStringLiteral("Пресеты (*.json)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
-  FileActionOrReport(
-      path, {"Пресет не сохранён", "Выберите другую папку или другое имя файла."},
-      [this](const std::filesystem::path& file) { SavePreset(file, CurrentPreset()); });
+  const Preset preset = CurrentPreset();
+  const bool loopFits = LoopProblem(preset.loop, preset.settings.frames).empty();
+  const FileFailure failure =
+      loopFits ? FileFailure{"Пресет не сохранён", "Выберите другую папку или другое имя файла."}
+               : FileFailure{"Пресет не сохранён",
+                             "Плавная петля длиннее цикла: уменьшите её в окне «Экспорт…» или "
+                             "увеличьте число кадров."};
+  FileActionOrReport(path, failure,
+                     [&preset](const std::filesystem::path& file) { SavePreset(file, preset); });
 }
 
 void MainForm::OpenPreset() {

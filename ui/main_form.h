@@ -169,8 +169,9 @@ class MainForm : public QWidget {
   void PaintPalettePreview(QPainter& painter);
   // Lists the shipped presets (the folder ShippedPresetFolder finds).
   void FillPresetList();
-  // Renders the next cycle as `loop` says and measures it, for the dialog.
-  LoopPreview PreviewLoop(const LoopChoice& loop) const;
+  // Renders the cycle after `from`'s frame as `loop` says and measures it,
+  // for the dialog.
+  static LoopPreview PreviewLoop(const Player& from, const LoopChoice& loop);
 
   Player player_;
   PaletteSelection palette_ = PaletteKind::Fire;

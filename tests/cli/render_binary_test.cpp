@@ -205,11 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--json-layout", "hash"}, "--json-layout is not allowed without --json"},
         BadArguments{{"--json", "--json-layout", "list"},
                      "--json-layout: list is not allowed; expected one of array or hash"},
+        BadArguments{{"--json", "--frame-names", "\xff{frame}"},
+                     "--frame-names: the text is not UTF-8 at byte 1; the metadata holds UTF-8 "
+                     "only"},
         BadArguments{{"--json", "--frame-names", "x"},
                      "frame names \"x\" need {frame}, or every frame gets the same name"},
         BadArguments{{"--frames", "128", "--scale", "4"},
                      "a sheet of 32768 x 256 pixels has a side above the limit of 16384 "
                      "(--max-size); --layout grid --columns 12 gives 3072 x 2816"},
+        BadArguments{{"--max-size", "16", "--extrude", "32"},
+                     "a sheet of 2048 x 128 pixels has a side above the limit of 16 (--max-size); "
+                     "fewer or smaller frames are needed, or less room around them than "
+                     "--extrude 32 gives"},
+        // The suggestion keeps within every limit, the total of pixels too.
+        BadArguments{{"--width", "256", "--height", "256", "--frames", "128", "--scale", "8",
+                      "--max-size", "65535"},
+                     "a sheet of 262144 x 2048 pixels has a side above the limit of 65535 "
+                     "(--max-size); --layout grid --columns 12 --scale 5 gives 15360 x 14080"},
         BadArguments{{"--fps", "0"}, "--fps: 0 is not allowed; expected an integer in 1..60"},
         BadArguments{{"--fps", "61"}, "--fps: 61 is not allowed; expected an integer in 1..60"},
         // The output is out.bmp, so the format is bmp unless given.
@@ -517,6 +529,12 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"NewFileThroughALinkedFolder",
                 {"-o", "{dir}/adir/new.png", "--save-palette", "{dir}/linkdir/new.png"},
                 "would both write"},
+        // A one-shot's frame files are checked by the names it really writes
+        // (35 here), once it is rendered and before anything is written.
+        Hostile{"OneShotFrameUnderThePalette",
+                {"--frames", "8", "--loop", "one-shot", "--format", "png-frames", "-o",
+                 "{dir}/g.png", "--save-palette", "{dir}/g_20.png"},
+                "--save-palette and -o {dir}/g.png would both write"},
         // A preset that would not render is not saved.
         Hostile{"PresetWhoseCrossfadeOutrunsItsCycle",
                 {"--frames", "4", "--loop", "crossfade:8", "--save-preset", "{dir}/cf.json"},
@@ -582,6 +600,35 @@ TEST(Renderer, StandardOutputTakesTheSameBytesAsAFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadText(folder / "e").find("Cannot create file standard output"), std::string::npos);
+}
+
+// A one-shot of 8 frames runs on to 35, named g_00 ... g_34: g_5 is no
+// frame's name, and a folder at g_30.png is found before anything is written.
+TEST(Renderer, OneShotFrameFilesAreCheckedByTheNamesWritten) {
+  TempFolder folder;
+  const std::vector<std::string> oneShot = {
+      "--frames", "8",          "--loop", "one-shot",
+      "--format", "png-frames", "-o",     (folder / "g.png").string()};
+  std::vector<std::string> args = oneShot;
+  args.insert(args.end(), {"--save-palette", (folder / "g_5.png").string()});
+  const ProcessResult run = Render(args, folder.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "g_05.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "g_34.png"));
+  // The palette: a PNG 256 pixels wide (IHDR's width, big-endian).
+  const std::vector<uint8_t> palette = ReadBytes(folder / "g_5.png");
+  ASSERT_GT(palette.size(), 24u);
+  EXPECT_EQ(std::vector<uint8_t>(palette.begin() + 16, palette.begin() + 20),
+            (std::vector<uint8_t>{0, 0, 1, 0}));
+
+  TempFolder other;
+  std::filesystem::create_directory(other / "g_30.png");
+  args = oneShot;
+  args[7] = (other / "g.png").string();
+  const ProcessResult refused = Render(args, other.Path());
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.err.find("g_30.png is a folder"), std::string::npos) << refused.err;
+  EXPECT_EQ(other.Entries(), std::set<std::string>{"g_30.png"});
 }
 
 TEST(Renderer, StandardOutputStaysEmptyWhenAnotherFileFails) {

@@ -39,7 +39,7 @@ std::vector<std::string> ExpectedCells(const ExportOptionRow& row) {
     std::vector<std::string_view> names;
     for (size_t i = 0; i < row.choice->count; ++i) names.push_back(row.choice->name(i));
     allowed = ChoiceList(names);
-    byDefault = row.choice->name(static_cast<size_t>(row.choice->get(defaults)));
+    byDefault = row.choice->NameOf(row.choice->get(defaults));
   } else {
     byDefault = defaults.*row.text;
   }

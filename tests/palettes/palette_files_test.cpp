@@ -9,6 +9,7 @@
 #include "formats/png.h"
 #include "palettes/palette_file_read.h"
 #include "settings/palette_text.h"
+#include "settings/preset.h"
 #include "tests/support/temp_folder.h"
 
 namespace torvelin {
@@ -74,6 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "  0   0   0\tBlack\n255\t128 0 orange  red\n255 255 255\n"),
                   {kBlackAt0, {128, 255, 128, 0}, {255, 255, 255, 255}},
                   "Ember glow",
+                  ""},
+        // Older tools write names in Latin-1; the name becomes UTF-8.
+        ParseCase{"latin1_name",
+                  F::Gpl,
+                  Bytes("GIMP Palette\nName: Gl\xfchen\n0 0 0\n"),
+                  {kBlackAt0},
+                  "Gl\xc3\xbchen",
+                  ""},
+        ParseCase{"utf8_name_kept",
+                  F::Gpl,
+                  Bytes("GIMP Palette\nName: Gl\xc3\xbchen\n0 0 0\n"),
+                  {kBlackAt0},
+                  "Gl\xc3\xbchen",
                   ""},
         ParseCase{"crlf_and_one_colour",
                   F::Gpl,
@@ -349,6 +363,37 @@ TEST(PaletteFiles, ReadsAFileOfExactlyTheLimit) {
   EXPECT_EQ(palette.stops, (std::vector<ColorStop>{{0, 255, 0, 0}}));
   // Without a name of its own the palette takes the file's.
   EXPECT_EQ(palette.name, "edge");
+}
+
+// Strips written by ImageMagick (tests/palettes/strips): read as stored, with
+// alpha laid over black as round(c * a / 255), 16-bit samples scaled to 8
+// bits whether or not the file tags its colour space.
+TEST(PaletteFiles, PngStripsAreReadAsStored) {
+  const struct {
+    const char* file;
+    std::vector<ColorStop> stops;
+  } cases[] = {
+      {"half-white.png", {{0, 128, 128, 128}, {255, 255, 128, 0}}},
+      {"grey16-untagged.png", {{0, 128, 128, 128}}},
+      {"grey16-srgb.png", {{0, 128, 128, 128}}},
+  };
+  for (const auto& c : cases) {
+    const CustomPalette palette =
+        LoadPaletteFile(std::filesystem::path(TORVELIN_STRIPS_DIR) / c.file);
+    EXPECT_EQ(palette.stops, c.stops) << c.file;
+  }
+}
+
+// A file name that is not UTF-8 still gives a name a preset can hold.
+TEST(PaletteFiles, AFileNameThatIsNotUtf8NamesThePaletteInUtf8) {
+  TempFolder folder;
+  WriteText(folder / "gl\xfcht.hex", "ff0000\n");
+  const CustomPalette palette = LoadPaletteFile(folder / "gl\xfcht.hex");
+  EXPECT_EQ(palette.name, "gl\xc3\xbcht");
+  const Preset preset{{}, palette, {}};
+  const PaletteSelection read = PresetFromJson(PresetToJson(preset)).palette;
+  ASSERT_TRUE(read.IsCustom());
+  EXPECT_EQ(read.custom->name, "gl\xc3\xbcht");
 }
 
 TEST(PaletteFiles, SaveWritesByExtensionAndRefusesOthersWithoutWriting) {

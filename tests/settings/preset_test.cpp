@@ -178,7 +178,8 @@ TEST(PresetJson, RefusesBrokenPresets) {
     std::string json;
     std::vector<std::string> mentions;
   };
-  const std::string head = R"({"format":"torvelin-preset","version":1,)";
+  const std::string head = R"({"format":"torvelin-preset","version":2,)";
+  const std::string firstFormat = R"({"format":"torvelin-preset","version":1,)";
   const Row rows[] = {
       {"unknown top-level key", head + R"("speed":3})", {"speed", "unknown key", "3"}},
       {"unknown nested key",
@@ -288,6 +289,22 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"key of 200 bytes",
        head + "\"" + std::string(200, 'k') + "\":1}",
        {"a key of 200 bytes", "at most 64"}},
+      {"key of 65 bytes after the version",
+       head + "\"" + std::string(65, 'k') + "\":1}",
+       {"preset: a key of 65 bytes"}},
+      {"key that is an escaped zero byte",
+       head + R"("\u0000":1})",
+       {"\\u0000: unknown key (value 1)"}},
+      {"group key with a control character",
+       head + R"("ring":{"den\u0001sity":1}})",
+       {"ring.den\\u0001sity: unknown key"}},
+      // The first format held neither: such a file is not taken silently.
+      {"version 1 with a loop mode",
+       firstFormat + R"("loop":{"mode":"one-shot"}})",
+       {"loop: a version 1 preset holds no loop mode", "\"version\": 2"}},
+      {"version 1 with a palette of its own",
+       firstFormat + R"("palette":{"name":"x","colors":["000000"]}})",
+       {"palette: a version 1 preset holds only a built-in palette's name"}},
       {"not an object", "[1, 2, 3]", {"[1,2,3]", "JSON object"}},
       {"bare number", "42", {"42", "JSON object"}},
   };

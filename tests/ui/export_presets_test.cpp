@@ -20,10 +20,10 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
-#include "settings/frame_time.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
 #include "settings/effect_settings.h"
+#include "settings/frame_time.h"
 #include "settings/preset.h"
 #include "tests/support/sample_presets.h"
 #include "tests/ui/window_fixture.h"
@@ -523,6 +523,64 @@ class ExportPresetsTest : public QObject {
     QVERIFY(seenTotal > 0);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(Take(*fixture.form) == before);
+  }
+
+  // The animation goes on while the dialog is open; the file holds the cycle
+  // the dialog measured, not a later one.
+  void exportHoldsTheCycleTheDialogMeasured() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(1);
+    ExportChoices choices;
+    choices.options.format = ExportFormat::Png;
+    choices.folder = folder.path();
+    choices.name = "shown";
+    QString measured;
+    fixture.form->SetExportDialogRunner([&](ExportDialog& dialog) {
+      measured = Control<QLabel>(dialog, "LoopJump")->text();
+      fixture.RunPasses(16 * 2);  // two cycles pass, each with a jump of its own
+      Fill(dialog, choices);
+      return true;
+    });
+    fixture.Click("ExportButton");
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(fixture.notes.size(), 1);
+    QVERIFY(!measured.isEmpty());
+    QVERIFY2(fixture.notes[0].contains(measured),
+             qPrintable(measured + QStringLiteral(" / ") + fixture.notes[0]));
+  }
+
+  // Export asked for again while one runs: refused with a note, no second
+  // dialog, and the running export still obeys its cancel.
+  void secondExportWhileOneRunsIsRefused() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(2);
+    ExportChoices choices;
+    choices.options.format = ExportFormat::Png;
+    choices.folder = folder.path();
+    choices.name = "first";
+    int dialogs = 0;
+    fixture.form->SetExportDialogRunner([&dialogs, &choices](ExportDialog& dialog) {
+      ++dialogs;
+      Fill(dialog, choices);
+      return true;
+    });
+    fixture.form->SetExportWatcher([&fixture](torvelin::ui::ExportJob& job) {
+      fixture.Click("ExportButton");
+      job.cancelled = true;
+      job.Start();
+      while (!job.finished) QThread::msleep(1);
+    });
+    fixture.Click("ExportButton");
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(fixture.notes,
+             (QStringList{QStringLiteral("Экспорт уже идёт: дождитесь его конца или отмените его."),
+                          QStringLiteral("Экспорт отменён: файлы не записаны.")}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
   }
 
   void exportFailureIsReported_data() {

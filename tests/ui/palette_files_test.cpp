@@ -288,25 +288,40 @@ class PaletteFilesTest : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("mentions");
+    // A crossfade longer than the cycle would save a preset that cannot render.
+    QTest::addColumn<bool>("loopOutrunsCycle");
     QTest::newRow("preset into a missing folder")
         << "SavePresetButton"
-        << "missing/mine.json" << QStringLiteral("Пресет не сохранён") << "Cannot create file";
+        << "missing/mine.json" << QStringLiteral("Пресет не сохранён") << "Cannot create file"
+        << false;
+    QTest::newRow("preset whose crossfade outruns its cycle")
+        << "SavePresetButton"
+        << "mine.json" << QStringLiteral("Пресет не сохранён") << "does not fit a cycle" << true;
     QTest::newRow("palette into a missing folder")
         << "SavePaletteButton"
-        << "missing/mine.gpl" << QStringLiteral("Палитра не сохранена") << "Cannot create file";
+        << "missing/mine.gpl" << QStringLiteral("Палитра не сохранена") << "Cannot create file"
+        << false;
     QTest::newRow("palette of an unknown type")
         << "SavePaletteButton"
-        << "mine.act" << QStringLiteral("Палитра не сохранена") << "unknown palette file type";
+        << "mine.act" << QStringLiteral("Палитра не сохранена") << "unknown palette file type"
+        << false;
   }
   void failedSaveIsReported() {
     QFETCH(QString, button);
     QFETCH(QString, file);
     QFETCH(QString, heading);
     QFETCH(QString, mentions);
+    QFETCH(bool, loopOutrunsCycle);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Fixture fixture;
     fixture.RunPasses(1);
+    if (loopOutrunsCycle) {
+      torvelin::Preset preset = fixture.form->CurrentPreset();
+      preset.settings.frames = 4;
+      preset.loop = {torvelin::LoopMode::Crossfade, 8};
+      fixture.form->ApplyPreset(preset);
+    }
     fixture.saveFile = folder.filePath(file);
     fixture.Click(qPrintable(button));
     QCOMPARE(fixture.errors.size(), 1);
