@@ -37,10 +37,9 @@ constexpr const char* kFooter =
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
     "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
     "mode.\n"
-    "A palette is --palette NAME, --palette-file FILE (.gpl, .hex, .pal or a .png strip: 256 "
-    "colours one per heat, fewer spread evenly from heat 0 to 255) or --palette-stops "
+    "A palette is --palette NAME, --palette-file FILE or --palette-stops "
     "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
-    "--save-palette writes the palette's 256 colours as .gpl, .hex, .pal or a 256 x 1 .png.\n";
+    "--save-palette writes the palette's 256 colours.\n";
 
 std::string RangeText(SettingRange range) {
   return std::to_string(range.min) + ".." + std::to_string(range.max);
