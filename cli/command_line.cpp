@@ -41,10 +41,6 @@ constexpr const char* kFooter =
     "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
     "--save-palette writes the palette's 256 colours.\n";
 
-std::string RangeText(SettingRange range) {
-  return std::to_string(range.min) + ".." + std::to_string(range.max);
-}
-
 // The whole text must be a decimal integer inside the range.
 std::optional<int32_t> ParseInt(const std::string& text, SettingRange range) {
   int64_t value = 0;
@@ -141,6 +137,11 @@ std::string ExtensionProblem(const std::filesystem::path& output, const FormatIn
 }
 
 }  // namespace
+
+int32_t PlannedFrameCount(const RenderOptions& options) {
+  if (options.loop.mode == LoopMode::OneShot) return kFrameCountUnknown;
+  return RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
+}
 
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   struct Planned {
@@ -583,8 +584,7 @@ class CommandLineReader {
     }
     // A one-shot's length is known only once rendered; the renderer checks
     // its frame files then, before writing anything.
-    const bool oneShot = options_.loop.mode == LoopMode::OneShot;
-    if (const std::string problem = OutputsProblem(options_, oneShot ? kFrameCountUnknown : frames);
+    if (const std::string problem = OutputsProblem(options_, PlannedFrameCount(options_));
         !problem.empty()) {
       return Message(problem);
     }

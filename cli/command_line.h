@@ -50,6 +50,9 @@ struct CommandLine {
 // frame files are left out.
 inline constexpr int32_t kFrameCountUnknown = -1;
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount);
+// The frames an export of `options` writes, as known before rendering: the
+// cycle's, or kFrameCountUnknown for a one-shot, which runs until black.
+int32_t PlannedFrameCount(const RenderOptions& options);
 
 // `args` excludes the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version);

@@ -128,12 +128,15 @@ int main(int argc, char** argv) {
                                           report);
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
-      // The files a one-shot writes are known now: none may clash.
-      const auto frameCount = static_cast<int32_t>(cycle->frames.size());
-      if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
-          !problem.empty()) {
-        std::cerr << "torvelin-render: " << problem << "\n";
-        return 2;
+      // The files of an export whose length was not known are known now:
+      // none may clash.
+      if (torvelin::PlannedFrameCount(options) == torvelin::kFrameCountUnknown) {
+        const auto frameCount = static_cast<int32_t>(cycle->frames.size());
+        if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
+            !problem.empty()) {
+          std::cerr << "torvelin-render: " << problem << "\n";
+          return 2;
+        }
       }
       if (options.toStandardOutput) {
         standardOutput = std::move(plan.contents.front().bytes);

@@ -12,14 +12,6 @@
 
 namespace torvelin {
 
-namespace {
-
-std::string RangeText(SettingRange range) {
-  return std::to_string(range.min) + ".." + std::to_string(range.max);
-}
-
-}  // namespace
-
 std::string FormatsWhere(OptionScope scope) {
   std::vector<std::string_view> names;
   for (const FormatInfo& info : kExportFormats) {
@@ -44,15 +36,23 @@ void ResetToDefault(const ExportOptionRow& row, ExportOptions& options) {
   if (row.IsText()) options.*row.text = defaults.*row.text;
 }
 
+std::string ExportRangeProblem(const ExportOptions& options) {
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    // A default outside the range (the most square grid) means "choose".
+    if (row.IsNumber() && IsChanged(row, options) && !row.range.Contains(options.*row.number)) {
+      return std::string(row.flag) + ": " + std::to_string(options.*row.number) + " is outside " +
+             RangeText(row.range);
+    }
+  }
+  return {};
+}
+
 std::string ExportOptionsProblem(const ExportOptions& options) {
+  if (std::string problem = ExportRangeProblem(options); !problem.empty()) return problem;
   const FormatInfo& format = InfoOf(options.format);
   for (const ExportOptionRow& row : kExportOptionRows) {
     if (!IsChanged(row, options)) continue;
     const std::string flag(row.flag);
-    if (row.IsNumber() && !row.range.Contains(options.*row.number)) {
-      return flag + ": " + std::to_string(options.*row.number) + " is outside " +
-             RangeText(row.range);
-    }
     if (!Applies(row.scope, format)) {
       return flag + " is not allowed with format " + std::string(format.name) + "; expected " +
              FormatsWhere(row.scope);

@@ -115,6 +115,9 @@ constexpr bool Applies(const ExportOptionRow& row, const ExportOptions& options)
 // "bmp, png or png-frames": the formats an option of this scope applies to.
 std::string FormatsWhere(OptionScope scope);
 
+// A number outside its row's range ("--scale: 9 is outside 1..8"), or empty.
+std::string ExportRangeProblem(const ExportOptions& options);
+
 // Why the options cannot be exported together, or empty: a value out of its
 // range, or an option changed from its default where it does not apply
 // ("--spacing is not allowed with format gif; expected bmp or png"). The

@@ -18,8 +18,7 @@ void CheckOptions(const ExportOptions& options, int32_t fps) {
   const SettingRange rates = RangeOf(&EffectSettings::framesPerSecond);
   if (!rates.Contains(fps)) {
     throw ExportOptionError("a frame rate of " + std::to_string(fps) + " is outside " +
-                            std::to_string(rates.min) + ".." + std::to_string(rates.max) +
-                            " frames per second");
+                            RangeText(rates) + " frames per second");
   }
   if (const std::string problem = ExportOptionsProblem(options); !problem.empty()) {
     throw ExportOptionError(problem);

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "export/export_formats.h"
+
 namespace torvelin {
 
 namespace {
@@ -15,13 +17,6 @@ namespace {
 // Sheets beyond this many pixels (a gigabyte of RGBA) are refused rather than
 // left to fail somewhere inside an encoder.
 constexpr int64_t kMaxSheetPixels = int64_t{1} << 28;
-
-void CheckRange(const char* what, int32_t value, SettingRange range) {
-  if (value < range.min || value > range.max) {
-    throw ExportOptionError(std::string(what) + " " + std::to_string(value) + " is outside " +
-                            std::to_string(range.min) + ".." + std::to_string(range.max));
-  }
-}
 
 int64_t NextPowerOfTwo(int64_t value) {
   int64_t power = 1;
@@ -117,11 +112,9 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
     throw ExportOptionError("sheet of " + std::to_string(frameCount) + " frames of " +
                             std::to_string(frameWidth) + " x " + std::to_string(frameHeight));
   }
-  CheckRange("scale", options.scale, RangeOf(&ExportOptions::scale));
-  CheckRange("spacing", options.spacing, RangeOf(&ExportOptions::spacing));
-  CheckRange("border", options.border, RangeOf(&ExportOptions::border));
-  CheckRange("extrude", options.extrude, RangeOf(&ExportOptions::extrude));
-  CheckRange("maximum sheet side", options.maxSize, RangeOf(&ExportOptions::maxSize));
+  if (const std::string problem = ExportRangeProblem(options); !problem.empty()) {
+    throw ExportOptionError(problem);
+  }
 
   const int64_t cellWidth = int64_t{frameWidth} * options.scale;
   const int64_t cellHeight = int64_t{frameHeight} * options.scale;
@@ -136,7 +129,6 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
       if (options.columns == kMostSquareColumns) {
         columns = MostSquareColumns(cellWidth, cellHeight, frameCount, options);
       } else {
-        CheckRange("columns", options.columns, RangeOf(&ExportOptions::columns));
         // The grid keeps the columns asked for, even when fewer frames fill it.
         columns = options.columns;
       }

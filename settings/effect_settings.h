@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace torvelin {
@@ -16,6 +17,11 @@ struct SettingRange {
   }
   constexpr bool Contains(int64_t value) const { return value >= min && value <= max; }
 };
+
+// "1..128": a range as messages and help show it.
+inline std::string RangeText(SettingRange range) {
+  return std::to_string(range.min) + ".." + std::to_string(range.max);
+}
 
 // Every effect setting with its default. The values may lie outside their
 // ranges for a moment (a number still being typed); whoever runs the effect

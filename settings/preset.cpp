@@ -93,7 +93,7 @@ std::string JoinNames(const Names& names) {
 }
 
 std::string IntegerRange(SettingRange range) {
-  return "an integer in " + std::to_string(range.min) + ".." + std::to_string(range.max);
+  return "an integer in " + RangeText(range);
 }
 
 // Only JSON integers count: 1.5 and 2.0 are refused alike, as are integers
