@@ -14,10 +14,8 @@ namespace torvelin {
 
 namespace {
 
-// One PNG being written into memory with libpng's row by row interface. The
-// settings are those of libpng's simplified interface (png_image_write_*),
-// which wrote these files before, so the bytes stay the same: no interlace,
-// the sRGB chunk, libpng's default filters and compression.
+// One PNG being written with libpng's row by row interface: no interlace,
+// the sRGB chunk, libpng's default compression.
 class PngWriter {
  public:
   explicit PngWriter(const ByteSink& out) : out_(out) {
@@ -57,12 +55,31 @@ class PngWriter {
     });
   }
 
+  // True-colour rows are filtered by a fixed rule rather than by libpng's
+  // trial of every filter on every row, which took most of the time: a row
+  // that repeats the one above (as every row of a scaled frame but its
+  // first does) is stored as its difference from it, all zero, and any
+  // other row as it is. Over the sheets the exporter writes, that is faster
+  // and smaller than the trial. Call before WriteInfo.
+  void FilterRepeatedRowsOnly() {
+    Run([&] { png_set_filter(png_, 0, PNG_FILTER_NONE | PNG_FILTER_UP); });
+    filterRepeats_ = true;
+  }
+
   // The pixels, one row at a time, then the end of the file.
   void WriteRows(const RowSource& rows) {
     std::vector<uint8_t> row(rows.RowBytes());
+    std::vector<uint8_t> above;
     for (int32_t y = 0; y < rows.height; ++y) {
       rows.fillRow(y, row.data());
+      // The first row is written before libpng sets its filters up, so it
+      // keeps both on offer (with no row above, the two are the same).
+      if (filterRepeats_ && y > 0) {
+        const int filter = row == above ? PNG_FILTER_UP : PNG_FILTER_NONE;
+        Run([&] { png_set_filter(png_, 0, filter); });
+      }
       Run([&] { png_write_row(png_, row.data()); });
+      if (filterRepeats_) above = row;
     }
     Run([&] { png_write_end(png_, info_); });
   }
@@ -99,6 +116,7 @@ class PngWriter {
   png_infop info_ = nullptr;
   const ByteSink& out_;
   std::exception_ptr sinkError_;
+  bool filterRepeats_ = false;
   char message_[256] = "";
 };
 
@@ -110,6 +128,7 @@ void EncodePng(const RowSource& rows, const ByteSink& out) {
   }
   PngWriter writer(out);
   writer.WriteHeader(rows, 8, rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+  writer.FilterRepeatedRowsOnly();
   writer.Run([&] {
     png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(writer.Png(), writer.Info());
