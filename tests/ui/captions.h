@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace torvelin::testing {
+
+// The field a form's label names: the field's widget, or the first widget
+// of a row of several.
+inline const QWidget* FormFieldOf(const QWidget& root, const QWidget* label) {
+  for (const QFormLayout* form : root.findChildren<QFormLayout*>()) {
+    int row = -1;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(const_cast<QWidget*>(label), &row, &role);
+    if (row < 0 || role != QFormLayout::LabelRole) continue;
+    QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+    if (field == nullptr) return nullptr;
+    if (field->widget() != nullptr) return field->widget();
+    if (field->layout() != nullptr && field->layout()->count() > 0) {
+      return field->layout()->itemAt(0)->widget();
+    }
+  }
+  return nullptr;
+}
+
+// Every text a user reads in `root` and the widgets in it, keyed by the
+// object name that shows it and what it is ("Label5 text", "gb1 title").
+// A form's label has no name of its own: it is keyed by the field it names.
+// `skipItems` names lists whose entries are data, not captions.
+inline QMap<QString, QString> CaptionTable(const QWidget& root, const QStringList& skipItems = {}) {
+  QMap<QString, QString> table;
+  table.insert(root.objectName() + QStringLiteral(" windowTitle"), root.windowTitle());
+  for (const QWidget* widget : root.findChildren<QWidget*>()) {
+    QString name = widget->objectName();
+    if (name.isEmpty()) {
+      const QWidget* field = FormFieldOf(root, widget);
+      if (field == nullptr) continue;
+      name = QStringLiteral("label:") + field->objectName();
+    }
+    // Qt's own parts of a control (a spin box's line edit) have names
+    // starting with "qt_".
+    if (name.startsWith(QStringLiteral("qt_"))) continue;
+    const auto put = [&](const char* what, const QString& text) {
+      if (text.isEmpty()) return;
+      table.insert(name + QLatin1Char(' ') + QLatin1String(what), text);
+    };
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      put("text", label->text());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+      put("text", button->text());
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+      put("title", group->title());
+    } else if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+      put("placeholder", list->placeholderText());
+      if (skipItems.contains(name)) continue;
+      for (int i = 0; i < list->count(); ++i) {
+        put(qPrintable(QStringLiteral("item%1").arg(i)), list->itemText(i));
+      }
+    } else if (const auto* box = qobject_cast<const QSpinBox*>(widget)) {
+      put("specialValue", box->specialValueText());
+      put("suffix", box->suffix());
+    }
+  }
+  return table;
+}
+
+// One line per entry: key, tab, text; a backslash, tab or line break in the
+// text is written as \\, \t or \n.
+inline QString EscapeCaption(QString text) {
+  text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+  text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+  return text;
+}
+
+inline QString UnescapeCaption(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const QChar next = text[++i];
+    out += next == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+           : next == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                                      : next;
+  }
+  return out;
+}
+
+inline bool WriteCaptionTable(const QString& path, const QMap<QString, QString>& table,
+                              const QString& header) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QString text = header;
+  for (auto it = table.begin(); it != table.end(); ++it) {
+    text += it.key() + QLatin1Char('\t') + EscapeCaption(it.value()) + QLatin1Char('\n');
+  }
+  return file.write(text.toUtf8()) >= 0;
+}
+
+// Lines starting with # are comments.
+inline QMap<QString, QString> ReadCaptionTable(const QString& path) {
+  QMap<QString, QString> table;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return table;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0) continue;
+    table.insert(line.left(tab), UnescapeCaption(line.mid(tab + 1)));
+  }
+  return table;
+}
+
+}  // namespace torvelin::testing
