@@ -2,15 +2,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMap>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 namespace torvelin::testing {
@@ -121,6 +125,44 @@ inline QMap<QString, QString> ReadCaptionTable(const QString& path) {
     table.insert(line.left(tab), UnescapeCaption(line.mid(tab + 1)));
   }
   return table;
+}
+
+// The captioned controls of `root` whose text does not fit, each with the
+// width it needs and the width it has, measured with the controls' own
+// fonts. Labels that wrap their text are left out.
+inline QStringList CaptionsThatDoNotFit(const QWidget& root) {
+  QStringList misfits;
+  for (const QWidget* widget : root.findChildren<QWidget*>()) {
+    const QFontMetrics metrics = widget->fontMetrics();
+    int needed = 0;
+    int has = widget->width();
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      if (label->wordWrap()) continue;
+      text = label->text();
+      needed = metrics.horizontalAdvance(text);
+      has = label->contentsRect().width();
+    } else if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
+      text = check->text();
+      needed = check->sizeHint().width();
+    } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+      text = button->text();
+      needed = metrics.horizontalAdvance(text) +
+               2 * widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+      text = group->title();
+      needed = metrics.horizontalAdvance(text);
+    } else {
+      continue;
+    }
+    if (needed > has) {
+      misfits << QStringLiteral("%1 \"%2\": needs %3, has %4")
+                     .arg(widget->objectName(), text)
+                     .arg(needed)
+                     .arg(has);
+    }
+  }
+  return misfits;
 }
 
 }  // namespace torvelin::testing

@@ -219,7 +219,7 @@
     </message>
     <message>
         <source>Число частиц</source>
-        <translation>Particles</translation>
+        <translation>Particle count</translation>
     </message>
     <message>
         <source>Разлёт</source>
@@ -271,7 +271,7 @@
     </message>
     <message>
         <source>Число линий</source>
-        <translation>Lines</translation>
+        <translation>Line count</translation>
     </message>
     <message>
         <source>Размер</source>
