@@ -1,6 +1,7 @@
 // The real window on an X server (ctest runs it under xvfb-run at 100, 150
 // and 200 %): a picture of it in each language, kept in the build folder as
-// window-LANGUAGE-SCALE.png, with every caption fitting and drawn.
+// window-LANGUAGE-SCALE.png, with every caption fitting and drawn, and of
+// the export dialog (export-dialog-LANGUAGE-SCALE.png).
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 
 #include "tests/ui/captions.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/export_dialog.h"
 #include "ui/language.h"
 #include "ui/main_form.h"
 
@@ -78,12 +80,31 @@ class WindowScreenshotTest : public QObject {
       if (const auto* group = qobject_cast<const QGroupBox*>(widget)) text = group->title();
       if (text.isEmpty()) continue;
       const QRect place(widget->mapTo(&form, QPoint(0, 0)), widget->size());
-      const QRect pixels(QPoint(static_cast<int>(place.left() * scale),
-                                static_cast<int>(place.top() * scale)),
-                         QPoint(static_cast<int>((place.right() + 1) * scale) - 1,
-                                static_cast<int>((place.bottom() + 1) * scale) - 1));
+      const QRect pixels(
+          QPoint(static_cast<int>(place.left() * scale), static_cast<int>(place.top() * scale)),
+          QPoint(static_cast<int>((place.right() + 1) * scale) - 1,
+                 static_cast<int>((place.bottom() + 1) * scale) - 1));
       QVERIFY2(InkIn(picture, pixels) > 0, qPrintable(widget->objectName()));
     }
+  }
+
+  // The export dialog lays itself out around its captions.
+  void exportDialog_data() { window_data(); }
+  void exportDialog() {
+    QFETCH(Language, language);
+    torvelin::ui::InstallLanguage(language);
+    torvelin::ui::ExportChoices choices;
+    choices.folder = QStringLiteral("/tmp");
+    torvelin::ui::ExportDialog dialog(choices, 64, 64, 16);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList misfits = torvelin::testing::CaptionsThatDoNotFit(dialog);
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
+    const QPixmap shot = dialog.screen()->grabWindow(dialog.winId());
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/export-dialog-%1-%2.png")
+                          .arg(language == Language::Russian ? "ru" : "en")
+                          .arg(std::lround(dialog.devicePixelRatioF() * 100))));
   }
 };
 
