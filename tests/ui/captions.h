@@ -78,15 +78,8 @@ inline QMap<QString, QString> CaptionTable(const QWidget& root, const QStringLis
   return table;
 }
 
-// One line per entry: key, tab, text; a backslash, tab or line break in the
-// text is written as \\, \t or \n.
-inline QString EscapeCaption(QString text) {
-  text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-  text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-  return text;
-}
-
+// A caption as the table file writes it: \n, \t and \\ stand for a line
+// break, a tab and a backslash.
 inline QString UnescapeCaption(const QString& text) {
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -100,17 +93,6 @@ inline QString UnescapeCaption(const QString& text) {
                                       : next;
   }
   return out;
-}
-
-inline bool WriteCaptionTable(const QString& path, const QMap<QString, QString>& table,
-                              const QString& header) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  QString text = header;
-  for (auto it = table.begin(); it != table.end(); ++it) {
-    text += it.key() + QLatin1Char('\t') + EscapeCaption(it.value()) + QLatin1Char('\n');
-  }
-  return file.write(text.toUtf8()) >= 0;
 }
 
 // Lines starting with # are comments.

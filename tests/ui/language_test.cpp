@@ -124,13 +124,6 @@ class LanguageTest : public QObject {
   void russianCaptionsAsBefore() {
     InstallLanguage(Language::Russian);
     const QMap<QString, QString> shown = SessionCaptions();
-    if (qEnvironmentVariableIsSet("TORVELIN_WRITE_CAPTIONS")) {
-      QVERIFY(torvelin::testing::WriteCaptionTable(
-          kRussianCaptions, shown,
-          QStringLiteral("# Every caption of the Russian window and export dialog, taken from\n"
-                         "# the window as it was before it had a second language.\n")));
-      QSKIP("captions written");
-    }
     const QMap<QString, QString> expected = torvelin::testing::ReadCaptionTable(kRussianCaptions);
     QVERIFY(!expected.isEmpty());
     for (auto it = expected.begin(); it != expected.end(); ++it) {
