@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -209,8 +210,8 @@ class LanguageTest : public QObject {
     const QString missing = QStringLiteral("/nonexistent-folder/x.json");
     const QString ru = QStringLiteral("^[^A-Za-z]+: «%1»\\. [^A-Za-z]+\\.$");
     const QString en = QStringLiteral("^[^\\p{Cyrillic}]+: “%1”\\. [^\\p{Cyrillic}]+\\.$");
-    for (const char* button :
-         {"LoadPresetButton", "SavePresetButton", "LoadPaletteButton", "SavePaletteButton"}) {
+    for (const char* button : {"LoadPresetButton", "SavePresetButton", "LoadPaletteButton",
+                               "SavePaletteButton", "ExportButton"}) {
       QTest::addRow("ru %s", button) << Language::Russian << button << ru;
       QTest::addRow("en %s", button) << Language::English << button << en;
     }
@@ -225,10 +226,18 @@ class LanguageTest : public QObject {
     const auto choose = [&file](QWidget*, const QString&, const QString&) { return file; };
     fixture.form->SetPresetFileChoosers(choose, choose);
     fixture.form->SetPaletteFileChoosers(choose, choose);
+    fixture.form->SetExportDialogRunner([](ExportDialog& dialog) {
+      torvelin::testing::Control<QLineEdit>(dialog, "Folder")->setText("/nonexistent-folder");
+      torvelin::testing::Control<QLineEdit>(dialog, "FileName")->setText("x");
+      return true;
+    });
     fixture.RunPasses(1);
     fixture.Click(qPrintable(button));
     QCOMPARE(fixture.errors.size(), 1);
-    const QString expected = pattern.arg(QRegularExpression::escape(file));
+    const QString named = button == QStringLiteral("ExportButton")
+                              ? torvelin::ui::ExportOutputPath(fixture.form->LastExportChoices())
+                              : file;
+    const QString expected = pattern.arg(QRegularExpression::escape(named));
     QVERIFY2(QRegularExpression(expected).match(fixture.errors[0]).hasMatch(),
              qPrintable(fixture.errors[0]));
   }
