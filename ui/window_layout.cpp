@@ -184,7 +184,6 @@ void SetBoxRange(SpinEdit& box, SettingRange range) {
   }
 }
 
-// The control a row describes, as it looks before the window wires it.
 // "Frames per cycle (1..128)": a setting's help, and its range where it has
 // one. The help of a box whose flag turns its setting off says what
 // unticking does.
@@ -199,6 +198,7 @@ QString SettingTip(const SettingRow& setting) {
   return AsTooltip(tip);
 }
 
+// The control a row describes, as it looks before the window wires it.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle) {
   const QString caption = QCoreApplication::translate("WindowLayout", row.caption);
   switch (row.kind) {
