@@ -23,6 +23,7 @@
 #include "export/exporter.h"
 #include "export/sheet.h"
 #include "settings/frame_time.h"
+#include "ui/table_texts.h"
 
 namespace torvelin::ui {
 
@@ -68,9 +69,9 @@ QString ExportOutputPath(const ExportChoices& choices) {
 
 QString GifDelayText(int32_t framesPerSecond) {
   const int32_t delay = GifDelayCentiseconds(framesPerSecond);
-  QString text = QStringLiteral("%1 fps → %2/100 с").arg(framesPerSecond).arg(delay);
+  QString text = ExportDialog::tr("%1 fps → %2/100 с").arg(framesPerSecond).arg(delay);
   if (!GifDelayIsExact(framesPerSecond)) {
-    text += QStringLiteral(" (%1 fps в GIF)").arg(100.0 / delay, 0, 'f', 1);
+    text += ExportDialog::tr(" (%1 fps в GIF)").arg(100.0 / delay, 0, 'f', 1);
   }
   return text;
 }
@@ -83,18 +84,17 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       frameCount_(frameCount),
       cycleFrameCount_(frameCount),
       chooseFolder_([](QWidget* owner, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, QStringLiteral("Папка для экспорта"),
-                                                 start);
+        return QFileDialog::getExistingDirectory(owner, tr("Папка для экспорта"), start);
       }),
       previewLoop_(std::move(previewLoop)) {
   setObjectName(QStringLiteral("ExportDialog"));
-  setWindowTitle(QStringLiteral("Экспорт"));
+  setWindowTitle(tr("Экспорт"));
   const ExportOptions& options = initial.options;
 
   formatBox_ = new QComboBox(this);
   formatBox_->setObjectName(QStringLiteral("Format"));
   for (const FormatInfo& info : kExportFormats) {
-    formatBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.format));
+    formatBox_->addItem(TableCaption(info.caption), static_cast<int>(info.format));
   }
   formatBox_->setCurrentIndex(formatBox_->findData(static_cast<int>(options.format)));
   for (const ExportOptionRow& row : kExportOptionRows) {
@@ -109,12 +109,12 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopModeBox_ = new QComboBox(this);
   loopModeBox_->setObjectName(QStringLiteral("LoopMode"));
   for (const LoopModeInfo& info : kLoopModes) {
-    loopModeBox_->addItem(FromUtf8(info.caption), static_cast<int>(info.mode));
+    loopModeBox_->addItem(TableCaption(info.caption), static_cast<int>(info.mode));
   }
   loopModeBox_->setCurrentIndex(loopModeBox_->findData(static_cast<int>(initial.loop.mode)));
   crossfadeFramesBox_ =
       NumberBox(this, "CrossfadeFrames", kCrossfadeFrames, initial.loop.crossfadeFrames);
-  crossfadeFramesBox_->setSuffix(QStringLiteral(" кадр."));
+  crossfadeFramesBox_->setSuffix(tr(" кадр."));
   loopJumpLabel_ = new QLabel(this);
   loopJumpLabel_->setObjectName(QStringLiteral("LoopJump"));
   loopJumpLabel_->setWordWrap(true);
@@ -122,7 +122,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
   folderEdit_->setMinimumWidth(240);
-  browseButton_ = new QPushButton(QStringLiteral("Обзор…"), this);
+  browseButton_ = new QPushButton(tr("Обзор…"), this);
   browseButton_->setObjectName(QStringLiteral("BrowseFolder"));
   fileNameEdit_ = new QLineEdit(initial.name, this);
   fileNameEdit_->setObjectName(QStringLiteral("FileName"));
@@ -146,17 +146,17 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopRow->addWidget(crossfadeFramesBox_);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Формат"), formatBox_);
+  form->addRow(tr("Формат"), formatBox_);
   for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
     const ExportOptionRow& row = kExportOptionRows[i];
     // A check box carries its own caption.
-    form->addRow(row.IsToggle() ? QString() : FromUtf8(row.caption), optionControls_[i]);
+    form->addRow(row.IsToggle() ? QString() : TableCaption(row.caption), optionControls_[i]);
   }
-  form->addRow(QStringLiteral("Кадров/сек (GIF, JSON)"), fpsRow);
-  form->addRow(QStringLiteral("Конец цикла"), loopRow);
+  form->addRow(tr("Кадров/сек (GIF, JSON)"), fpsRow);
+  form->addRow(tr("Конец цикла"), loopRow);
   form->addRow(QString(), loopJumpLabel_);
-  form->addRow(QStringLiteral("Папка"), folderRow);
-  form->addRow(QStringLiteral("Имя файла"), fileNameEdit_);
+  form->addRow(tr("Папка"), folderRow);
+  form->addRow(tr("Имя файла"), fileNameEdit_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -200,21 +200,21 @@ QWidget* ExportDialog::CreateOptionControl(const ExportOptionRow& row,
     if (HasAutomaticValue(row)) {
       const SettingRange range{row.range.min - 1, row.range.max};
       box = NumberBox(this, row.control, range, row.range.Contains(value) ? value : range.min);
-      box->setSpecialValueText(QStringLiteral("авто"));
+      box->setSpecialValueText(tr("авто"));
     } else {
       box = NumberBox(this, row.control, row.range, value);
     }
     connect(box, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
     control = box;
   } else if (row.IsToggle()) {
-    auto* check = new QCheckBox(FromUtf8(row.caption), this);
+    auto* check = new QCheckBox(TableCaption(row.caption), this);
     check->setChecked(initial.*row.toggle);
     connect(check, &QCheckBox::toggled, this, &ExportDialog::Refresh);
     control = check;
   } else if (row.IsChoice()) {
     auto* box = new QComboBox(this);
     for (size_t i = 0; i < row.choice->count; ++i) {
-      box->addItem(FromUtf8(row.choice->caption(i)), row.choice->value(i));
+      box->addItem(TableCaption(row.choice->caption(i)), row.choice->value(i));
     }
     box->setCurrentIndex(box->findData(row.choice->get(initial)));
     connect(box, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
@@ -225,6 +225,7 @@ QWidget* ExportDialog::CreateOptionControl(const ExportOptionRow& row,
     control = edit;
   }
   control->setObjectName(FromUtf8(row.control));
+  control->setToolTip(AsTooltip(TableHelp(row.help)));
   return control;
 }
 
@@ -269,16 +270,15 @@ QString ExportDialog::PreviewText() const {
     if (format.kind == FormatKind::Sheet) {
       const SheetGeometry sheet =
           ComputeSheetGeometry(frameWidth_, frameHeight_, frameCount_, options);
-      text = QStringLiteral("Лист %1 пикселей, кадров: %2")
-                 .arg(Size(sheet.width, sheet.height))
-                 .arg(frameCount_);
+      text =
+          tr("Лист %1 пикселей, кадров: %2").arg(Size(sheet.width, sheet.height)).arg(frameCount_);
       const std::string warning = SheetSizeWarning(sheet.width, sheet.height);
       if (!warning.empty())
-        text += QStringLiteral("\nВнимание: ") + QString::fromStdString(warning);
+        text += QStringLiteral("\n") + tr("Внимание: %1").arg(QString::fromStdString(warning));
     } else {
       const SheetGeometry frame =
           SingleFrameGeometry(frameWidth_, frameHeight_, options.scale, options.powerOfTwo);
-      text = QStringLiteral("Кадров: %1, каждый %2 пикселей")
+      text = tr("Кадров: %1, каждый %2 пикселей")
                  .arg(frameCount_)
                  .arg(Size(frame.width, frame.height));
     }

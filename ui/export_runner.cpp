@@ -1,5 +1,6 @@
 #include "ui/export_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -17,16 +18,22 @@
 namespace torvelin::ui {
 
 QString LoopMeasureText(const CycleFrames& cycle) {
-  const QString frames = QStringLiteral("Кадров: %1. ").arg(cycle.Count());
+  const QString frames =
+      QCoreApplication::translate("ExportRunner", "Кадров: %1. ").arg(cycle.Count());
   if (cycle.mode == LoopMode::OneShot) {
-    if (cycle.lastFrameHeat == 0) return frames + QStringLiteral("Последний кадр чёрный.");
-    return frames + QStringLiteral("Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
+    if (cycle.lastFrameHeat == 0) {
+      return frames + QCoreApplication::translate("ExportRunner", "Последний кадр чёрный.");
+    }
+    return frames + QCoreApplication::translate(
+                        "ExportRunner", "Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
                         .arg(cycle.lastFrameHeat);
   }
   const double jump = LoopJump(cycle);
-  QString text = frames + QStringLiteral("Скачок петли: %1").arg(jump, 0, 'f', 2);
+  QString text =
+      frames + QCoreApplication::translate("ExportRunner", "Скачок петли: %1").arg(jump, 0, 'f', 2);
   if (jump > kVisibleLoopJump) {
-    text += QStringLiteral(" (заметен: больше %1)").arg(kVisibleLoopJump, 0, 'f', 1);
+    text += QCoreApplication::translate("ExportRunner", " (заметен: больше %1)")
+                .arg(kVisibleLoopJump, 0, 'f', 1);
   }
   return text;
 }
@@ -36,16 +43,19 @@ namespace {
 // The files written, the loop's measure, and how to close a loop that has
 // a seam.
 QString WrittenNote(const QStringList& written, const QString& measure, bool seamless) {
-  QString note = QStringLiteral("Экспорт: файлов записано %1").arg(written.size());
+  QString note = QCoreApplication::translate("ExportRunner", "Экспорт: файлов записано %1")
+                     .arg(written.size());
   constexpr int kListed = 4;
   for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
   if (written.size() > kListed) note += QStringLiteral("\n…");
   note += QStringLiteral("\n") + measure;
   if (!seamless) {
-    note += QStringLiteral(
-        "\n\nЦикл не замыкается без шва: он начинается с тепла, которое оставил другой "
-        "цикл. Для точной петли включите «Полная очистка» или повторите экспорт через "
-        "пару циклов.");
+    note += QStringLiteral("\n\n") +
+            QCoreApplication::translate(
+                "ExportRunner",
+                "Цикл не замыкается без шва: он начинается с тепла, которое оставил другой "
+                "цикл. Для точной петли включите «Полная очистка» или повторите экспорт через "
+                "пару циклов.");
   }
   return note;
 }
@@ -93,13 +103,16 @@ ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices)
       written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
     }
   } catch (const WorkCancelled&) {
-    return {.failed = false,
-            .text = QStringLiteral("Экспорт отменён: файлы не записаны."),
-            .detail = {}};
+    return {
+        .failed = false,
+        .text = QCoreApplication::translate("ExportRunner", "Экспорт отменён: файлы не записаны."),
+        .detail = {}};
   } catch (const std::exception& error) {
     return {.failed = true,
-            .text = QStringLiteral("Экспорт не выполнен, файлы не записаны: «%1». Проверьте "
-                                   "папку и настройки экспорта и повторите экспорт.")
+            .text = QCoreApplication::translate(
+                        "ExportRunner",
+                        "Экспорт не выполнен, файлы не записаны: «%1». Проверьте "
+                        "папку и настройки экспорта и повторите экспорт.")
                         .arg(QDir::toNativeSeparators(outputName)),
             .detail = QString::fromUtf8(error.what())};
   }
@@ -114,7 +127,9 @@ void ExportRunner::ShowProgress(ExportJob& job) {
   // A local event loop keeps the window animating and answering while the
   // worker runs; the dialog appears only for work that takes a while.
   constexpr int kSteps = 1000;
-  QProgressDialog progress(QStringLiteral("Экспорт…"), QStringLiteral("Отмена"), 0, kSteps, owner_);
+  QProgressDialog progress(QCoreApplication::translate("ExportRunner", "Экспорт…"),
+                           QCoreApplication::translate("ExportRunner", "Отмена"), 0, kSteps,
+                           owner_);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);
   QEventLoop loop;

@@ -27,6 +27,7 @@
 #include "ui/paint_box.h"
 #include "ui/platform.h"
 #include "ui/spin_edit.h"
+#include "ui/table_texts.h"
 
 namespace torvelin::ui {
 
@@ -127,7 +128,7 @@ void MainForm::SetErrorReporter(ErrorReporter reporter) {
 
 void MainForm::SetSaveFolder(const QString& folder) {
   saveFolder_ = folder;
-  saveButton_->setText(QStringLiteral("Сохранить BMP в ") + saveFolder_);
+  saveButton_->setText(tr("Сохранить BMP в %1").arg(saveFolder_));
 }
 
 void MainForm::PaintAnimation(QPainter& painter) {
@@ -275,7 +276,7 @@ void MainForm::ExportNextLoop() {
   // One export at a time: a second dialog over a running export would hold
   // its progress and its cancel in a loop of its own.
   if (exportRunner_.Running()) {
-    ReportInfo(QStringLiteral("Экспорт уже идёт: дождитесь его конца или отмените его."));
+    ReportInfo(tr("Экспорт уже идёт: дождитесь его конца или отмените его."));
     return;
   }
   if (firstPaint_) StartAnimation();
@@ -338,9 +339,8 @@ bool MainForm::FileActionOrReport(const QString& path, const FileFailure& failur
     action(ToFilesystemPath(path));
     return true;
   } catch (const std::exception& error) {
-    ReportError(QStringLiteral("%1: «%2». %3")
-                    .arg(QString::fromUtf8(failure.what), QDir::toNativeSeparators(path),
-                         QString::fromUtf8(failure.advice)),
+    ReportError(tr("%1: «%2». %3")
+                    .arg(tr(failure.what), QDir::toNativeSeparators(path), tr(failure.advice)),
                 QString::fromUtf8(error.what()));
     return false;
   }
@@ -358,7 +358,7 @@ void MainForm::FillPresetList() {
   presetList_->clear();
   const QString folder = ShippedPresetFolder();
   if (folder.isEmpty()) {
-    presetList_->addItem(QStringLiteral("(нет пресетов)"));
+    presetList_->addItem(tr("(нет пресетов)"));
     presetList_->setEnabled(false);
     return;
   }
@@ -367,39 +367,40 @@ void MainForm::FillPresetList() {
     presetList_->addItem(QFileInfo(file).completeBaseName(), dir.filePath(file));
   }
   // Nothing is loaded until the user picks one.
-  presetList_->setPlaceholderText(QStringLiteral("выбрать…"));
+  presetList_->setPlaceholderText(tr("выбрать…"));
   presetList_->setCurrentIndex(-1);
 }
 
 void MainForm::OpenListedPreset() {
   const QString path = presetList_->currentData().toString();
   if (path.isEmpty()) return;
-  LoadPresetOrReport(
-      path, {"Пресет не загружен", "Настройки не изменились; выберите другой пресет из списка."});
+  LoadPresetOrReport(path,
+                     {QT_TR_NOOP("Пресет не загружен"),
+                      QT_TR_NOOP("Настройки не изменились; выберите другой пресет из списка.")});
 }
 
 void MainForm::SavePresetAs() {
-  QString path =
-      chooseSaveFile_(this, QStringLiteral("Сохранить пресет"), QStringLiteral("Пресеты (*.json)"));
+  QString path = chooseSaveFile_(this, tr("Сохранить пресет"), tr("Пресеты (*.json)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   const Preset preset = CurrentPreset();
   const bool loopFits = LoopProblem(preset.loop, preset.settings.frames).empty();
   const FileFailure failure =
-      loopFits ? FileFailure{"Пресет не сохранён", "Выберите другую папку или другое имя файла."}
-               : FileFailure{"Пресет не сохранён",
-                             "Плавная петля длиннее цикла: уменьшите её в окне «Экспорт…» или "
-                             "увеличьте число кадров."};
+      loopFits ? FileFailure{QT_TR_NOOP("Пресет не сохранён"),
+                             QT_TR_NOOP("Выберите другую папку или другое имя файла.")}
+               : FileFailure{QT_TR_NOOP("Пресет не сохранён"),
+                             QT_TR_NOOP("Плавная петля длиннее цикла: уменьшите её в окне "
+                                        "«Экспорт…» или увеличьте число кадров.")};
   FileActionOrReport(path, failure,
                      [&preset](const std::filesystem::path& file) { SavePreset(file, preset); });
 }
 
 void MainForm::OpenPreset() {
-  const QString path =
-      chooseOpenFile_(this, QStringLiteral("Загрузить пресет"), QStringLiteral("Пресеты (*.json)"));
+  const QString path = chooseOpenFile_(this, tr("Загрузить пресет"), tr("Пресеты (*.json)"));
   if (path.isEmpty()) return;
-  LoadPresetOrReport(
-      path, {"Пресет не загружен", "Настройки не изменились; проверьте файл или выберите другой."});
+  LoadPresetOrReport(path,
+                     {QT_TR_NOOP("Пресет не загружен"),
+                      QT_TR_NOOP("Настройки не изменились; проверьте файл или выберите другой.")});
 }
 
 namespace {
@@ -412,39 +413,37 @@ QString PaletteFilter() {
         QStringLiteral("*") +
         QString::fromLatin1(info.extension.data(), static_cast<qsizetype>(info.extension.size()));
     all += (all.isEmpty() ? QString() : QStringLiteral(" ")) + pattern;
-    each << QString::fromLatin1(info.caption.data(), static_cast<qsizetype>(info.caption.size())) +
-                QStringLiteral(" (") + pattern + QStringLiteral(")");
+    each << TableCaption(info.caption) + QStringLiteral(" (") + pattern + QStringLiteral(")");
   }
-  return QStringLiteral("Палитры (") + all + QStringLiteral(");;") +
+  return MainForm::tr("Палитры (%1)").arg(all) + QStringLiteral(";;") +
          each.join(QStringLiteral(";;"));
 }
 
 }  // namespace
 
 void MainForm::OpenPalette() {
-  const QString path =
-      chooseOpenPalette_(this, QStringLiteral("Загрузить палитру"), PaletteFilter());
+  const QString path = chooseOpenPalette_(this, tr("Загрузить палитру"), PaletteFilter());
   if (path.isEmpty()) return;
   CustomPalette custom;
   const auto load = [&custom](const std::filesystem::path& file) {
     custom = LoadPaletteFile(file);
   };
-  if (FileActionOrReport(
-          path,
-          {"Палитра не загружена", "Палитра не изменилась; проверьте файл или выберите другой."},
-          load)) {
+  if (FileActionOrReport(path,
+                         {QT_TR_NOOP("Палитра не загружена"),
+                          QT_TR_NOOP("Палитра не изменилась; проверьте файл или выберите другой.")},
+                         load)) {
     SetPalette(std::move(custom));
   }
 }
 
 void MainForm::SavePaletteAs() {
-  QString path = chooseSavePalette_(this, QStringLiteral("Сохранить палитру"), PaletteFilter());
+  QString path = chooseSavePalette_(this, tr("Сохранить палитру"), PaletteFilter());
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gpl");
   FileActionOrReport(
       path,
-      {"Палитра не сохранена",
-       "Выберите другую папку или один из типов файла, предложенных при сохранении."},
+      {QT_TR_NOOP("Палитра не сохранена"),
+       QT_TR_NOOP("Выберите другую папку или один из типов файла, предложенных при сохранении.")},
       [this](const std::filesystem::path& file) {
         SavePaletteFile(file, player_.CurrentPalette(), PaletteDisplayName(palette_));
       });

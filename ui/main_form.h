@@ -142,10 +142,10 @@ class MainForm : public QWidget {
     QCheckBox* check;
   };
   // The words of a failed file action's message: what did not happen, and
-  // what the user can do about it.
+  // what the user can do about it; source texts, translated when shown.
   struct FileFailure {
-    const char* what;    // UTF-8, e.g. "Пресет не загружен"
-    const char* advice;  // UTF-8, a whole sentence
+    const char* what;    // e.g. "Пресет не загружен"
+    const char* advice;  // a whole sentence
   };
 
   // Connects a control the layout created to the player and its handler.

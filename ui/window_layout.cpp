@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include "ui/main_form.h"
 #include "ui/paint_box.h"
 #include "ui/spin_edit.h"
+#include "ui/table_texts.h"
 
 namespace torvelin::ui {
 
@@ -167,20 +169,38 @@ void FillBackground(QWidget* widget, const QColor& color) {
   widget->setAutoFillBackground(true);
 }
 
+bool IsUnlimited(SettingRange range) {
+  using Int = std::numeric_limits<int32_t>;
+  return range.min == Int::min() && range.max == Int::max();
+}
+
 // A range as wide as int32 is a box without limits: its minimum equals its
 // maximum, so text that is not a number reads as 0.
 void SetBoxRange(SpinEdit& box, SettingRange range) {
-  using Int = std::numeric_limits<int32_t>;
-  if (range.min == Int::min() && range.max == Int::max()) {
+  if (IsUnlimited(range)) {
     box.SetRange(0, 0);
   } else {
     box.SetRange(range.min, range.max);
   }
 }
 
+// "Frames per cycle (1..128)": a setting's help, and its range where it has
+// one. The help of a box whose flag turns its setting off says what
+// unticking does.
+QString SettingTip(const SettingRow& setting) {
+  QString tip = TableHelp(setting.help);
+  if (setting.IsNumber() && !IsUnlimited(setting.range)) {
+    tip += QStringLiteral(" (%1)").arg(QString::fromStdString(RangeText(setting.range)));
+  }
+  if (!setting.IsNumber() && !setting.flagTurns) {
+    tip = QCoreApplication::translate("WindowLayout", "Без галочки: %1").arg(tip);
+  }
+  return AsTooltip(tip);
+}
+
 // The control a row describes, as it looks before the window wires it.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle) {
-  const QString caption = QString::fromUtf8(row.caption);
+  const QString caption = QCoreApplication::translate("WindowLayout", row.caption);
   switch (row.kind) {
     case ControlKind::Label: {
       auto* label = Place<QLabel>(parent, row);
@@ -200,11 +220,13 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle
       const SettingRow& setting = RowOf(row.number);
       SetBoxRange(*box, setting.range);
       box->SetIncrement(setting.step);
+      box->setToolTip(SettingTip(setting));
       return box;
     }
     case ControlKind::Toggle: {
       auto* check = Place<QCheckBox>(parent, row);
       check->setText(caption);
+      check->setToolTip(SettingTip(RowOf(row.toggle)));
       return check;
     }
     case ControlKind::Button: {
@@ -240,100 +262,135 @@ std::span<const ControlRow> WindowLayout() {
   // right after the window; each group's controls follow the group's own
   // place in it.
   static const ControlRow kLayout[] = {
-      Label(kWindow, "Label1", "X=", {8, 7, 13, 13}),
+      Label(kWindow, "Label1", QT_TRANSLATE_NOOP("WindowLayout", "X="), {8, 7, 13, 13}),
       Number(kWindow, &S::fieldWidth, {23, 4, 60, 22}, 1).Disabled(),
-      Label(kWindow, "Label2", "Y=", {8, 31, 13, 13}),
+      Label(kWindow, "Label2", QT_TRANSLATE_NOOP("WindowLayout", "Y="), {8, 31, 13, 13}),
       Number(kWindow, &S::fieldHeight, {23, 28, 60, 22}, 2).Disabled(),
-      Toggle(kWindow, &S::moveUp, "Move Up", {28, 80, 73, 17}, 3),
-      Toggle(kWindow, &S::diffusion, "Diffusion", {28, 100, 77, 17}, 4),
-      Toggle(kWindow, &S::softBlur, "Лёгкое размытее", {28, 120, 125, 17}, 5),
+      Toggle(kWindow, &S::moveUp, QT_TRANSLATE_NOOP("WindowLayout", "Move Up"), {28, 80, 73, 17},
+             3),
+      Toggle(kWindow, &S::diffusion, QT_TRANSLATE_NOOP("WindowLayout", "Diffusion"),
+             {28, 100, 77, 17}, 4),
+      Toggle(kWindow, &S::softBlur, QT_TRANSLATE_NOOP("WindowLayout", "Лёгкое размытее"),
+             {28, 120, 125, 17}, 5),
 
-      Group(kWindow, &F::systemGroup_, "gb1", "Системные настройки", {4, 172, 169, 137}),
-      Label(&F::systemGroup_, "Label8", "RandSeed", {12, 20, 51, 13}),
+      Group(kWindow, &F::systemGroup_, "gb1",
+            QT_TRANSLATE_NOOP("WindowLayout", "Системные настройки"), {4, 172, 169, 137}),
+      Label(&F::systemGroup_, "Label8", QT_TRANSLATE_NOOP("WindowLayout", "RandSeed"),
+            {12, 20, 51, 13}),
       Number(&F::systemGroup_, &S::seed, {71, 15, 89, 22}, 6).Keep(&F::seedBox_),
-      Button(&F::systemGroup_, "Button4", "New RandSeed", {12, 40, 149, 25}, 7, &F::PickNewSeed),
-      Label(&F::systemGroup_, "Label5", "Число кадров", {12, 76, 71, 13}),
+      Button(&F::systemGroup_, "Button4", QT_TRANSLATE_NOOP("WindowLayout", "New RandSeed"),
+             {12, 40, 149, 25}, 7, &F::PickNewSeed),
+      Label(&F::systemGroup_, "Label5", QT_TRANSLATE_NOOP("WindowLayout", "Число кадров"),
+            {12, 76, 71, 13}),
       Number(&F::systemGroup_, &S::frames, {88, 72, 73, 22}, 8).OnChange(&F::FrameCountChanged),
       Number(&F::systemGroup_, &S::framesPerSecond, {12, 100, 49, 22}, 9)
           .OnChange(&F::FrameCountChanged),
-      Label(&F::systemGroup_, "Label11", "Кадров/сек", {68, 104, 60, 13}),
+      Label(&F::systemGroup_, "Label11", QT_TRANSLATE_NOOP("WindowLayout", "Кадров/сек"),
+            {68, 104, 60, 13}),
 
       // Its caption names the save folder.
       Button(kWindow, "SaveToTemp", "", {8, 336, 173, 25}, 10, &F::SaveStripToTemp)
           .Keep(&F::saveButton_),
 
-      Group(kWindow, &F::sparksGroup_, "GroupBox1", "Система частиц", {172, 8, 169, 129}),
-      Toggle(&F::sparksGroup_, &S::sparksOn, "Использовать частицы", {16, 24, 149, 17}, 14),
-      Label(&F::sparksGroup_, "Label3", "Число частиц", {16, 56, 69, 13}),
+      Group(kWindow, &F::sparksGroup_, "GroupBox1",
+            QT_TRANSLATE_NOOP("WindowLayout", "Система частиц"), {172, 8, 169, 129}),
+      Toggle(&F::sparksGroup_, &S::sparksOn,
+             QT_TRANSLATE_NOOP("WindowLayout", "Использовать частицы"), {16, 24, 149, 17}, 14),
+      Label(&F::sparksGroup_, "Label3", QT_TRANSLATE_NOOP("WindowLayout", "Число частиц"),
+            {16, 56, 69, 13}),
       Number(&F::sparksGroup_, &S::sparkAttempts, {88, 52, 73, 22}, 11),
-      Label(&F::sparksGroup_, "Label6", "Разлёт", {48, 80, 36, 13}),
+      Label(&F::sparksGroup_, "Label6", QT_TRANSLATE_NOOP("WindowLayout", "Разлёт"),
+            {48, 80, 36, 13}),
       Number(&F::sparksGroup_, &S::sparkSpread, {88, 76, 73, 22}, 12)
           .OnChange(&F::FrameCountChanged),
-      Label(&F::sparksGroup_, "Label7", "Min радиус", {28, 104, 55, 13}),
+      Label(&F::sparksGroup_, "Label7", QT_TRANSLATE_NOOP("WindowLayout", "Min радиус"),
+            {28, 104, 55, 13}),
       Number(&F::sparksGroup_, &S::sparkMinRadius, {88, 100, 73, 22}, 13)
           .OnChange(&F::FrameCountChanged),
 
-      Label(kWindow, "Label4_", "Затухание", {16, 144, 52, 13}),
+      Label(kWindow, "Label4_", QT_TRANSLATE_NOOP("WindowLayout", "Затухание"), {16, 144, 52, 13}),
       Number(kWindow, &S::decay, {72, 140, 73, 22}, 15).ArrowsOnly(),
 
-      Group(kWindow, &F::paletteGroup_, "GroupBox2", "Палитра", {352, 152, 169, 133}),
-      PaletteButton(&F::paletteGroup_, PaletteKind::Fire, "Fire", {8, 16, 73, 25}, 16,
-                    &F::ChooseFirePalette),
-      PaletteButton(&F::paletteGroup_, PaletteKind::Electra, "Electra", {8, 44, 73, 25}, 17,
+      Group(kWindow, &F::paletteGroup_, "GroupBox2", QT_TRANSLATE_NOOP("WindowLayout", "Палитра"),
+            {352, 152, 169, 133}),
+      PaletteButton(&F::paletteGroup_, PaletteKind::Fire, QT_TRANSLATE_NOOP("WindowLayout", "Fire"),
+                    {8, 16, 73, 25}, 16, &F::ChooseFirePalette),
+      PaletteButton(&F::paletteGroup_, PaletteKind::Electra,
+                    QT_TRANSLATE_NOOP("WindowLayout", "Electra"), {8, 44, 73, 25}, 17,
                     &F::ChooseElectraPalette),
-      PaletteButton(&F::paletteGroup_, PaletteKind::GrayScale, "GrayScale", {8, 72, 73, 25}, 18,
+      PaletteButton(&F::paletteGroup_, PaletteKind::GrayScale,
+                    QT_TRANSLATE_NOOP("WindowLayout", "GrayScale"), {8, 72, 73, 25}, 18,
                     &F::ChooseGrayScalePalette),
-      PaletteButton(&F::paletteGroup_, PaletteKind::Portal, "Portal", {92, 16, 73, 25}, 19,
+      PaletteButton(&F::paletteGroup_, PaletteKind::Portal,
+                    QT_TRANSLATE_NOOP("WindowLayout", "Portal"), {92, 16, 73, 25}, 19,
                     &F::ChoosePortalPalette),
       // The group's free space: palette files and a strip of the palette in use.
-      Button(&F::paletteGroup_, "LoadPaletteButton", "Загрузить…", {92, 44, 73, 25}, 0,
-             &F::OpenPalette),
-      Button(&F::paletteGroup_, "SavePaletteButton", "Сохранить…", {92, 72, 73, 25}, 0,
+      Button(&F::paletteGroup_, "LoadPaletteButton",
+             QT_TRANSLATE_NOOP("WindowLayout", "Загрузить…"), {92, 44, 73, 25}, 0, &F::OpenPalette),
+      Button(&F::paletteGroup_, "SavePaletteButton",
+             QT_TRANSLATE_NOOP("WindowLayout", "Сохранить…"), {92, 72, 73, 25}, 0,
              &F::SavePaletteAs),
       PaletteStrip(&F::paletteGroup_, &F::palettePreview_, "PalettePreview", {8, 104, 157, 20}),
 
-      Group(kWindow, &F::linesGroup_, "GroupBox3", "Система линий", {352, 8, 169, 129}),
-      Toggle(&F::linesGroup_, &S::linesOn, "Использовать линии", {16, 24, 149, 17}, 23),
-      Label(&F::linesGroup_, "Label4", "Число линий", {20, 56, 65, 13}),
+      Group(kWindow, &F::linesGroup_, "GroupBox3",
+            QT_TRANSLATE_NOOP("WindowLayout", "Система линий"), {352, 8, 169, 129}),
+      Toggle(&F::linesGroup_, &S::linesOn, QT_TRANSLATE_NOOP("WindowLayout", "Использовать линии"),
+             {16, 24, 149, 17}, 23),
+      Label(&F::linesGroup_, "Label4", QT_TRANSLATE_NOOP("WindowLayout", "Число линий"),
+            {20, 56, 65, 13}),
       Number(&F::linesGroup_, &S::lineAttempts, {88, 52, 73, 22}, 20),
-      Label(&F::linesGroup_, "Label9", "Размер", {44, 80, 39, 13}),
+      Label(&F::linesGroup_, "Label9", QT_TRANSLATE_NOOP("WindowLayout", "Размер"),
+            {44, 80, 39, 13}),
       Number(&F::linesGroup_, &S::lineSize, {88, 76, 73, 22}, 21).OnChange(&F::FrameCountChanged),
-      Label(&F::linesGroup_, "Label10", "Время жизни", {16, 104, 68, 13}),
+      Label(&F::linesGroup_, "Label10", QT_TRANSLATE_NOOP("WindowLayout", "Время жизни"),
+            {16, 104, 68, 13}),
       Number(&F::linesGroup_, &S::lineLife, {88, 100, 73, 22}, 22).OnChange(&F::FrameCountChanged),
 
-      Group(kWindow, &F::ringGroup_, "GroupBox4", "Кольцо", {196, 296, 325, 121}),
-      Toggle(&F::ringGroup_, &S::ringOn, "Использовать кольцо", {12, 16, 141, 17}, 24),
-      Label(&F::ringGroup_, "Label12", "Внешний радиус", {8, 40, 83, 13}),
+      Group(kWindow, &F::ringGroup_, "GroupBox4", QT_TRANSLATE_NOOP("WindowLayout", "Кольцо"),
+            {196, 296, 325, 121}),
+      Toggle(&F::ringGroup_, &S::ringOn, QT_TRANSLATE_NOOP("WindowLayout", "Использовать кольцо"),
+             {12, 16, 141, 17}, 24),
+      Label(&F::ringGroup_, "Label12", QT_TRANSLATE_NOOP("WindowLayout", "Внешний радиус"),
+            {8, 40, 83, 13}),
       Number(&F::ringGroup_, &S::ringOuterRadius, {120, 36, 57, 22}, 25),
-      Label(&F::ringGroup_, "Label13", "Внутренний радиус", {8, 60, 97, 13}),
+      Label(&F::ringGroup_, "Label13", QT_TRANSLATE_NOOP("WindowLayout", "Внутренний радиус"),
+            {8, 60, 97, 13}),
       Number(&F::ringGroup_, &S::ringInnerRadius, {120, 56, 57, 22}, 26),
-      Label(&F::ringGroup_, "Label14", "Внешняя скорость", {8, 80, 95, 13}),
+      Label(&F::ringGroup_, "Label14", QT_TRANSLATE_NOOP("WindowLayout", "Внешняя скорость"),
+            {8, 80, 95, 13}),
       Number(&F::ringGroup_, &S::ringOuterSpeed, {120, 76, 57, 22}, 27),
-      Label(&F::ringGroup_, "Label15", "Внутренняя скорость", {8, 100, 109, 13}),
+      Label(&F::ringGroup_, "Label15", QT_TRANSLATE_NOOP("WindowLayout", "Внутренняя скорость"),
+            {8, 100, 109, 13}),
       Number(&F::ringGroup_, &S::ringInnerSpeed, {120, 96, 57, 22}, 28),
       Bevel(&F::ringGroup_, "Bevel1", {180, 36, 5, 81}),
-      Label(&F::ringGroup_, "Label16", "Плотность %", {192, 40, 65, 13}),
+      Label(&F::ringGroup_, "Label16", QT_TRANSLATE_NOOP("WindowLayout", "Плотность %"),
+            {192, 40, 65, 13}),
       Number(&F::ringGroup_, &S::ringDensity, {264, 36, 49, 22}, 29),
 
-      Toggle(kWindow, &S::clearField, "Полная очистка", {28, 60, 105, 17}, 30),
+      Toggle(kWindow, &S::clearField, QT_TRANSLATE_NOOP("WindowLayout", "Полная очистка"),
+             {28, 60, 105, 17}, 30),
 
       PaintArea(kWindow, &F::paintBox_, "PaintBox1", {200, 152, 129, 129}),
 
       // Below the save button, in space the layout leaves free: three slim
       // buttons one under the other, since two captions side by side do not fit.
-      Button(kWindow, "ExportButton", "Экспорт…", {8, 365, 173, 19}, 0, &F::ExportNextLoop),
-      Button(kWindow, "SavePresetButton", "Сохранить пресет…", {8, 385, 173, 19}, 0,
-             &F::SavePresetAs),
-      Button(kWindow, "LoadPresetButton", "Загрузить пресет…", {8, 405, 173, 19}, 0,
-             &F::OpenPreset),
+      Button(kWindow, "ExportButton", QT_TRANSLATE_NOOP("WindowLayout", "Экспорт…"),
+             {8, 365, 173, 19}, 0, &F::ExportNextLoop),
+      Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Сохранить пресет…"),
+             {8, 385, 173, 19}, 0, &F::SavePresetAs),
+      Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Загрузить пресет…"),
+             {8, 405, 173, 19}, 0, &F::OpenPreset),
 
       // A row the window grew for: the shipped presets and the sources' centre.
-      Label(kWindow, "PresetLabel", "Пресет", {8, 434, 40, 13}),
+      Label(kWindow, "PresetLabel", QT_TRANSLATE_NOOP("WindowLayout", "Пресет"), {8, 434, 40, 13}),
       List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::OpenListedPreset),
-      Label(kWindow, "SourceCenterLabel", "Центр источников, %", {196, 434, 104, 13}),
-      Label(kWindow, "SourceCenterXLabel", "X", {304, 434, 9, 13}),
+      Label(kWindow, "SourceCenterLabel", QT_TRANSLATE_NOOP("WindowLayout", "Центр источников, %"),
+            {196, 434, 104, 13}),
+      Label(kWindow, "SourceCenterXLabel", QT_TRANSLATE_NOOP("WindowLayout", "X"),
+            {304, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterX, {315, 430, 49, 22}, 31),
-      Label(kWindow, "SourceCenterYLabel", "Y", {372, 434, 9, 13}),
+      Label(kWindow, "SourceCenterYLabel", QT_TRANSLATE_NOOP("WindowLayout", "Y"),
+            {372, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterY, {383, 430, 49, 22}, 32),
   };
   return kLayout;

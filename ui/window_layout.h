@@ -47,7 +47,7 @@ struct ControlRow {
   ControlKind kind;
   GroupSlot parent;       // the group it sits in; nullptr for the window itself
   std::string_view name;  // object name
-  const char* caption;    // UTF-8
+  const char* caption;    // UTF-8 source text, translated in the "WindowLayout" context
   QRect place;
   int tab = 0;  // place in the tab order from 1; 0 leaves it where Qt puts it
   int32_t EffectSettings::*number = nullptr;

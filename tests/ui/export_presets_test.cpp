@@ -28,6 +28,7 @@
 #include "tests/support/sample_presets.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/export_dialog.h"
+#include "ui/language.h"
 #include "ui/main_form.h"
 #include "ui/platform.h"
 #include "ui/spin_edit.h"
@@ -144,6 +145,9 @@ class ExportPresetsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The captions and messages these tests read are the Russian ones.
+  void initTestCase() { torvelin::ui::InstallLanguage(torvelin::ui::Language::Russian); }
+
   void newButtons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");

@@ -29,6 +29,7 @@
 #include "settings/palette_choice.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_view.h"
+#include "ui/language.h"
 #include "ui/paint_box.h"
 #include "ui/platform.h"
 #include "ui/spin_edit.h"
@@ -90,6 +91,9 @@ class MainFormTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The captions and messages these tests read are the Russian ones.
+  void initTestCase() { torvelin::ui::InstallLanguage(torvelin::ui::Language::Russian); }
+
   void window() {
     MainForm form;
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));

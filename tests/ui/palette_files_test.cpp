@@ -18,6 +18,7 @@
 #include "settings/palette_text.h"
 #include "settings/preset.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/language.h"
 #include "ui/main_form.h"
 #include "ui/paint_box.h"
 #include "ui/platform.h"
@@ -114,6 +115,9 @@ class PaletteFilesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The captions and messages these tests read are the Russian ones.
+  void initTestCase() { torvelin::ui::InstallLanguage(torvelin::ui::Language::Russian); }
+
   // The new controls sit in the palette group's free space, clear of the
   // built-in buttons, with captions that fit.
   void controlsFitTheGroupsFreeSpace() {
