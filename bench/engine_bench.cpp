@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <ctime>
 
 #include "engine/engine.h"
 #include "export/cycle_render.h"
@@ -40,11 +41,34 @@ BENCHMARK_CAPTURE(AdvanceFrame, defaults_64x64, EffectSettings{});
 BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, Heaviest(64));
 BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, Heaviest(256));
 
-// One whole pass (engine stages, then rendering), with the time of each
-// stage as counters in nanoseconds per frame. The clock is read seven times
-// per pass, which adds some 0.1 us to the whole.
+// The processor time this thread has used: unlike a wall clock, it does not
+// count the time other processes on a loaded machine take.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock, duration>;
+  static time_point now() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return time_point(std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec));
+  }
+};
+
+// What one reading of the thread's clock costs, in nanoseconds: a system call
+// on most systems, so it is taken off every stage's time.
+double ClockReadingCost() {
+  constexpr int kReadings = 2000;
+  const auto start = ThreadCpuClock::now();
+  for (int i = 0; i < kReadings; ++i) benchmark::DoNotOptimize(ThreadCpuClock::now());
+  return std::chrono::duration<double, std::nano>(ThreadCpuClock::now() - start).count() /
+         (kReadings + 1);
+}
+
+// One whole pass (engine stages, then rendering), with the processor time of
+// each stage as counters in nanoseconds per frame, the cost of reading the
+// clock taken off.
 void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadCpuClock;
+  const double reading = ClockReadingCost();
   FireEngine engine(settings);
   engine.StartAnimation();
   const Palette palette = MakePalette(PaletteKind::Fire);
@@ -56,14 +80,15 @@ void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
   engine.SetStageObserver([&](Stage stage) {
     const auto now = Clock::now();
     totals[static_cast<size_t>(stage)] +=
-        std::chrono::duration<double, std::nano>(now - last).count();
+        std::chrono::duration<double, std::nano>(now - last).count() - reading;
     last = now;
   });
   for (auto _ : state) {
     last = Clock::now();
     engine.AdvanceFrame();
     RenderFrame(engine.Heat(), palette, frame);
-    totals[kStages] += std::chrono::duration<double, std::nano>(Clock::now() - last).count();
+    totals[kStages] +=
+        std::chrono::duration<double, std::nano>(Clock::now() - last).count() - reading;
     benchmark::DoNotOptimize(frame.Row(0));
   }
   const char* names[kStages + 1] = {"restart",   "sparks", "lines", "ring",
