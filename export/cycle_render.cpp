@@ -234,19 +234,59 @@ double MeanAbsoluteDifference(const Image24& a, const Image24& b) {
   return static_cast<double>(sum) / static_cast<double>(pa.size());
 }
 
+namespace {
+
+// A jump against the median of the ordinary steps (sorted here).
+double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
+  std::sort(steps.begin(), steps.end());
+  const size_t middle = steps.size() / 2;
+  const double median =
+      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
+  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return jump / median;
+}
+
+// The mean absolute difference over every channel between columns a and b,
+// over every row of every frame.
+double MeanColumnDifference(std::span<const Image24> frames, int32_t a, int32_t b) {
+  uint64_t sum = 0;
+  uint64_t count = 0;
+  for (const Image24& frame : frames) {
+    for (int32_t y = 0; y < frame.Height(); ++y) {
+      const uint8_t* row = frame.Row(y);
+      for (int32_t c = 0; c < 3; ++c) {
+        sum += static_cast<uint64_t>(std::abs(row[3 * a + c] - row[3 * b + c]));
+      }
+      count += 3;
+    }
+  }
+  return count == 0 ? 0.0 : static_cast<double>(sum) / static_cast<double>(count);
+}
+
+}  // namespace
+
 double LoopJump(std::span<const Image24> frames) {
   if (frames.size() < 2) return 0.0;
   std::vector<double> steps;
   for (size_t k = 1; k < frames.size(); ++k) {
     steps.push_back(MeanAbsoluteDifference(frames[k - 1], frames[k]));
   }
-  std::sort(steps.begin(), steps.end());
-  const size_t middle = steps.size() / 2;
-  const double median =
-      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
-  const double jump = MeanAbsoluteDifference(frames.back(), frames.front());
-  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-  return jump / median;
+  return JumpAgainstMedianStep(MeanAbsoluteDifference(frames.back(), frames.front()),
+                               std::move(steps));
+}
+
+double EdgeJump(std::span<const Image24> frames) {
+  if (frames.empty()) return 0.0;
+  const int32_t width = frames.front().Width();
+  for (const Image24& frame : frames) {
+    if (frame.Width() != width || frame.Height() != frames.front().Height()) {
+      throw std::invalid_argument("frames of different sizes cannot be compared");
+    }
+  }
+  if (width < 2) return 0.0;
+  std::vector<double> steps;
+  for (int32_t x = 1; x < width; ++x) steps.push_back(MeanColumnDifference(frames, x - 1, x));
+  return JumpAgainstMedianStep(MeanColumnDifference(frames, width - 1, 0), std::move(steps));
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {

@@ -77,6 +77,14 @@ double LoopJump(std::span<const Image24> frames);
 // Above this the jump back is seen as a seam; a loop meant to run without
 // one stays at or below it.
 inline constexpr double kVisibleLoopJump = 1.3;
+// How much the join shows when each frame is tiled side by side with itself:
+// the mean absolute difference over every colour channel between the last
+// column and the first, over all frames, divided by the median of that
+// difference between neighbouring columns. Read like LoopJump: 1 is a
+// typical step, 0 for frames under two columns wide or when no column
+// differs, infinity when only the join differs.
+double EdgeJump(std::span<const Image24> frames);
+inline constexpr double kVisibleEdgeJump = kVisibleLoopJump;
 // The mean absolute difference over every channel of two frames of one size.
 double MeanAbsoluteDifference(const Image24& a, const Image24& b);
 

@@ -335,6 +335,10 @@ std::span<const ControlRow> WindowLayout() {
       Number(kWindow, &S::sourceCenterX, {315, 430, 49, 22}, 31),
       Label(kWindow, "SourceCenterYLabel", "Y", {372, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterY, {383, 430, 49, 22}, 32),
+      Label(kWindow, "SourceWidthLabel", "Ширина", {440, 434, 38, 13}),
+      Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
+      // Beside the field size it belongs to.
+      Toggle(kWindow, &S::wrapX, "Замкнуть по X", {90, 6, 82, 17}, 34),
   };
   return kLayout;
 }
