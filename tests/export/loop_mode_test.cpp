@@ -230,5 +230,42 @@ TEST(LoopJump, CountsEveryChannelOfEveryPixel) {
   EXPECT_THROW(MeanAbsoluteDifference(a, Image24(1, 2)), std::invalid_argument);
 }
 
+// One frame whose columns have the grey levels given, on every row, in one
+// channel only (the others stay 0).
+Image24 Columns(const std::vector<uint8_t>& levels, int32_t channel = 1) {
+  Image24 frame(static_cast<int32_t>(levels.size()), 2);
+  for (int32_t y = 0; y < frame.Height(); ++y) {
+    std::fill(frame.Row(y), frame.Row(y) + frame.RowBytes(), 0);
+    for (size_t x = 0; x < levels.size(); ++x) frame.Row(y)[3 * x + channel] = levels[x];
+  }
+  return frame;
+}
+
+TEST(EdgeJump, IsTheJoinAgainstTheMedianStepBetweenColumns) {
+  const struct {
+    std::vector<std::vector<uint8_t>> frames;  // each frame's column levels
+    double jump;
+  } cases[] = {
+      {{{0, 10, 20, 30}}, 3.0},                // steps 10, 10, 10; join 30
+      {{{0, 10, 20, 10}}, 1.0},                // join 10, like any step
+      {{{0, 30, 0, 30}, {0, 10, 0, 10}}, 1.0},  // over both frames: steps 20, join 20
+      {{{9, 9, 9}}, 0.0},                      // no column differs
+      {{{9}}, 0.0},                            // one column has no join
+      {{{0, 0, 0, 90}}, std::numeric_limits<double>::infinity()},  // only the join differs
+      {{{40, 0, 80, 0, 40}}, 0.0},             // the two edges match: a perfect tile
+  };
+  for (const auto& c : cases) {
+    std::vector<Image24> frames;
+    for (const auto& levels : c.frames) frames.push_back(Columns(levels));
+    EXPECT_DOUBLE_EQ(EdgeJump(frames), c.jump) << ::testing::PrintToString(c.frames);
+  }
+  EXPECT_DOUBLE_EQ(EdgeJump({}), 0.0);
+  // Every channel counts alike; frames of different sizes cannot be joined.
+  const std::vector<Image24> blue = {Columns({0, 10, 20, 30}, 0)};
+  EXPECT_DOUBLE_EQ(EdgeJump(blue), 3.0);
+  const std::vector<Image24> mixed = {Columns({0, 10}), Columns({0, 10, 20})};
+  EXPECT_THROW(EdgeJump(mixed), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace torvelin
