@@ -64,7 +64,9 @@ TEST(ShippedPresets, EachLoopsWithoutAJumpOrEndsBlackInsideTheFrame) {
       EXPECT_TRUE(cycle.seamless);
     }
     const bool tiles = preset.settings.wrapX;
-    if (tiles) EXPECT_LE(EdgeJump(cycle.frames), kVisibleEdgeJump);
+    if (tiles) {
+      EXPECT_LE(EdgeJump(cycle.frames), kVisibleEdgeJump);
+    }
     for (size_t k = 0; k < cycle.frames.size(); ++k) {
       EXPECT_FALSE(TouchesEdge(cycle.frames[k], palette, tiles)) << "frame " << k;
     }
