@@ -40,8 +40,8 @@ std::set<int32_t> BirthColumns(const EffectSettings& settings, int frames) {
   for (int k = 0; k < frames; ++k) {
     engine.AdvanceFrame();
     for (const TParticle& p : engine.Sparks().Particles()) {
-      if (p.Active) columns.insert(((p.X % settings.fieldWidth) + settings.fieldWidth) %
-                                   settings.fieldWidth);
+      if (p.Active)
+        columns.insert(((p.X % settings.fieldWidth) + settings.fieldWidth) % settings.fieldWidth);
     }
   }
   return columns;
@@ -103,8 +103,7 @@ TEST(WideSources, EdgesOfWidthAndWrap) {
          s.fieldWidth = 1;
          s.sourceWidth = 100;
        },
-       [](const std::set<int32_t>& born, const std::vector<uint8_t>& field,
-          const EffectSettings&) {
+       [](const std::set<int32_t>& born, const std::vector<uint8_t>& field, const EffectSettings&) {
          EXPECT_TRUE(born.empty());
          EXPECT_TRUE(std::all_of(field.begin(), field.end(), [](uint8_t v) { return v == 0; }));
        }},
@@ -114,8 +113,7 @@ TEST(WideSources, EdgesOfWidthAndWrap) {
          s.sourceWidth = 100;
          s.wrapX = true;
        },
-       [](const std::set<int32_t>& born, const std::vector<uint8_t>& field,
-          const EffectSettings&) {
+       [](const std::set<int32_t>& born, const std::vector<uint8_t>& field, const EffectSettings&) {
          EXPECT_EQ(born, std::set<int32_t>{0});
          EXPECT_GT(ColumnHeat(field, 1, 0), 0);
        }},

@@ -246,13 +246,13 @@ TEST(EdgeJump, IsTheJoinAgainstTheMedianStepBetweenColumns) {
     std::vector<std::vector<uint8_t>> frames;  // each frame's column levels
     double jump;
   } cases[] = {
-      {{{0, 10, 20, 30}}, 3.0},                // steps 10, 10, 10; join 30
-      {{{0, 10, 20, 10}}, 1.0},                // join 10, like any step
+      {{{0, 10, 20, 30}}, 3.0},                 // steps 10, 10, 10; join 30
+      {{{0, 10, 20, 10}}, 1.0},                 // join 10, like any step
       {{{0, 30, 0, 30}, {0, 10, 0, 10}}, 1.0},  // over both frames: steps 20, join 20
-      {{{9, 9, 9}}, 0.0},                      // no column differs
-      {{{9}}, 0.0},                            // one column has no join
+      {{{9, 9, 9}}, 0.0},                       // no column differs
+      {{{9}}, 0.0},                             // one column has no join
       {{{0, 0, 0, 90}}, std::numeric_limits<double>::infinity()},  // only the join differs
-      {{{40, 0, 80, 0, 40}}, 0.0},             // the two edges match: a perfect tile
+      {{{40, 0, 80, 0, 40}}, 0.0},  // the two edges match: a perfect tile
   };
   for (const auto& c : cases) {
     std::vector<Image24> frames;
