@@ -33,8 +33,8 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
         out << "sprite-sheet metadata\n";
         break;
       case torvelin::FileRole::Animation:
-        out << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
-            << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
+        out << file.width << " x " << file.height << " pixels, " << cycle.Count() << " frames of "
+            << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
         break;
       case torvelin::FileRole::Sheet:
       case torvelin::FileRole::Frame: {
@@ -54,7 +54,7 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
                const torvelin::LoopChoice& loop, bool tiles) {
   out << "loop: " << torvelin::LoopModeName(cycle.mode);
   if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
-  out << ", " << cycle.frames.size() << " frames, " << std::fixed << std::setprecision(2);
+  out << ", " << cycle.Count() << " frames, " << std::fixed << std::setprecision(2);
   if (cycle.mode == torvelin::LoopMode::OneShot) {
     if (cycle.lastFrameHeat == 0) {
       out << "last frame black";
@@ -62,9 +62,9 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
       out << "last frame heat " << cycle.lastFrameHeat;
     }
   } else {
-    out << "loop jump " << torvelin::LoopJump(cycle.frames);
+    out << "loop jump " << torvelin::LoopJump(cycle);
   }
-  if (tiles) out << ", edge jump " << torvelin::EdgeJump(cycle.frames);
+  if (tiles) out << ", edge jump " << torvelin::EdgeJump(cycle);
   out << "\n";
 }
 
@@ -79,7 +79,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
     }
     return;
   }
-  const double jump = torvelin::LoopJump(cycle.frames);
+  const double jump = torvelin::LoopJump(cycle);
   if (cycle.seamless && jump <= torvelin::kVisibleLoopJump) return;
   std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
             << " (the step from the last frame back to the first, against the median step; "
@@ -105,7 +105,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
 
 // Frames made to tile should say when their join shows.
 void PrintEdgeNote(const torvelin::CycleFrames& cycle) {
-  const double jump = torvelin::EdgeJump(cycle.frames);
+  const double jump = torvelin::EdgeJump(cycle);
   if (jump <= torvelin::kVisibleEdgeJump) return;
   std::cerr << "torvelin-render: note: edge jump " << std::fixed << std::setprecision(2) << jump
             << " (the step across the join of frames tiled side by side, against the median "
@@ -138,11 +138,11 @@ int main(int argc, char** argv) {
       cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, options.loop,
                                           report);
       torvelin::ExportPlan plan =
-          torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
+          torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
       // none may clash.
       if (torvelin::PlannedFrameCount(options) == torvelin::kFrameCountUnknown) {
-        const auto frameCount = static_cast<int32_t>(cycle->frames.size());
+        const auto frameCount = static_cast<int32_t>(cycle->Count());
         if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
             !problem.empty()) {
           std::cerr << "torvelin-render: " << problem << "\n";
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         }
       }
       if (options.toStandardOutput) {
-        standardOutput = std::move(plan.contents.front().bytes);
+        standardOutput = torvelin::CollectBytes(plan.contents.front().produce);
       } else {
         contents = std::move(plan.contents);
         files = std::move(plan.files);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                                        *torvelin::PaletteFormatFromPath(options.savePalette),
                                        torvelin::PaletteDisplayName(options.palette))});
     }
-    progress("writing", 0, 1);
+    // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);
     if (options.toStandardOutput) torvelin::WriteToStandardOutput(standardOutput);
     progress.Finish();

@@ -31,10 +31,6 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
   return player;
 }
 
-void Report(const ProgressReport& progress, std::string_view what, int64_t done, int64_t total) {
-  if (progress && !progress(what, done, total)) throw WorkCancelled();
-}
-
 struct RecordedCycle {
   std::vector<HeatField> fields;
   bool seamless = false;
@@ -59,7 +55,7 @@ RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
   for (int64_t done = 0;; ++done) {
-    Report(progress, "rendering", std::min(done, total), total);
+    ReportProgress(progress, "rendering", std::min(done, total), total);
     player.AdvanceFrame();
     if (seen != restarts) continue;
     cycle.fields.push_back(engine.Heat());
@@ -130,13 +126,10 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
   cycle.framesPerSecond = player.Settings().framesPerSecond;
   cycle.seamless = recorded.seamless;
   cycle.mode = loop.mode;
-  const auto lastCells = recorded.fields.back().Cells();
+  const auto lastCells = std::as_const(recorded.fields.back()).Cells();
   cycle.lastFrameHeat = *std::max_element(lastCells.begin(), lastCells.end());
-  for (const HeatField& field : recorded.fields) {
-    Image24 frame(field.Width(), field.Height());
-    RenderFrame(field, player.CurrentPalette(), frame);
-    cycle.frames.push_back(std::move(frame));
-  }
+  cycle.fields = std::move(recorded.fields);
+  cycle.palette = player.CurrentPalette();
   return cycle;
 }
 
@@ -178,8 +171,8 @@ CycleOrbit FindOrbit(const Player& started, int32_t restarts, const ProgressRepo
   while (orbit.period == 0 && static_cast<int32_t>(fields.size()) < restarts &&
          keptBytes <= kMaxKeptBytes) {
     if (player.Engine().RestartsNext()) {
-      Report(progress, "looking for the cycle's twin", static_cast<int64_t>(fields.size()),
-             restarts);
+      ReportProgress(progress, "looking for the cycle's twin", static_cast<int64_t>(fields.size()),
+                     restarts);
     }
     player.AdvanceFrame();
   }
@@ -222,21 +215,68 @@ CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressR
   return RecordLoop(copy, 1, loop, progress);
 }
 
-double MeanAbsoluteDifference(const Image24& a, const Image24& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) {
-    throw std::invalid_argument("frames of different sizes cannot be compared");
-  }
-  const auto pa = a.Pixels();
-  const auto pb = b.Pixels();
-  if (pa.empty()) return 0.0;
-  uint64_t sum = 0;
-  for (size_t i = 0; i < pa.size(); ++i) sum += static_cast<uint64_t>(std::abs(pa[i] - pb[i]));
-  return static_cast<double>(sum) / static_cast<double>(pa.size());
+void ReportProgress(const ProgressReport& progress, std::string_view what, int64_t done,
+                    int64_t total) {
+  if (progress && !progress(what, done, total)) throw WorkCancelled();
+}
+
+Image24 CycleFrames::Frame(size_t k) const {
+  const HeatField& field = fields.at(k);
+  Image24 frame(field.Width(), field.Height());
+  RenderFrame(field, palette, frame);
+  return frame;
 }
 
 namespace {
 
-// A jump against the median of the ordinary steps (sorted here).
+// The difference of two heats' colours, summed over the three channels, for
+// every pair of heats.
+class ColourDifference {
+ public:
+  explicit ColourDifference(const Palette& palette) : table_(256 * 256) {
+    for (size_t h = 0; h < 256; ++h) {
+      for (size_t g = 0; g < 256; ++g) {
+        const Bgr& p = palette[h];
+        const Bgr& q = palette[g];
+        table_[h * 256 + g] = static_cast<uint16_t>(
+            std::abs(p.blue - q.blue) + std::abs(p.green - q.green) + std::abs(p.red - q.red));
+      }
+    }
+  }
+
+  // The mean over every channel of every cell.
+  double Mean(const HeatField& a, const HeatField& b) const {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+      throw std::invalid_argument("frames of different sizes cannot be compared");
+    }
+    if (a.Empty()) return 0.0;
+    const uint8_t* pa = a.Data();
+    const uint8_t* pb = b.Data();
+    uint64_t sum = 0;
+    for (size_t i = 0; i < a.Size(); ++i) sum += table_[size_t{pa[i]} * 256 + pb[i]];
+    return static_cast<double>(sum) / static_cast<double>(a.Size() * 3);
+  }
+
+  // The mean over every channel between columns a and b, over every row of
+  // every frame (all of one size).
+  double MeanColumns(std::span<const HeatField> frames, int32_t a, int32_t b) const {
+    uint64_t sum = 0;
+    uint64_t cells = 0;
+    for (const HeatField& frame : frames) {
+      for (int32_t y = 0; y < frame.Height(); ++y) {
+        sum += table_[size_t{frame.At(a, y)} * 256 + frame.At(b, y)];
+      }
+      cells += static_cast<uint64_t>(frame.Height());
+    }
+    return cells == 0 ? 0.0 : static_cast<double>(sum) / static_cast<double>(cells * 3);
+  }
+
+ private:
+  std::vector<uint16_t> table_;
+};
+
+// A jump against the median of the ordinary steps (sorted here): 0 when
+// nothing changes, infinity when only the jump does.
 double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
   std::sort(steps.begin(), steps.end());
   const size_t middle = steps.size() / 2;
@@ -246,47 +286,37 @@ double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
   return jump / median;
 }
 
-// The mean absolute difference over every channel between columns a and b,
-// over every row of every frame.
-double MeanColumnDifference(std::span<const Image24> frames, int32_t a, int32_t b) {
-  uint64_t sum = 0;
-  uint64_t count = 0;
-  for (const Image24& frame : frames) {
-    for (int32_t y = 0; y < frame.Height(); ++y) {
-      const uint8_t* row = frame.Row(y);
-      for (int32_t c = 0; c < 3; ++c) {
-        sum += static_cast<uint64_t>(std::abs(row[3 * a + c] - row[3 * b + c]));
-      }
-      count += 3;
-    }
-  }
-  return count == 0 ? 0.0 : static_cast<double>(sum) / static_cast<double>(count);
-}
-
 }  // namespace
 
-double LoopJump(std::span<const Image24> frames) {
-  if (frames.size() < 2) return 0.0;
-  std::vector<double> steps;
-  for (size_t k = 1; k < frames.size(); ++k) {
-    steps.push_back(MeanAbsoluteDifference(frames[k - 1], frames[k]));
-  }
-  return JumpAgainstMedianStep(MeanAbsoluteDifference(frames.back(), frames.front()),
-                               std::move(steps));
+double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette) {
+  return ColourDifference(palette).Mean(a, b);
 }
 
-double EdgeJump(std::span<const Image24> frames) {
+double LoopJump(const CycleFrames& cycle) {
+  const std::vector<HeatField>& frames = cycle.fields;
+  if (frames.size() < 2) return 0.0;
+  const ColourDifference difference(cycle.palette);
+  std::vector<double> steps;
+  for (size_t k = 1; k < frames.size(); ++k) {
+    steps.push_back(difference.Mean(frames[k - 1], frames[k]));
+  }
+  return JumpAgainstMedianStep(difference.Mean(frames.back(), frames.front()), std::move(steps));
+}
+
+double EdgeJump(const CycleFrames& cycle) {
+  const std::vector<HeatField>& frames = cycle.fields;
   if (frames.empty()) return 0.0;
   const int32_t width = frames.front().Width();
-  for (const Image24& frame : frames) {
+  for (const HeatField& frame : frames) {
     if (frame.Width() != width || frame.Height() != frames.front().Height()) {
       throw std::invalid_argument("frames of different sizes cannot be compared");
     }
   }
   if (width < 2) return 0.0;
+  const ColourDifference difference(cycle.palette);
   std::vector<double> steps;
-  for (int32_t x = 1; x < width; ++x) steps.push_back(MeanColumnDifference(frames, x - 1, x));
-  return JumpAgainstMedianStep(MeanColumnDifference(frames, width - 1, 0), std::move(steps));
+  for (int32_t x = 1; x < width; ++x) steps.push_back(difference.MeanColumns(frames, x - 1, x));
+  return JumpAgainstMedianStep(difference.MeanColumns(frames, width - 1, 0), std::move(steps));
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
@@ -303,10 +333,10 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
   const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
-  const Image24& first = frames.frames.front();
+  const HeatField& first = frames.fields.front();
   const SheetGeometry strip = ComputeSheetGeometry(
-      first.Width(), first.Height(), static_cast<int32_t>(frames.frames.size()), ExportOptions{});
-  return ComposeBgrSheet(frames.frames, strip, 1);
+      first.Width(), first.Height(), static_cast<int32_t>(frames.Count()), ExportOptions{});
+  return ComposeBgrSheet(frames.fields, palette, strip, 1);
 }
 
 }  // namespace torvelin

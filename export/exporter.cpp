@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -26,9 +27,9 @@ void CheckOptions(const ExportOptions& options, int32_t fps) {
 }
 
 void CheckFrames(const CycleFrames& cycle) {
-  if (cycle.frames.empty()) throw std::invalid_argument("there are no frames to export");
-  const Image24& first = cycle.frames.front();
-  for (const Image24& frame : cycle.frames) {
+  if (cycle.fields.empty()) throw std::invalid_argument("there are no frames to export");
+  const HeatField& first = cycle.fields.front();
+  for (const HeatField& frame : cycle.fields) {
     if (frame.Width() != first.Width() || frame.Height() != first.Height()) {
       throw std::invalid_argument("the frames of the cycle differ in size");
     }
@@ -93,17 +94,16 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
   return names;
 }
 
-ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
-                      const ExportOptions& options, const std::filesystem::path& output,
-                      const ProgressReport& progress) {
+ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
+                      const std::filesystem::path& output, const ProgressReport& progress) {
   const FormatInfo& format = InfoOf(options.format);
   CheckOptions(options, cycle.framesPerSecond);
   CheckFrames(cycle);
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
 
-  const Image24& first = cycle.frames.front();
-  const size_t count = cycle.frames.size();
+  const HeatField& first = cycle.fields.front();
+  const size_t count = cycle.Count();
   const std::string stem = output.stem().string();
   const std::vector<std::filesystem::path> names =
       ExportFileNames(options, output, static_cast<int32_t>(count));
@@ -130,14 +130,23 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   if (options.json) {
     for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
   }
+  // Each picture is encoded as it is written, from the cycle's frames.
+  const auto pictures = static_cast<int64_t>(format.kind == FormatKind::Sequence ? count : 1);
   const auto add = [&](const std::filesystem::path& path, FileRole role,
-                       const SheetGeometry& geometry, std::span<const Image24> frames) {
-    if (progress && !progress("encoding", static_cast<int64_t>(plan.files.size()),
-                              static_cast<int64_t>(names.size()))) {
-      throw WorkCancelled();
-    }
-    const PictureInput input{frames, geometry, options, palette, cycle.framesPerSecond};
-    plan.contents.push_back({path, format.encode(input)});
+                       const SheetGeometry& geometry, std::span<const HeatField> frames) {
+    const auto picture = static_cast<int64_t>(plan.files.size());
+    FileProducer produce = [frames, geometry, options, &cycle, progress, picture, pictures,
+                            encode = format.encode](const ByteSink& out) {
+      constexpr int64_t kSteps = 1000;
+      PictureInput input{frames, geometry, options, cycle.palette, cycle.framesPerSecond};
+      input.advanced = [&](int64_t done, int64_t total) {
+        ReportProgress(progress, "encoding",
+                       picture * kSteps + done * kSteps / std::max<int64_t>(total, 1),
+                       pictures * kSteps);
+      };
+      encode(input, out);
+    };
+    plan.contents.emplace_back(path, std::move(produce));
     plan.files.push_back({path, role, geometry.width, geometry.height});
   };
 
@@ -145,7 +154,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Sheet: {
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
-      add(output, FileRole::Sheet, geometry, cycle.frames);
+      add(output, FileRole::Sheet, geometry, cycle.fields);
       SpritePicture& sheet = info.pictures.emplace_back(
           SpritePicture{name.string(), geometry.width, geometry.height, {}});
       for (size_t k = 0; k < frameNames.size(); ++k) {
@@ -157,7 +166,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
-        add(names[k], FileRole::Frame, geometry, std::span(&cycle.frames[k], 1));
+        add(names[k], FileRole::Frame, geometry, std::span(&cycle.fields[k], 1));
         if (options.json) {
           info.pictures.push_back({names[k].filename().string(),
                                    geometry.width,
@@ -170,23 +179,23 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Animation: {
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale);
-      add(output, FileRole::Animation, geometry, cycle.frames);
+      add(output, FileRole::Animation, geometry, cycle.fields);
       break;
     }
   }
 
   if (options.json) {
     const std::string json = EncodeSpriteSheetJson(info);
-    plan.contents.push_back({names.back(), {json.begin(), json.end()}});
+    plan.contents.emplace_back(names.back(), std::vector<uint8_t>(json.begin(), json.end()));
     plan.files.push_back({names.back(), FileRole::Metadata});
   }
   return plan;
 }
 
-std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
-                                      const ExportOptions& options,
-                                      const std::filesystem::path& output) {
-  ExportPlan plan = PlanExport(cycle, palette, options, output);
+std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,
+                                      const std::filesystem::path& output,
+                                      const ProgressReport& progress) {
+  ExportPlan plan = PlanExport(cycle, options, output, progress);
   WriteFilesAtomically(plan.contents);
   return std::move(plan.files);
 }

@@ -1,23 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
-#include "render/image.h"
+#include "engine/heat_field.h"
+#include "formats/byte_sink.h"
 #include "render/palette.h"
 
 namespace torvelin {
 
-// A complete animated GIF that loops forever: one frame per image, scaled by
-// `scale`, the palette itself as the global colour table, each pixel the
-// first palette index of its colour. With `transparent`, entry 0 is the
-// transparent index and each frame clears to the background before the next.
-// Only the unscaled indices are held: the scaled rows are made one at a time
-// as they are compressed.
-// Throws std::invalid_argument for a colour that is not in the palette and
-// std::runtime_error if giflib fails.
-std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
-                               int32_t scale, bool transparent, int32_t delayCentiseconds);
+// A complete animated GIF that loops forever, handed to `out` as it is
+// compressed: one image per frame, scaled by `scale`, the palette itself as
+// the global colour table, each cell the first palette index of its colour.
+// With `transparent`, entry 0 is the transparent index and each frame clears
+// to the background before the next. The scaled rows are made one at a time.
+// `framesDone(k)`, when given, is told after each frame. Throws
+// std::invalid_argument for frames of different sizes and std::runtime_error
+// if giflib fails, and passes on what `out` or `framesDone` throw.
+void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
+               bool transparent, int32_t delayCentiseconds, const ByteSink& out,
+               const std::function<void(size_t framesDone)>& framesDone = {});
 
 }  // namespace torvelin

@@ -422,12 +422,11 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
     const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, c.loop);
     std::ostringstream expected;
     expected << LoopModeName(c.loop.mode) << (c.loop.mode == LoopMode::Crossfade ? " 6" : "")
-             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2)
-             << LoopJump(cycle.frames);
+             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2) << LoopJump(cycle);
     EXPECT_EQ(LoopLine(run.out), expected.str());
     // Above the visible jump the note on seams gives the same number.
     const bool noted = run.err.find("loop jump") != std::string::npos;
-    EXPECT_EQ(noted, LoopJump(cycle.frames) > kVisibleLoopJump) << run.err;
+    EXPECT_EQ(noted, LoopJump(cycle) > kVisibleLoopJump) << run.err;
   }
   settings.ringOuterSpeed = 10;
   settings.ringInnerSpeed = 14;
@@ -435,8 +434,7 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
                                         "--inner-speed", "14", "--loop", "one-shot", "-o", out},
                                        folder.Path());
   ASSERT_EQ(oneShot.status, 0) << oneShot.err;
-  const size_t frames =
-      RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).frames.size();
+  const size_t frames = RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).Count();
   EXPECT_GT(frames, 10u);
   EXPECT_EQ(LoopLine(oneShot.out),
             "one-shot, " + std::to_string(frames) + " frames, last frame black");
@@ -484,7 +482,7 @@ TEST(Renderer, FramesThatTileAddTheirEdgeJump) {
     settings.clearField = true;
     settings.wrapX = true;
     c.same(settings);
-    const double edge = EdgeJump(RenderCycleFrames(settings, palette, 2, c.loop).frames);
+    const double edge = EdgeJump(RenderCycleFrames(settings, palette, 2, c.loop));
     std::ostringstream ending;
     ending << ", edge jump " << std::fixed << std::setprecision(2) << edge;
     const std::string line = LoopLine(run.out);

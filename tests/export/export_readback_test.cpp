@@ -52,7 +52,7 @@ PaletteSelection ImportedWithRepeats() {
 // Frames of a single colour each, for tests about names and files.
 CycleFrames Plain(int32_t count, int32_t width = 1, int32_t height = 1) {
   CycleFrames cycle;
-  for (int32_t k = 0; k < count; ++k) cycle.frames.emplace_back(width, height);
+  for (int32_t k = 0; k < count; ++k) cycle.fields.emplace_back(width, height);
   return cycle;
 }
 
@@ -67,9 +67,9 @@ Json ReadJson(const std::filesystem::path& path) {
   return Json::parse(bytes.begin(), bytes.end());
 }
 
-Bgr PixelOf(const Image24& image, int32_t x, int32_t y) {
-  const uint8_t* p = image.Row(y) + static_cast<size_t>(x) * 3;
-  return {p[0], p[1], p[2]};
+// The colour of frame k at (x, y).
+Bgr PixelOf(const CycleFrames& cycle, size_t k, int32_t x, int32_t y) {
+  return cycle.palette[cycle.fields.at(k).At(x, y)];
 }
 
 // The paths of the files an export wrote, in order.
@@ -153,7 +153,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   options.transparent = c.transparent;
   options.json = true;
   TempFolder folder;
-  const auto written = ExportCycle(cycle, MakePalette(c.palette), options, folder / "s.png");
+  const auto written = ExportCycle(cycle, options, folder / "s.png");
   EXPECT_EQ(Paths(written),
             (std::vector<std::filesystem::path>{folder / "s.png", folder / "s.json"}));
   EXPECT_EQ(written[0].role, FileRole::Sheet);
@@ -165,7 +165,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   EXPECT_EQ(json["meta"]["size"], (Json{{"w", png.width}, {"h", png.height}}));
   EXPECT_EQ(json["meta"]["format"], c.transparent ? "RGBA8888" : "RGB888");
   const Json& frames = json["frames"];
-  ASSERT_EQ(frames.size(), cycle.frames.size());
+  ASSERT_EQ(frames.size(), cycle.Count());
 
   const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
   EXPECT_EQ(png.width, geometry.width);
@@ -182,7 +182,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
         int& cell = owner[static_cast<size_t>(r.y + y) * png.width + r.x + x];
         EXPECT_EQ(cell, -1) << "rectangles overlap";
         cell = static_cast<int>(k);
-        const Bgr source = PixelOf(cycle.frames[k], x / c.scale, y / c.scale);
+        const Bgr source = PixelOf(cycle, k, x / c.scale, y / c.scale);
         ASSERT_EQ(png.At(r.x + x, r.y + y), Expected(source, c.transparent))
             << "frame " << k << " at " << x << ", " << y;
       }
@@ -214,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpSheet, DefaultsGiveTheStripOfTheSaveButton) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   TempFolder folder;
-  ExportCycle(RenderCycleFrames(Small(), palette, 3), palette, Options(ExportFormat::Bmp),
-              folder / "s.bmp");
+  ExportCycle(RenderCycleFrames(Small(), palette, 3), Options(ExportFormat::Bmp), folder / "s.bmp");
   EXPECT_EQ(ReadBytes(folder / "s.bmp"), EncodeBmp(RenderCycleStrip(Small(), palette, 3)));
 }
 
@@ -226,7 +225,7 @@ TEST(BmpSheet, UsesTheLayoutToo) {
   options.columns = 2;
   options.border = 1;
   TempFolder folder;
-  ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.bmp");
+  ExportCycle(cycle, options, folder / "s.bmp");
   const std::vector<uint8_t> bytes = ReadBytes(folder / "s.bmp");
   ASSERT_GE(bytes.size(), 54u);
   // Two columns and two rows of 12 x 10 with a one-pixel border.
@@ -236,7 +235,7 @@ TEST(BmpSheet, UsesTheLayoutToo) {
   EXPECT_TRUE(
       std::all_of(bytes.begin() + 54, bytes.begin() + 54 + 78, [](uint8_t b) { return b == 0; }));
   // Frame 3 (bottom right) starts at x = 13, y = 11: file row 22 - 1 - 11 = 10.
-  const Bgr corner = PixelOf(cycle.frames[3], 0, 0);
+  const Bgr corner = PixelOf(cycle, 3, 0, 0);
   const size_t at = 54 + 10 * 80 + 13 * 3;
   EXPECT_EQ((Bgr{bytes[at], bytes[at + 1], bytes[at + 2]}), corner);
 }
@@ -272,7 +271,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   options.transparent = c.transparent;
   TempFolder folder;
   const auto path = folder / "a.gif";
-  const std::vector<ExportedFile> written = ExportCycle(cycle, palette, options, path);
+  const std::vector<ExportedFile> written = ExportCycle(cycle, options, path);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].path, path);
   EXPECT_EQ(written[0].role, FileRole::Animation);
@@ -311,7 +310,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   }
   EXPECT_TRUE(loops);
 
-  ASSERT_EQ(gif->ImageCount, static_cast<int>(cycle.frames.size()));
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(cycle.Count()));
   for (int k = 0; k < gif->ImageCount; ++k) {
     const SavedImage& image = gif->SavedImages[k];
     EXPECT_EQ(image.ImageDesc.Left, 0);
@@ -327,7 +326,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const int index = image.RasterBits[static_cast<size_t>(y) * width + x];
-        const Bgr source = PixelOf(cycle.frames[static_cast<size_t>(k)], x / c.scale, y / c.scale);
+        const Bgr source = PixelOf(cycle, static_cast<size_t>(k), x / c.scale, y / c.scale);
         const auto firstOfColour =
             std::find(palette.begin(), palette.end(), source) - palette.begin();
         ASSERT_EQ(index, firstOfColour) << "frame " << k << " at " << x << ", " << y;
@@ -355,17 +354,15 @@ TEST(Gif, TransparentIndexIsEntryZerosColour) {
   palette[0] = {10, 20, 30};
   palette[5] = {10, 20, 30};  // the same colour again: still index 0
   CycleFrames cycle;
-  Image24& frame = cycle.frames.emplace_back(3, 1);
-  const Bgr colours[] = {palette[5], palette[0], palette[200]};
-  for (int32_t x = 0; x < 3; ++x) {
-    frame.Row(0)[x * 3] = colours[x].blue;
-    frame.Row(0)[x * 3 + 1] = colours[x].green;
-    frame.Row(0)[x * 3 + 2] = colours[x].red;
-  }
+  cycle.palette = palette;
+  HeatField& frame = cycle.fields.emplace_back(3, 1);
+  frame.At(0, 0) = 5;
+  frame.At(1, 0) = 0;
+  frame.At(2, 0) = 200;
   ExportOptions options = Options(ExportFormat::Gif);
   options.transparent = true;
   TempFolder folder;
-  ExportCycle(cycle, palette, options, folder / "t.gif");
+  ExportCycle(cycle, options, folder / "t.gif");
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(
       DGifOpenFileName((folder / "t.gif").string().c_str(), &error));
@@ -377,16 +374,6 @@ TEST(Gif, TransparentIndexIsEntryZerosColour) {
   EXPECT_EQ(bits[2], 200);
 }
 
-TEST(Gif, RefusesAColourOutsideThePalette) {
-  CycleFrames cycle = Plain(1);  // white, which GrayScale has but Portal may not
-  Palette palette = MakePalette(PaletteKind::Fire);
-  std::replace(palette.begin(), palette.end(), Bgr{255, 255, 255}, Bgr{254, 255, 255});
-  TempFolder folder;
-  EXPECT_THROW(ExportCycle(cycle, palette, Options(ExportFormat::Gif), folder / "x.gif"),
-               std::invalid_argument);
-  EXPECT_TRUE(folder.Entries().empty());
-}
-
 TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   const CycleFrames& cycle = Rendered(PaletteKind::Electra);
   ExportOptions options = Options(ExportFormat::PngFrames);
@@ -394,8 +381,7 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   options.transparent = true;
   options.json = true;
   TempFolder folder;
-  const auto written =
-      ExportCycle(cycle, MakePalette(PaletteKind::Electra), options, folder / "f.png");
+  const auto written = ExportCycle(cycle, options, folder / "f.png");
   const std::vector<std::filesystem::path> expected = {folder / "f_0.png", folder / "f_1.png",
                                                        folder / "f_2.png", folder / "f_3.png",
                                                        folder / "f.json"};
@@ -422,7 +408,7 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
     ASSERT_EQ(png.height, 20);
     for (int32_t y = 0; y < 20; ++y) {
       for (int32_t x = 0; x < 24; ++x) {
-        ASSERT_EQ(png.At(x, y), TransparentPixel(PixelOf(cycle.frames[k], x / 2, y / 2)))
+        ASSERT_EQ(png.At(x, y), TransparentPixel(PixelOf(cycle, k, x / 2, y / 2)))
             << "frame " << k << " at " << x << ", " << y;
       }
     }
@@ -442,8 +428,8 @@ TEST(PngFrames, NumbersHaveTheDigitsOfTheLargestIndex) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    const auto written = ExportCycle(Plain(c.frames), MakePalette(PaletteKind::Fire),
-                                     Options(ExportFormat::PngFrames), folder / "f.png");
+    const auto written =
+        ExportCycle(Plain(c.frames), Options(ExportFormat::PngFrames), folder / "f.png");
     ASSERT_EQ(written.size(), static_cast<size_t>(c.frames));
     EXPECT_EQ(written.front().path, folder / c.first);
     EXPECT_EQ(written.back().path, folder / c.last);
@@ -457,7 +443,7 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
   options.spacing = 1;
   options.json = true;
   TempFolder folder;
-  ExportCycle(Plain(3, 4, 3), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+  ExportCycle(Plain(3, 4, 3), options, folder / "s.png");
   const Json json = ReadJson(folder / "s.json");
   const Json second = {{"filename", "1"},
                        {"frame", {{"x", 9}, {"y", 0}, {"w", 8}, {"h", 6}}},
@@ -491,7 +477,7 @@ TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
     ExportOptions options = Options(ExportFormat::Png);
     options.json = true;
     TempFolder folder;
-    ExportCycle(AtRate(Plain(2), c.fps), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    ExportCycle(AtRate(Plain(2), c.fps), options, folder / "s.png");
     const Json json = ReadJson(folder / "s.json");
     EXPECT_EQ(json["frames"][0]["duration"], c.milliseconds) << c.fps;
     EXPECT_EQ(json["frames"][1]["duration"], c.milliseconds) << c.fps;
@@ -505,8 +491,7 @@ TEST(ExportFailure, AFrameThatCannotBeWrittenLeavesNoFileAndKeepsOldOnes) {
   WriteText(folder / "f.json", "old metadata");
   ExportOptions options = Options(ExportFormat::PngFrames);
   options.json = true;
-  EXPECT_THROW(ExportCycle(Plain(12), MakePalette(PaletteKind::Fire), options, folder / "f.png"),
-               FileWriteError);
+  EXPECT_THROW(ExportCycle(Plain(12), options, folder / "f.png"), FileWriteError);
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_02.png", "f.json"}));
   const std::vector<uint8_t> json = ReadBytes(folder / "f.json");
   EXPECT_EQ(std::string(json.begin(), json.end()), "old metadata");
@@ -517,13 +502,11 @@ TEST(ExportFailure, MetadataThatCannotBeWrittenLeavesNoSheet) {
   std::filesystem::create_directory(folder / "s.json");
   ExportOptions options = Options(ExportFormat::Png);
   options.json = true;
-  EXPECT_THROW(ExportCycle(Plain(3), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
-               FileWriteError);
+  EXPECT_THROW(ExportCycle(Plain(3), options, folder / "s.png"), FileWriteError);
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"s.json"});
 }
 
 TEST(ExportFailure, BadCombinationsWriteNothing) {
-  const Palette palette = MakePalette(PaletteKind::Fire);
   const struct {
     const char* name;
     ExportOptions options;
@@ -550,15 +533,15 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    EXPECT_THROW(ExportCycle(AtRate(Plain(3), c.fps), palette, c.options, folder / c.file),
+    EXPECT_THROW(ExportCycle(AtRate(Plain(3), c.fps), c.options, folder / c.file),
                  ExportOptionError)
         << c.name;
     EXPECT_TRUE(folder.Entries().empty()) << c.name;
   }
   TempFolder folder;
-  EXPECT_THROW(ExportCycle(Plain(3), palette, Options(ExportFormat::Png), folder / "no" / "s.png"),
+  EXPECT_THROW(ExportCycle(Plain(3), Options(ExportFormat::Png), folder / "no" / "s.png"),
                FileWriteError);
-  EXPECT_THROW(ExportCycle(CycleFrames{}, palette, Options(ExportFormat::Png), folder / "s.png"),
+  EXPECT_THROW(ExportCycle(CycleFrames{}, Options(ExportFormat::Png), folder / "s.png"),
                std::invalid_argument);
   EXPECT_TRUE(folder.Entries().empty());
 }
@@ -607,9 +590,8 @@ TEST(IndexedPng, ReadsBackAsTheTrueColourSheetWithThePaletteInOrder) {
     ExportOptions indexed = c.options;
     indexed.indexed = true;
     TempFolder plainFolder, indexedFolder;
-    const auto plain = ExportCycle(Rendered(c.palette), palette, c.options, plainFolder / "s.png");
-    const auto written =
-        ExportCycle(Rendered(c.palette), palette, indexed, indexedFolder / "s.png");
+    const auto plain = ExportCycle(Rendered(c.palette), c.options, plainFolder / "s.png");
+    const auto written = ExportCycle(Rendered(c.palette), indexed, indexedFolder / "s.png");
     ASSERT_EQ(Paths(written).size(), plain.size()) << c.name;
     for (size_t f = 0; f < written.size(); ++f) {
       const PngPicture truth = ReadPng(plain[f].path);
@@ -641,8 +623,8 @@ TEST(IndexedPng, IsSmallerThanTrueColourForTheDefaultStrip) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   const CycleFrames cycle = RenderCycleFrames(EffectSettings{}, palette, 2);
   TempFolder folder;
-  ExportCycle(cycle, palette, {.format = ExportFormat::Png}, folder / "rgb.png");
-  ExportCycle(cycle, palette, {.format = ExportFormat::Png, .indexed = true}, folder / "pal.png");
+  ExportCycle(cycle, {.format = ExportFormat::Png}, folder / "rgb.png");
+  ExportCycle(cycle, {.format = ExportFormat::Png, .indexed = true}, folder / "pal.png");
   EXPECT_LT(ReadBytes(folder / "pal.png").size() * 10, ReadBytes(folder / "rgb.png").size() * 8);
 }
 
@@ -654,11 +636,12 @@ TEST(IndexedPng, BackgroundTakesAFreeEntryWhenThePaletteHasNoBlack) {
     palette[i] = {static_cast<uint8_t>(i), 200, static_cast<uint8_t>(255 - i)};
   }
   CycleFrames cycle;
-  cycle.frames.emplace_back(2, 1);
-  for (int32_t x = 0; x < 2; ++x) std::memcpy(cycle.frames[0].Row(0) + x * 3, &palette[x], 3);
+  cycle.palette = palette;
+  HeatField& two = cycle.fields.emplace_back(2, 1);
+  for (int32_t x = 0; x < 2; ++x) two.At(x, 0) = static_cast<uint8_t>(x);
   ExportOptions options{.format = ExportFormat::Png, .border = 1, .indexed = true};
   TempFolder folder;
-  ExportCycle(cycle, palette, options, folder / "s.png");
+  ExportCycle(cycle, options, folder / "s.png");
   const PngPicture png = ReadPng(folder / "s.png");
   EXPECT_EQ(png.At(0, 0), (Rgba{0, 0, 0, 255}));
   EXPECT_EQ(png.At(1, 1), (Rgba{palette[0].red, 200, palette[0].blue, 255}));
@@ -669,13 +652,14 @@ TEST(IndexedPng, BackgroundTakesAFreeEntryWhenThePaletteHasNoBlack) {
             (std::vector<uint8_t>{0, 0, 0}));  // entry 2, the first one unused
 
   CycleFrames full;
-  full.frames.emplace_back(256, 1);
-  for (int32_t x = 0; x < 256; ++x) std::memcpy(full.frames[0].Row(0) + x * 3, &palette[x], 3);
+  full.palette = palette;
+  HeatField& every = full.fields.emplace_back(256, 1);
+  for (int32_t x = 0; x < 256; ++x) every.At(x, 0) = static_cast<uint8_t>(x);
   TempFolder refused;
-  EXPECT_THROW(ExportCycle(full, palette, options, refused / "s.png"), ExportOptionError);
+  EXPECT_THROW(ExportCycle(full, options, refused / "s.png"), ExportOptionError);
   EXPECT_TRUE(refused.Entries().empty());
   options.border = 0;  // no background left: every pixel is a palette colour
-  EXPECT_NO_THROW(ExportCycle(full, palette, options, refused / "s.png"));
+  EXPECT_NO_THROW(ExportCycle(full, options, refused / "s.png"));
 }
 
 // Around every frame, `extrude` pixels repeat its nearest edge pixel; the
@@ -692,7 +676,7 @@ TEST(Extrusion, RepeatsEdgePixelsAroundEveryFrame) {
                           .transparent = transparent,
                           .extrude = 3};
     TempFolder folder;
-    ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    ExportCycle(cycle, options, folder / "s.png");
     const PngPicture png = ReadPng(folder / "s.png");
     const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
     ASSERT_EQ(png.width, geometry.width);
@@ -703,7 +687,7 @@ TEST(Extrusion, RepeatsEdgePixelsAroundEveryFrame) {
         for (int32_t x = r.x - 3; x < r.x + r.w + 3; ++x) {
           const int32_t fx = std::clamp(x - r.x, 0, r.w - 1) / 2;
           const int32_t fy = std::clamp(y - r.y, 0, r.h - 1) / 2;
-          ASSERT_EQ(png.At(x, y), Expected(PixelOf(cycle.frames[k], fx, fy), transparent))
+          ASSERT_EQ(png.At(x, y), Expected(PixelOf(cycle, k, fx, fy), transparent))
               << "frame " << k << " at " << x << ", " << y;
           covered[static_cast<size_t>(y) * png.width + x] = true;
         }
@@ -736,7 +720,7 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     options.jsonLayout = c.layout;
     options.frameNames = c.names;
     TempFolder folder;
-    ExportCycle(Plain(3, 2, 2), MakePalette(PaletteKind::Fire), options, folder / "fire.png");
+    ExportCycle(Plain(3, 2, 2), options, folder / "fire.png");
     const Json json = ReadJson(folder / "fire.json");
     EXPECT_EQ(json["animations"]["loop"], Json(c.expected)) << c.names;
     const Json& frames = json["frames"];
@@ -756,9 +740,7 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     ExportOptions options{.format = ExportFormat::Png, .json = true};
     options.frameNames = bad;
     TempFolder folder;
-    EXPECT_THROW(ExportCycle(Plain(2), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
-                 ExportOptionError)
-        << bad;
+    EXPECT_THROW(ExportCycle(Plain(2), options, folder / "s.png"), ExportOptionError) << bad;
     EXPECT_TRUE(folder.Entries().empty()) << bad;
   }
 }
