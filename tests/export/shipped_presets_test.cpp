@@ -48,6 +48,24 @@ bool TouchesEdge(const Image24& frame, const Palette& palette, bool tiles) {
   return false;
 }
 
+// Whether both outermost columns burn at least half as much as the median
+// column: frames that tile must not leave a cold stripe at the join, which
+// the edge jump alone would not see (two cold edges do not differ).
+bool EdgesBurnLikeTheRest(const CycleFrames& cycle) {
+  const int32_t width = cycle.fields.front().Width();
+  std::vector<uint64_t> heat(static_cast<size_t>(width), 0);
+  for (const HeatField& field : cycle.fields) {
+    for (int32_t y = 0; y < field.Height(); ++y) {
+      for (int32_t x = 0; x < width; ++x) heat[static_cast<size_t>(x)] += field.At(x, y);
+    }
+  }
+  const uint64_t left = heat.front();
+  const uint64_t right = heat.back();
+  std::sort(heat.begin(), heat.end());
+  const uint64_t median = heat[heat.size() / 2];
+  return median > 0 && 2 * left >= median && 2 * right >= median;
+}
+
 TEST(ShippedPresets, EachLoopsWithoutAJumpOrEndsBlackInsideTheFrame) {
   const std::vector<std::filesystem::path> files = ShippedPresets();
   EXPECT_GE(files.size(), 12u);
@@ -66,6 +84,7 @@ TEST(ShippedPresets, EachLoopsWithoutAJumpOrEndsBlackInsideTheFrame) {
     const bool tiles = preset.settings.wrapX;
     if (tiles) {
       EXPECT_LE(EdgeJump(cycle), kVisibleEdgeJump);
+      EXPECT_TRUE(EdgesBurnLikeTheRest(cycle));
     }
     for (size_t k = 0; k < cycle.Count(); ++k) {
       EXPECT_FALSE(TouchesEdge(cycle.Frame(k), palette, tiles)) << "frame " << k;
