@@ -338,7 +338,7 @@ std::span<const ControlRow> WindowLayout() {
       Label(kWindow, "SourceWidthLabel", "Ширина", {440, 434, 38, 13}),
       Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
       // Beside the field size it belongs to.
-      Toggle(kWindow, &S::wrapX, "Замкнуть по X", {90, 6, 82, 17}, 34),
+      Toggle(kWindow, &S::wrapX, "Замкнуть X", {90, 6, 82, 17}, 34),
   };
   return kLayout;
 }

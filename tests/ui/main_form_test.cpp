@@ -197,7 +197,7 @@ class MainFormTest : public QObject {
         {"SourceCenterY", "Form1", {383, 430, 49, 22}, "", 0, 100, 50, 5},
         {"SourceWidthLabel", "Form1", {440, 434, 38, 13}, "Ширина"},
         {"SourceWidth", "Form1", {480, 430, 49, 22}, "", 0, 100, 0, 5},
-        {"WrapX", "Form1", {90, 6, 82, 17}, "Замкнуть по X", 0, 0, 0},
+        {"WrapX", "Form1", {90, 6, 82, 17}, "Замкнуть X", 0, 0, 0},
     };
     for (const Row& row : rows) {
       QTest::newRow(row.name) << row.name << row.parent << row.place << row.caption << row.min
