@@ -142,59 +142,64 @@ struct CycleOrbit {
   int32_t period = 0;  // 0: no repeat found within the restarts looked at
 };
 
-// Plays a copy of `started`, a player at its start, for up to `restarts`
-// restarts.
-CycleOrbit FindOrbit(const Player& started, int32_t restarts, const ProgressReport& progress) {
+// How far a search for the orbit got: the player searched is about to make
+// restart `next`.
+struct OrbitSearch {
+  CycleOrbit orbit;
+  int32_t next = 1;
+};
+
+// Plays `player`, a player at its start, comparing the field each restart
+// begins from with those before, until one repeats (the orbit) or restart
+// `last` has been compared. The player is left just before the restart where
+// it stopped, so that what it plays next is not played twice.
+OrbitSearch SearchOrbit(Player& player, int32_t last, const ProgressReport& progress) {
   constexpr size_t kMaxKeptBytes = size_t{256} << 20;
-  Player player(started);
   std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
   std::unordered_multimap<size_t, int32_t> byHash;
   size_t keptBytes = 0;
-  CycleOrbit orbit;
-  player.SetCycleStartObserver([&](const FireEngine& engine) {
-    if (orbit.period != 0 || keptBytes > kMaxKeptBytes) return;
-    std::vector<uint8_t> field = FieldCopy(engine);
+  for (int32_t next = 1;;) {
+    if (!player.Engine().RestartsNext()) {
+      player.AdvanceFrame();
+      continue;
+    }
+    if (next > last || keptBytes > kMaxKeptBytes) return {{}, next};
+    ReportProgress(progress, "looking for the cycle's twin", next - 1, last);
+    std::vector<uint8_t> field = FieldCopy(player.Engine());
     const size_t hash =
         std::hash<std::string_view>{}({reinterpret_cast<const char*>(field.data()), field.size()});
-    const auto [first, last] = byHash.equal_range(hash);
-    const auto now = static_cast<int32_t>(fields.size()) + 1;
-    for (auto it = first; it != last; ++it) {
+    const auto [first, end] = byHash.equal_range(hash);
+    for (auto it = first; it != end; ++it) {
       if (fields[static_cast<size_t>(it->second) - 1] == field) {
-        orbit = {it->second, now - it->second};
-        return;
+        return {{it->second, next - it->second}, next};
       }
     }
-    byHash.emplace(hash, now);
+    byHash.emplace(hash, next);
     keptBytes += field.size();
     fields.push_back(std::move(field));
-  });
-  while (orbit.period == 0 && static_cast<int32_t>(fields.size()) < restarts &&
-         keptBytes <= kMaxKeptBytes) {
-    if (player.Engine().RestartsNext()) {
-      ReportProgress(progress, "looking for the cycle's twin", static_cast<int64_t>(fields.size()),
-                     restarts);
-    }
     player.AdvanceFrame();
+    ++next;
   }
-  return orbit;
 }
 
-int32_t TwinOf(const Player& started, int32_t cycle, const ProgressReport& progress) {
-  if (cycle <= 2) return cycle;
+// Plays `player`, a player at its start, towards cycle `cycle` (>= 2) and
+// returns how many restarts from where it stands begin that cycle or its
+// twin: a far cycle is played as its near twin, from the field where the
+// search for the twin stopped, so no pass is played twice.
+int32_t RestartsToCycle(Player& player, int32_t cycle, const ProgressReport& progress) {
+  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
+  const int32_t restart = cycle - 1;
   // With the full clear every cycle starts from the same empty field.
-  if (started.Settings().clearField) return 2;
-  const CycleOrbit orbit = FindOrbit(started, cycle - 1, progress);
-  // Cycle K starts from the field left at restart K - 1.
-  if (orbit.period == 0 || cycle - 1 < orbit.start) return cycle;
-  return orbit.start + (cycle - 1 - orbit.start) % orbit.period + 1;
+  if (restart <= 1 || player.Settings().clearField) return 1;
+  const OrbitSearch search = SearchOrbit(player, restart - 1, progress);
+  if (search.orbit.period == 0) return restart - search.next + 1;
+  // Restart `next` begins from the field restart `start` began from, and so
+  // does every restart a whole number of periods later.
+  const CycleOrbit& orbit = search.orbit;
+  return (restart - orbit.start) % orbit.period + 1;
 }
 
 }  // namespace
-
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
-                        const ProgressReport& progress) {
-  return TwinOf(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), cycle, progress);
-}
 
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
                               LoopChoice loop, const ProgressReport& progress) {
@@ -204,9 +209,7 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
   }
   Player player = StartedPlayer(settings, palette);
   PrepareLoop(player, loop);
-  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1;
-  // a far cycle is played as its near twin.
-  return RecordLoop(player, TwinOf(player, cycle, progress) - 1, loop, progress);
+  return RecordLoop(player, RestartsToCycle(player, cycle, progress), loop, progress);
 }
 
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressReport& progress) {
@@ -324,8 +327,8 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
   if (settings.clearField) return from;
   // Cycle K loops without a seam when the fields left at restarts K - 1 and
   // K are the same: the orbit's period is one and K - 1 lies on it.
-  const CycleOrbit orbit =
-      FindOrbit(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), last, {});
+  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
+  const CycleOrbit orbit = SearchOrbit(player, last, {}).orbit;
   if (orbit.period != 1) return 0;
   const int32_t first = std::max(from, orbit.start + 1);
   return first <= last ? first : 0;

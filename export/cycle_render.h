@@ -74,12 +74,6 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
-// The earliest cycle of a fresh start that has the same frames as `cycle`:
-// cycles repeat once the field a cycle starts from repeats, so a far cycle is
-// rendered as its near twin (byte for byte the same).
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
-                        const ProgressReport& progress = {});
-
 // How much the jump from the last frame back to the first stands out: the
 // mean absolute difference over every colour channel between the last frame
 // and the first, divided by the median of that difference between
