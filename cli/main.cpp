@@ -48,21 +48,24 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
 }
 
 // How the cycle ends: "restart, 16 frames, loop jump 2.41",
-// "one-shot, 40 frames, last frame black".
+// "one-shot, 40 frames, last frame black"; frames made to tile add how their
+// join shows: ", edge jump 1.02".
 void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
-               const torvelin::LoopChoice& loop) {
+               const torvelin::LoopChoice& loop, bool tiles) {
   out << "loop: " << torvelin::LoopModeName(cycle.mode);
   if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
-  out << ", " << cycle.Count() << " frames, ";
+  out << ", " << cycle.Count() << " frames, " << std::fixed << std::setprecision(2);
   if (cycle.mode == torvelin::LoopMode::OneShot) {
     if (cycle.lastFrameHeat == 0) {
-      out << "last frame black\n";
+      out << "last frame black";
     } else {
-      out << "last frame heat " << cycle.lastFrameHeat << "\n";
+      out << "last frame heat " << cycle.lastFrameHeat;
     }
-    return;
+  } else {
+    out << "loop jump " << torvelin::LoopJump(cycle);
   }
-  out << "loop jump " << std::fixed << std::setprecision(2) << torvelin::LoopJump(cycle) << "\n";
+  if (tiles) out << ", edge jump " << torvelin::EdgeJump(cycle);
+  out << "\n";
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
@@ -98,6 +101,15 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
   } else {
     std::cerr << "Use --clear for an exact loop.\n";
   }
+}
+
+// Frames made to tile should say when their join shows.
+void PrintEdgeNote(const torvelin::CycleFrames& cycle) {
+  const double jump = torvelin::EdgeJump(cycle);
+  if (jump <= torvelin::kVisibleEdgeJump) return;
+  std::cerr << "torvelin-render: note: edge jump " << std::fixed << std::setprecision(2) << jump
+            << " (the step across the join of frames tiled side by side, against the median "
+            << "step between columns; above " << torvelin::kVisibleEdgeJump << " it shows).\n";
 }
 
 }  // namespace
@@ -169,8 +181,9 @@ int main(int argc, char** argv) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
     if (cycle) {
-      PrintLoop(list, *cycle, options.loop);
+      PrintLoop(list, *cycle, options.loop, options.settings.wrapX);
       PrintSeamNote(options, *cycle);
+      if (options.settings.wrapX) PrintEdgeNote(*cycle);
     }
     return 0;
   } catch (const torvelin::EngineError& e) {

@@ -21,7 +21,9 @@ struct CoolingOptions {
 };
 
 // Smooths the field with the nine-cell filter (or the five-cell soft blur),
-// subtracts the decay and optionally lifts the picture six rows. `scratch` is
+// subtracts the decay and optionally lifts the picture six rows; when the
+// field's edges meet, column 0 is computed too and both filters wrap across
+// them (the lift is unchanged). `scratch` is
 // reused between calls; it is cleared at the start of each.
 // Throws EngineError (with LiftProblem's message) when the field is too short
 // to lift.

@@ -11,7 +11,30 @@ void ThrowNeighbourOutOfRange(int32_t n) {
   throw EngineError("GetAddr: " + std::to_string(n) + " is out of range");
 }
 
+namespace {
+
+void DiffuseAcrossEdges(HeatField& field, RandomGenerator& random) {
+  const int32_t w = field.Width();
+  const int32_t h = field.Height();
+  uint8_t* cells = field.Data();
+  RandomGenerator local = random;
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    for (int32_t x = 0; x <= w - 1; ++x) {
+      const int64_t a = GetWrappedAddr(local.Random(9), x, y, field);
+      const int64_t b = GetWrappedAddr(local.Random(9), x, y, field);
+      std::swap(cells[a], cells[b]);
+    }
+  }
+  random = local;
+}
+
+}  // namespace
+
 void Diffuse(HeatField& field, RandomGenerator& random) {
+  if (field.WrapsAcross()) {
+    DiffuseAcrossEdges(field, random);
+    return;
+  }
   const int32_t w = field.Width();
   const int32_t h = field.Height();
   const int64_t size = static_cast<int64_t>(field.Size());

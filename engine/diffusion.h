@@ -16,8 +16,18 @@ inline int64_t GetAddr(int32_t n, int64_t center, int32_t width) {
   return center + (n / 3 - 1) * int64_t{width} + (n % 3 - 1);
 }
 
+// Index of neighbour n (0..8, row by row) of cell (x, y) in a field whose
+// left and right edges meet; throws as GetAddr does.
+inline int64_t GetWrappedAddr(int32_t n, int32_t x, int32_t y, const HeatField& field) {
+  if (n < 0 || n > 8) ThrowNeighbourOutOfRange(n);
+  const int64_t row = int64_t{y} + n / 3 - 1;
+  return row * field.Width() + field.WrappedColumn(x + n % 3 - 1);
+}
+
 // For every cell of rows 1..H-2 and columns 1..W-1, swaps two randomly chosen
-// cells of its 3 x 3 neighbourhood, in place.
+// cells of its 3 x 3 neighbourhood, in place. When the field's edges meet,
+// column 0 takes its turn too, first in its row, and neighbourhoods wrap
+// across the edges.
 void Diffuse(HeatField& field, RandomGenerator& random);
 
 }  // namespace torvelin

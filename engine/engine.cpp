@@ -29,6 +29,17 @@ void FireEngine::PlaceCenter() {
   centerY_ = FieldHeight() * settings_.sourceCenterY / 100;
 }
 
+SourceSpan FireEngine::CurrentSourceSpan() const {
+  const int32_t cells = FieldWidth() * settings_.sourceWidth / 100;
+  return {cells, settings_.wrapX && cells >= FieldWidth()};
+}
+
+int32_t FireEngine::SourceCenterX() const {
+  if (!settings_.wrapX) return centerX_;
+  const int32_t turns = (kJoinedEdgesOffset + FieldWidth() - 1) / FieldWidth();
+  return centerX_ + turns * FieldWidth();
+}
+
 void FireEngine::AllocHeat(int32_t width, int32_t height) {
   if (!heat_.Empty()) return;  // allocated once, never resized
   heat_ = HeatField(width, height);
@@ -73,20 +84,23 @@ void FireEngine::RunCycleStep(AtCycleEnd atEnd) {
   if (frame_ > frames_ && atEnd == AtCycleEnd::Restart) RestartCycle();
   StageDone(Stage::Restart);
   const EffectSettings& s = settings_;
+  heat_.SetWrapsAcross(s.wrapX);
+  const SourceSpan span = CurrentSourceSpan();
+  const int32_t centerX = SourceCenterX();
   if (s.sparksOn) {
-    sparks_.SpawnParticles(heat_, centerX_, centerY_, frame_, frames_,
-                           {s.sparkAttempts, s.sparkSpread, s.sparkMinRadius}, random_);
+    sparks_.SpawnParticles(heat_, centerX, centerY_, frame_, frames_,
+                           {s.sparkAttempts, s.sparkSpread, s.sparkMinRadius, span}, random_);
     sparks_.UpdateParticles(heat_, random_);
   }
   StageDone(Stage::Sparks);
   if (s.linesOn) {
-    lines_.SpawnLines(centerX_, centerY_, frame_, frames_, {s.lineAttempts, s.lineSize, s.lineLife},
-                      random_);
+    lines_.SpawnLines(centerX, centerY_, frame_, frames_,
+                      {s.lineAttempts, s.lineSize, s.lineLife, span}, random_);
     lines_.UpdateLines(heat_, random_);
   }
   StageDone(Stage::Lines);
   if (s.ringOn)
-    ring_.DrawRing(heat_, centerX_, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity},
+    ring_.DrawRing(heat_, centerX, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity},
                    random_);
   StageDone(Stage::Ring);
   if (s.diffusion) Diffuse(heat_, random_);

@@ -9,6 +9,7 @@
 #include "engine/lines.h"
 #include "engine/random.h"
 #include "engine/ring.h"
+#include "engine/source_span.h"
 #include "engine/sparks.h"
 #include "settings/effect_settings.h"
 
@@ -38,6 +39,13 @@ enum class Stage { Restart, Sparks, Lines, Ring, Diffusion, Filter };
 // SetFrames.
 class FireEngine {
  public:
+  // With the field's edges joined, the sources draw from a centre at least
+  // this many cells to the right of the real one, a whole number of turns
+  // around the field: every column they reach is then positive, where
+  // truncation rounds down alike in every column, and the field wraps each
+  // one back.
+  static constexpr int32_t kJoinedEdgesOffset = 1024;
+
   explicit FireEngine(const EffectSettings& settings = {});
 
   // Field size, sources, field allocation, frame 1, centre. Leaves the
@@ -85,6 +93,10 @@ class FireEngine {
   void RunCycleStep(AtCycleEnd atEnd);
   // The sources' centre from the settings (at start and at every restart).
   void PlaceCenter();
+  // The segment across the centre that sparks and lines start along.
+  SourceSpan CurrentSourceSpan() const;
+  // The centre's column as the sources draw from it (see kJoinedEdgesOffset).
+  int32_t SourceCenterX() const;
   void EndFrame() { ++frame_; }
   void RestartCycle();
   void ResetSources();

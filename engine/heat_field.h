@@ -29,14 +29,29 @@ class HeatField {
   uint8_t& At(int32_t x, int32_t y) { return cells_[Index(x, y)]; }
   uint8_t At(int32_t x, int32_t y) const { return cells_[Index(x, y)]; }
 
-  // Cells a heat source may write: 0 < x < W - 1 and 0 < y < H - 2.
-  bool IsDrawable(int32_t x, int32_t y) const {
-    return x > 0 && x < width_ - 1 && y > 0 && y < height_ - 2;
+  // Whether the left and right edges meet, as on a cylinder: then the column
+  // past one edge is the first on the other side, and every column is
+  // drawable.
+  bool WrapsAcross() const { return wrapsAcross_; }
+  void SetWrapsAcross(bool wraps) { wrapsAcross_ = wraps; }
+  // Column x brought into 0..W-1 the way the edges meet.
+  int32_t WrappedColumn(int32_t x) const {
+    const int32_t column = x % width_;
+    return column < 0 ? column + width_ : column;
   }
 
-  // Writes 254 or 255 into a drawable cell. A point outside the drawable area
-  // changes nothing and draws no random number.
+  // Cells a heat source may write: 0 < x < W - 1 and 0 < y < H - 2; every
+  // column when the edges meet.
+  bool IsDrawable(int32_t x, int32_t y) const {
+    const bool column = wrapsAcross_ ? x >= 0 && x < width_ : x > 0 && x < width_ - 1;
+    return column && y > 0 && y < height_ - 2;
+  }
+
+  // Writes 254 or 255 into a drawable cell; when the edges meet, a column
+  // beyond them is wrapped first. A point outside the drawable area changes
+  // nothing and draws no random number.
   void PlotHot(int32_t x, int32_t y, RandomGenerator& random) {
+    if (wrapsAcross_) x = WrappedColumn(x);
     if (!IsDrawable(x, y)) return;
     cells_[Index(x, y)] = static_cast<uint8_t>(254 + random.Random(2));
   }
@@ -52,6 +67,7 @@ class HeatField {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
+  bool wrapsAcross_ = false;
   std::vector<uint8_t> cells_;
 };
 

@@ -53,27 +53,27 @@ void LinePool::SpawnLines(int32_t centerX, int32_t centerY, int32_t frame, int32
     const int slot = FreeLineSlot();
     if (slot < 0) return;
     if (random.Random(3) != 1) {
-      ContinueLine(centerX, centerY, settings.size, settings.life, random);
+      ContinueLine(centerX, centerY, settings.size, settings.life, random, settings.span);
       continue;
     }
-    const int32_t x2 = centerX + 5 - random.Random(kCenterJitter);
+    const int32_t anchorX = settings.span.DrawColumn(centerX, random);
+    const int32_t x2 = anchorX + 5 - random.Random(kCenterJitter);
     const int32_t y2 = centerY + 5 - random.Random(kCenterJitter);
     const int32_t y1 = centerY + 5 - random.Random(kCenterJitter);
-    const int32_t x1 = centerX + 5 - random.Random(kCenterJitter);
+    const int32_t x1 = anchorX + 5 - random.Random(kCenterJitter);
     InitLine(slot, x1, y1, x2, y2, settings.life);
   }
 }
 
 void LinePool::ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int32_t life,
-                            RandomGenerator& random) {
-  const int32_t cx = centerX;
+                            RandomGenerator& random, const SourceSpan& span) {
   const int32_t cy = centerY;
   for (int tryIndex = 0; tryIndex < kParentTries; ++tryIndex) {
     const TLine& parent = lines_[static_cast<size_t>(random.Random(kParentCandidates))];
     if (!parent.Active) continue;
     const int32_t px = parent.X2;
     const int32_t py = parent.Y2;
-    const int64_t dx = int64_t{px} - cx;
+    const int64_t dx = int64_t{px} - span.NearestColumn(centerX, px);
     const int64_t dy = int64_t{py} - cy;
     const int32_t dist = RoundToInt32(Sqrt(dx * dx + dy * dy) + 1);
     const int64_t nx = random.Random(size) + (size * dx) / dist - size / 2;
@@ -85,6 +85,7 @@ void LinePool::ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int3
   }
   const int slot = FreeLineSlot();
   if (slot < 0) return;
+  const int32_t cx = span.DrawColumn(centerX, random);
   const int32_t x2 = cx + size - random.Random(2 * size);
   const int32_t y2 = cy + size - random.Random(2 * size);
   const int32_t y1 = cy + size - random.Random(2 * size);

@@ -5,6 +5,7 @@
 
 #include "engine/heat_field.h"
 #include "engine/random.h"
+#include "engine/source_span.h"
 #include "settings/effect_settings.h"
 
 namespace torvelin {
@@ -21,6 +22,7 @@ struct LineSettings {
   int32_t attempts = EffectSettings{}.lineAttempts;
   int32_t size = EffectSettings{}.lineSize;
   int32_t life = EffectSettings{}.lineLife;
+  SourceSpan span{};  // where along the centre's row new lines start
 };
 
 // The line source: short hot segments that start near the centre or continue
@@ -33,13 +35,15 @@ class LinePool {
   int FreeLineSlot() const;
   void InitLine(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t life);
 
-  // New lines start near (centerX, centerY), the sources' centre.
+  // New lines start near (centerX, centerY), the sources' centre, or near a
+  // point drawn along the segment across it.
   void SpawnLines(int32_t centerX, int32_t centerY, int32_t frame, int32_t frames,
                   const LineSettings& settings, RandomGenerator& random);
-  // Creates one line from a living parent, pointing away from the centre, or
-  // near the centre if none is found.
+  // Creates one line from a living parent, pointing away from the centre
+  // (the nearest point of the segment), or near the centre (a point drawn
+  // along the segment) if none is found.
   void ContinueLine(int32_t centerX, int32_t centerY, int32_t size, int32_t life,
-                    RandomGenerator& random);
+                    RandomGenerator& random, const SourceSpan& span = {});
   void UpdateLine(TLine& line, HeatField& field, RandomGenerator& random) const;
   void UpdateLines(HeatField& field, RandomGenerator& random);
 

@@ -43,12 +43,18 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
   const int32_t minRadius = settings.minRadius;
   // None are born in the last eleven frames; frames 1 and 2 always spawn.
   if (frame >= 3 && frame >= frames - 10) return;
+  const bool wraps = field.WrapsAcross();
+  const int32_t y = centerY;
   for (int32_t attempt = 0; attempt < settings.attempts; ++attempt) {
-    const int32_t x = centerX;
-    const int32_t y = centerY;
-    if (x <= 0 || x >= w || y <= 0 || y >= h - 1) return;  // every attempt would skip
+    // Every attempt would skip: the row is outside, or the single point is.
+    if (y <= 0 || y >= h - 1) return;
+    if (settings.span.cells == 0 && !wraps && (centerX <= 0 || centerX >= w)) return;
     const int slot = FreeParticleSlot();
     if (slot < 0) return;  // no slot frees up during spawning: the rest would skip too
+    const int32_t x = settings.span.DrawColumn(centerX, random);
+    // A point of the segment outside the field; across joined edges every
+    // column is inside, and drawing wraps it.
+    if (!wraps && (x <= 0 || x >= w)) continue;
     const int32_t dx = random.Random(2 * spread + 1) - spread;
     const int32_t dy = random.Random(2 * spread + 1) - spread;
     const int32_t density = random.Random(15) + 40;

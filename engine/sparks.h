@@ -5,6 +5,7 @@
 
 #include "engine/heat_field.h"
 #include "engine/random.h"
+#include "engine/source_span.h"
 #include "settings/effect_settings.h"
 
 namespace torvelin {
@@ -25,10 +26,12 @@ struct SparkSettings {
   int32_t attempts = EffectSettings{}.sparkAttempts;
   int32_t spread = EffectSettings{}.sparkSpread;
   int32_t minRadius = EffectSettings{}.sparkMinRadius;
+  SourceSpan span{};  // where along the centre's row sparks are born
 };
 
-// The spark source: small clouds of hot points born at the centre early in a
-// cycle, drifting and thinning out until they die.
+// The spark source: small clouds of hot points born at the centre (or along
+// the sources' segment) early in a cycle, drifting and thinning out until
+// they die.
 class SparkPool {
  public:
   static constexpr int kSlots = 81;
@@ -38,7 +41,8 @@ class SparkPool {
   void InitParticle(int slot, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t density,
                     int32_t densityStep, int32_t radius, int32_t radiusStep, int32_t life);
 
-  // Creates this frame's sparks at (centerX, centerY).
+  // Creates this frame's sparks at (centerX, centerY), or at points drawn
+  // along the segment across it.
   void SpawnParticles(const HeatField& field, int32_t centerX, int32_t centerY, int32_t frame,
                       int32_t frames, const SparkSettings& settings, RandomGenerator& random);
   void DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const;

@@ -260,9 +260,34 @@ class ColourDifference {
     return static_cast<double>(sum) / static_cast<double>(a.Size() * 3);
   }
 
+  // The mean over every channel between columns a and b, over every row of
+  // every frame (all of one size).
+  double MeanColumns(std::span<const HeatField> frames, int32_t a, int32_t b) const {
+    uint64_t sum = 0;
+    uint64_t cells = 0;
+    for (const HeatField& frame : frames) {
+      for (int32_t y = 0; y < frame.Height(); ++y) {
+        sum += table_[size_t{frame.At(a, y)} * 256 + frame.At(b, y)];
+      }
+      cells += static_cast<uint64_t>(frame.Height());
+    }
+    return cells == 0 ? 0.0 : static_cast<double>(sum) / static_cast<double>(cells * 3);
+  }
+
  private:
   std::vector<uint16_t> table_;
 };
+
+// A jump against the median of the ordinary steps (sorted here): 0 when
+// nothing changes, infinity when only the jump does.
+double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
+  std::sort(steps.begin(), steps.end());
+  const size_t middle = steps.size() / 2;
+  const double median =
+      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
+  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return jump / median;
+}
 
 }  // namespace
 
@@ -278,13 +303,23 @@ double LoopJump(const CycleFrames& cycle) {
   for (size_t k = 1; k < frames.size(); ++k) {
     steps.push_back(difference.Mean(frames[k - 1], frames[k]));
   }
-  std::sort(steps.begin(), steps.end());
-  const size_t middle = steps.size() / 2;
-  const double median =
-      steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
-  const double jump = difference.Mean(frames.back(), frames.front());
-  if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-  return jump / median;
+  return JumpAgainstMedianStep(difference.Mean(frames.back(), frames.front()), std::move(steps));
+}
+
+double EdgeJump(const CycleFrames& cycle) {
+  const std::vector<HeatField>& frames = cycle.fields;
+  if (frames.empty()) return 0.0;
+  const int32_t width = frames.front().Width();
+  for (const HeatField& frame : frames) {
+    if (frame.Width() != width || frame.Height() != frames.front().Height()) {
+      throw std::invalid_argument("frames of different sizes cannot be compared");
+    }
+  }
+  if (width < 2) return 0.0;
+  const ColourDifference difference(cycle.palette);
+  std::vector<double> steps;
+  for (int32_t x = 1; x < width; ++x) steps.push_back(difference.MeanColumns(frames, x - 1, x));
+  return JumpAgainstMedianStep(difference.MeanColumns(frames, width - 1, 0), std::move(steps));
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {

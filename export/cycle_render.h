@@ -83,6 +83,14 @@ double LoopJump(const CycleFrames& cycle);
 // Above this the jump back is seen as a seam; a loop meant to run without
 // one stays at or below it.
 inline constexpr double kVisibleLoopJump = 1.3;
+// How much the join shows when each frame is tiled side by side with itself:
+// the mean absolute difference over every colour channel between the last
+// column and the first, over all frames, divided by the median of that
+// difference between neighbouring columns. Read like LoopJump: 1 is a
+// typical step, 0 for frames under two columns wide or when no column
+// differs, infinity when only the join differs.
+double EdgeJump(const CycleFrames& cycle);
+inline constexpr double kVisibleEdgeJump = kVisibleLoopJump;
 // The mean absolute difference over every colour channel of two frames of
 // one size, coloured by `palette`.
 double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette);

@@ -61,6 +61,13 @@ struct EffectSettings {
   // and height; 50 is the middle cell (half the size, rounded down).
   int32_t sourceCenterX = 50;
   int32_t sourceCenterY = 50;
+  // How wide a segment, centred on the sources' centre, sparks are born and
+  // new lines start along, in percent of the field's width; 0 is the centre
+  // alone. The ring stays a circle about the centre.
+  int32_t sourceWidth = 0;
+  // Whether the field's left and right edges meet, as on a cylinder: sources,
+  // diffusion and the filter wrap across them, so a frame tiles side by side.
+  bool wrapX = false;
 
   bool operator==(const EffectSettings&) const = default;
 };
@@ -118,6 +125,9 @@ inline constexpr SettingRow kSettingRows[] = {
                          "field width in cells", "XSize", TakesEffect::AtStart),
     setting_rows::Number(&EffectSettings::fieldHeight, {1, 256}, "field", "height", "--height",
                          "field height in cells", "YSize", TakesEffect::AtStart),
+    setting_rows::Toggle(&EffectSettings::wrapX, "field", "wrapX", "--wrap-x", true,
+                         "join the field's left and right edges, so frames tile side by side",
+                         "WrapX"),
     setting_rows::Number(&EffectSettings::seed,
                          {setting_rows::Int::min(), setting_rows::Int::max()}, "cycle", "seed",
                          "--seed", "seed of the random generator from the first restart on",
@@ -176,6 +186,11 @@ inline constexpr SettingRow kSettingRows[] = {
     setting_rows::Number(&EffectSettings::sourceCenterY, {0, 100}, "center", "y", "--center-y",
                          "sources' centre down the field, in percent of its height",
                          "SourceCenterY", TakesEffect::AtRestart, 5),
+    setting_rows::Number(&EffectSettings::sourceWidth, {0, 100}, "center", "width",
+                         "--source-width",
+                         "width of the sources' segment across the centre, in percent of the "
+                         "field's width",
+                         "SourceWidth", TakesEffect::NextFrame, 5),
 };
 
 // The row of a member. Only a member without a row fails, and in a constant

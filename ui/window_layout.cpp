@@ -392,6 +392,12 @@ std::span<const ControlRow> WindowLayout() {
       Label(kWindow, "SourceCenterYLabel", QT_TRANSLATE_NOOP("WindowLayout", "Y"),
             {372, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterY, {383, 430, 49, 22}, 32),
+      Label(kWindow, "SourceWidthLabel", QT_TRANSLATE_NOOP("WindowLayout", "Ширина"),
+            {440, 434, 38, 13}),
+      Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
+      // Beside the field size it belongs to.
+      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Замкнуть X"), {90, 6, 82, 17},
+             34),
   };
   return kLayout;
 }

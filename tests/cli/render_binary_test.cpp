@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 
@@ -445,6 +446,58 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
             "one-shot, " + std::to_string(frames) + " frames, last frame black");
   EXPECT_NE(oneShot.out.find(std::to_string(frames) + " frames of 7 cs"), std::string::npos);
   EXPECT_EQ(oneShot.err, "");
+}
+
+// Frames made to tile (edges joined) add their edge jump to the closing line,
+// as the library measures it, in every loop mode; a join that shows gets a
+// note.
+TEST(Renderer, FramesThatTileAddTheirEdgeJump) {
+  TempFolder folder;
+  const std::string out = (folder / "a.png").string();
+  const Palette palette = MakePalette(PaletteKind::Fire);
+  const struct {
+    std::vector<std::string> args;
+    std::function<void(EffectSettings&)> same;  // the settings the flags give
+    LoopChoice loop;
+  } cases[] = {
+      {{"--source-width", "100", "--center-y", "70", "--move-up"},
+       [](EffectSettings& s) {
+         s.sourceWidth = 100;
+         s.sourceCenterY = 70;
+         s.moveUp = true;
+       },
+       {}},
+      {{"--center-x", "100", "--loop", "crossfade:4"},
+       [](EffectSettings& s) { s.sourceCenterX = 100; },
+       {LoopMode::Crossfade, 4}},
+      // Without the ring: across joined edges a growing ring keeps drawing.
+      {{"--source-width", "40", "--no-ring", "--loop", "one-shot"},
+       [](EffectSettings& s) {
+         s.sourceWidth = 40;
+         s.ringOn = false;
+       },
+       {LoopMode::OneShot, 8}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--frames", "10", "--clear", "--wrap-x", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EffectSettings settings;
+    settings.frames = 10;
+    settings.clearField = true;
+    settings.wrapX = true;
+    c.same(settings);
+    const double edge = EdgeJump(RenderCycleFrames(settings, palette, 2, c.loop));
+    std::ostringstream ending;
+    ending << ", edge jump " << std::fixed << std::setprecision(2) << edge;
+    const std::string line = LoopLine(run.out);
+    ASSERT_GE(line.size(), ending.str().size()) << line;
+    EXPECT_EQ(line.substr(line.size() - ending.str().size()), ending.str()) << line;
+    EXPECT_EQ(line.rfind(LoopModeName(c.loop.mode), 0), 0u) << line;
+    const bool noted = run.err.find("edge jump") != std::string::npos;
+    EXPECT_EQ(noted, edge > kVisibleEdgeJump) << run.err;
+  }
 }
 
 TEST(Renderer, SavesAPresetWithoutRendering) {

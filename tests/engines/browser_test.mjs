@@ -1,6 +1,7 @@
 // Loads every case that make_exports.sh wrote into Phaser 3 and PixiJS 8 in
 // headless Chromium and checks what each engine parsed and drew against the
-// reference frames. Usage: node browser_test.mjs EXPORTS_DIR
+// reference frames; sheets made to tile are also drawn three times side by
+// side in PixiJS and their joins checked. Usage: node browser_test.mjs EXPORTS_DIR
 // Exits 1 on any failure, including a browser or engine that cannot start.
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -67,14 +68,19 @@ try {
   await page.waitForFunction('window.checksReady === true', { timeout: 20000 });
   const cases = readFileSync(join(exportsDir, 'cases.txt'), 'utf8').trim().split('\n')
     .map((line) => line.split(' '))
-    .map(([name, transparent, frames, kind]) => ({ name, transparent: transparent === '1',
-      frames: Number(frames), kind }));
+    .map(([name, transparent, frames, kind, tiles]) => ({ name, transparent: transparent === '1',
+      frames: Number(frames), kind, tiles: tiles === 'tiles' }));
   // Sheets go to every loader; a sequence's metadata to Phaser's multiatlas.
   const runs = [];
   for (const engine of ['phaserAtlas', 'phaserAseprite', 'pixi']) {
     for (const c of cases.filter((x) => x.kind === 'sheet')) runs.push([engine, c]);
   }
   for (const c of cases.filter((x) => x.kind === 'frames')) runs.push(['phaserMultiatlas', c]);
+  // Three copies side by side of a sheet made to tile, joins checked.
+  for (const c of cases.filter((x) => x.tiles)) {
+    c.report = readFileSync(join(exportsDir, c.name, 'report.txt'), 'utf8');
+    runs.push(['pixiTiled', c]);
+  }
   for (const [engine, c] of runs) {
     {
       const result = await page.evaluate(

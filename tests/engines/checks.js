@@ -256,11 +256,116 @@ async function checkPixi(testCase) {
   }
 }
 
+// Above this the join of copies side by side shows, as the renderer says.
+const kVisibleEdgeJump = 1.3;
+
+// The mean absolute difference over every channel between drawn columns a
+// and b, over every row.
+function meanColumnDifference(pixels, rowWidth, height, a, b) {
+  let sum = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let c = 0; c < 3; ++c) {
+      sum += Math.abs(pixels[(y * rowWidth + a) * 4 + c] - pixels[(y * rowWidth + b) * 4 + c]);
+    }
+  }
+  return sum / (3 * height);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// Every frame of a sheet made to tile, three copies side by side, one frame
+// per row. Each copy must be the frame; across each join, the drawn columns
+// must differ no more than the frame's own neighbouring columns do (the edge
+// jump, the difference across the join against their median difference),
+// and by the measure the renderer reported for the same frames.
+async function checkPixiTiled(testCase) {
+  const kCopies = 3;
+  const url = urlOf(testCase, 's.json');
+  const json = await (await fetch(url)).json();
+  const expected = framesOf(json);
+  const errors = [];
+  const { w, h } = expected[0].rect;
+  const rowWidth = kCopies * w;
+  const height = h * expected.length;
+  const app = new PIXI.Application();
+  await app.init({ width: rowWidth, height, background: '#000000', preference: 'webgl',
+    antialias: false, preserveDrawingBuffer: true });
+  try {
+    const sheet = await PIXI.Assets.load(url);
+    sheet.textureSource.scaleMode = 'nearest';
+    expected.forEach((e, k) => {
+      for (let copy = 0; copy < kCopies; ++copy) {
+        const sprite = new PIXI.Sprite(sheet.textures[e.name]);
+        sprite.x = copy * w;
+        sprite.y = k * h;
+        app.stage.addChild(sprite);
+      }
+    });
+    app.renderer.render(app.stage);
+    const drawn = pixelsOf(app.canvas, rowWidth, height);
+    // Each copy of each frame, against the frame.
+    let badCopies = 0;
+    for (let k = 0; k < expected.length; ++k) {
+      const reference = await referenceFrame(testCase, k, w, h);
+      for (let copy = 0; copy < kCopies; ++copy) {
+        let bad = 0;
+        for (let y = 0; y < h; ++y) {
+          for (let x = 0; x < w; ++x) {
+            const r = (y * w + x) * 4;
+            const d = ((k * h + y) * rowWidth + copy * w + x) * 4;
+            for (let c = 0; c < 3; ++c) {
+              if (Math.abs(reference[r + c] - drawn[d + c]) > kTolerance) ++bad;
+            }
+          }
+        }
+        if (bad > 0) {
+          ++badCopies;
+          if (badCopies <= 3) errors.push(`frame ${k} copy ${copy}: ${bad} channels differ`);
+        }
+      }
+    }
+    const steps = [];
+    for (let x = 1; x < w; ++x) steps.push(meanColumnDifference(drawn, rowWidth, height, x - 1, x));
+    const typical = median(steps);
+    const reported = Number((/edge jump ([0-9.]+)/.exec(testCase.report) || [])[1]);
+    if (!Number.isFinite(reported)) errors.push(`no edge jump in the report: ${testCase.report}`);
+    if (typical === 0) errors.push('no column differs from its neighbour: a useless check');
+    const joins = [];
+    for (let copy = 1; copy < kCopies; ++copy) {
+      const across = meanColumnDifference(drawn, rowWidth, height, copy * w - 1, copy * w);
+      // The frame's own edge columns, as they meet when tiled.
+      const own = meanColumnDifference(drawn, rowWidth, height, w - 1, 0);
+      const jump = across / typical;
+      joins.push(jump.toFixed(2));
+      if (Math.abs(across - own) > kTolerance) {
+        errors.push(`join ${copy}: ${across.toFixed(2)} across it, ${own.toFixed(2)} between the frame's own edge columns`);
+      }
+      if (jump > kVisibleEdgeJump) errors.push(`join ${copy}: edge jump ${jump.toFixed(2)} shows`);
+      if (Math.abs(jump - reported) > 0.02) {
+        errors.push(`join ${copy}: edge jump ${jump.toFixed(2)}, the renderer reported ${reported}`);
+      }
+    }
+    await PIXI.Assets.unload(url);
+    return {
+      summary: `${expected.length} frames x ${kCopies} copies of ${w} x ${h}, edge jumps ${
+        joins.join(', ')} (renderer ${reported})`,
+      errors,
+    };
+  } finally {
+    app.destroy(true);
+  }
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
     if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas');
     if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite');
     if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas');
+    if (engine === 'pixiTiled') return await checkPixiTiled(testCase);
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

@@ -2,7 +2,8 @@
 # Writes one folder per case under OUT: the sheet s.png with its metadata
 # s.json as the case's options make them, and ref/f_*.png, the same frames
 # one file each at the same scale on black, the pictures the engines must
-# draw. cases.txt lists "name transparent frames".
+# draw. cases.txt lists "name transparent frames kind", and "tiles" after a
+# case made to tile side by side.
 # Usage: make_exports.sh RENDER OUT
 set -eu
 render="$1"
@@ -29,6 +30,20 @@ add() {
   echo "$name $transparent $frames $kind" >>"$out/cases.txt"
 }
 
+# A shipped preset that tiles side by side: its sheet and frames as the preset
+# makes them, and the renderer's report, whose edge jump the tiling check
+# compares with what an engine draws.
+presets="$(cd "$(dirname "$0")/../.." && pwd)/presets"
+add_tiling() {
+  name="$1"
+  mkdir -p "$out/$name/ref"
+  "$render" --preset "$presets/$name.json" --layout grid --json -o "$out/$name/s.png" \
+    >"$out/$name/report.txt"
+  "$render" --preset "$presets/$name.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null
+  frames=$(ls "$out/$name/ref" | wc -l)
+  echo "$name 0 $frames sheet tiles" >>"$out/cases.txt"
+}
+
 # name frames scale transparent palette, then the sheet's own options
 add strip 16 1 0 fire
 add grid 10 2 0 fire --layout grid --columns 3 --spacing 2 --border 3
@@ -38,3 +53,5 @@ add indexed 8 1 1 fire --indexed --transparent --layout grid --spacing 1
 add power_of_two 5 1 0 electra --power-of-two --layout grid
 add extruded 8 2 0 fire --extrude 2 --spacing 1 --layout grid --border 1
 add frames 6 2 1 fire --format png-frames --transparent --indexed
+add_tiling fire-wall
+add_tiling ground-fire

@@ -242,5 +242,41 @@ TEST(LoopJump, CountsEveryChannelOfEveryPixel) {
   EXPECT_THROW(MeanAbsoluteDifference(a, HeatField(1, 2), palette), std::invalid_argument);
 }
 
+// One frame whose columns have the heats given, on every row.
+HeatField Columns(const std::vector<uint8_t>& heats) {
+  HeatField frame(static_cast<int32_t>(heats.size()), 2);
+  for (int32_t y = 0; y < frame.Height(); ++y) {
+    for (size_t x = 0; x < heats.size(); ++x) frame.At(static_cast<int32_t>(x), y) = heats[x];
+  }
+  return frame;
+}
+
+TEST(EdgeJump, IsTheJoinAgainstTheMedianStepBetweenColumns) {
+  const struct {
+    std::vector<std::vector<uint8_t>> frames;  // each frame's column heats
+    double jump;
+  } cases[] = {
+      {{{0, 10, 20, 30}}, 3.0},                 // steps 10, 10, 10; join 30
+      {{{0, 10, 20, 10}}, 1.0},                 // join 10, like any step
+      {{{0, 30, 0, 30}, {0, 10, 0, 10}}, 1.0},  // over both frames: steps 20, join 20
+      {{{9, 9, 9}}, 0.0},                       // no column differs
+      {{{9}}, 0.0},                             // one column has no join
+      {{{0, 0, 0, 90}}, std::numeric_limits<double>::infinity()},  // only the join differs
+      {{{40, 0, 80, 0, 40}}, 0.0},  // the two edges match: a perfect tile
+  };
+  for (const auto& c : cases) {
+    std::vector<HeatField> frames;
+    for (const auto& heats : c.frames) frames.push_back(Columns(heats));
+    EXPECT_DOUBLE_EQ(EdgeJump(Grey(frames)), c.jump) << ::testing::PrintToString(c.frames);
+  }
+  EXPECT_DOUBLE_EQ(EdgeJump(Grey({})), 0.0);
+  // Measured in colour: heats of one colour do not differ.
+  CycleFrames twoBlacks = Grey({Columns({0, 10, 20, 2})});
+  twoBlacks.palette[2] = twoBlacks.palette[0];
+  EXPECT_DOUBLE_EQ(EdgeJump(twoBlacks), 0.0);
+  // Frames of different sizes cannot be joined.
+  EXPECT_THROW(EdgeJump(Grey({Columns({0, 10}), Columns({0, 10, 20})})), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace torvelin

@@ -199,6 +199,9 @@ class MainFormTest : public QObject {
         {"SourceCenterX", "Form1", {315, 430, 49, 22}, "", 0, 100, 50, 5},
         {"SourceCenterYLabel", "Form1", {372, 434, 9, 13}, "Y"},
         {"SourceCenterY", "Form1", {383, 430, 49, 22}, "", 0, 100, 50, 5},
+        {"SourceWidthLabel", "Form1", {440, 434, 38, 13}, "Ширина"},
+        {"SourceWidth", "Form1", {480, 430, 49, 22}, "", 0, 100, 0, 5},
+        {"WrapX", "Form1", {90, 6, 82, 17}, "Замкнуть X", 0, 0, 0},
     };
     for (const Row& row : rows) {
       QTest::newRow(row.name) << row.name << row.parent << row.place << row.caption << row.min
@@ -302,6 +305,7 @@ class MainFormTest : public QObject {
         {"SpinEdit12", &EffectSettings::ringOuterSpeed, -19},
         {"SpinEdit13", &EffectSettings::ringInnerSpeed, 17},
         {"SpinEdit14", &EffectSettings::ringDensity, 99},
+        {"SourceWidth", &EffectSettings::sourceWidth, 85},
     };
     struct Flag {
       const char* control;
@@ -311,7 +315,7 @@ class MainFormTest : public QObject {
         {"SoftBlur", &EffectSettings::softBlur},    {"MoveUp", &EffectSettings::moveUp},
         {"Diffusion", &EffectSettings::diffusion},  {"ClearBitm", &EffectSettings::clearField},
         {"UseParticle", &EffectSettings::sparksOn}, {"UseLines", &EffectSettings::linesOn},
-        {"UseRing", &EffectSettings::ringOn},
+        {"UseRing", &EffectSettings::ringOn},       {"WrapX", &EffectSettings::wrapX},
     };
 
     MainForm form;

@@ -345,6 +345,14 @@
         <source>Без галочки: %1</source>
         <translation>Unticked: %1</translation>
     </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Замкнуть X</source>
+        <translation>Wrap X</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportDialog</name>

@@ -159,5 +159,13 @@
         <source>largest sheet side in pixels; larger sheets are refused</source>
         <translation>наибольшая сторона листа в пикселях; лист больше не создаётся</translation>
     </message>
+    <message>
+        <source>join the field&apos;s left and right edges, so frames tile side by side</source>
+        <translation>соединить левый и правый края поля, чтобы кадры стыковались бок о бок</translation>
+    </message>
+    <message>
+        <source>width of the sources&apos; segment across the centre, in percent of the field&apos;s width</source>
+        <translation>ширина отрезка источников через центр, в процентах от ширины поля</translation>
+    </message>
 </context>
 </TS>
