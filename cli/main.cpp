@@ -32,6 +32,9 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
       case torvelin::FileRole::Metadata:
         out << "sprite-sheet metadata\n";
         break;
+      case torvelin::FileRole::GodotResource:
+        out << "Godot SpriteFrames\n";
+        break;
       case torvelin::FileRole::Animation:
         out << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
             << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";

@@ -264,8 +264,10 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
   const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
   const Image24& first = frames.frames.front();
+  // The save button's strip has no size limit: only exports take one.
   const SheetGeometry strip = ComputeSheetGeometry(
-      first.Width(), first.Height(), static_cast<int32_t>(frames.frames.size()), ExportOptions{});
+      first.Width(), first.Height(), static_cast<int32_t>(frames.frames.size()),
+      ExportOptions{.maxSize = RangeOf(&ExportOptions::maxSize).max});
   return ComposeBgrSheet(frames.frames, strip, 1);
 }
 

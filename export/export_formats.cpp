@@ -95,7 +95,8 @@ std::vector<uint8_t> EncodePngPicture(const PictureInput& input) {
 
 std::vector<uint8_t> EncodeGifPicture(const PictureInput& input) {
   return EncodeGif(input.frames, input.palette, input.options.scale, input.options.transparent,
-                   GifDelayCentiseconds(input.framesPerSecond));
+                   GifDelayCentiseconds(input.framesPerSecond),
+                   input.playsOnce ? GifPlayback::Once : GifPlayback::Forever);
 }
 
 }  // namespace torvelin

@@ -25,6 +25,7 @@ struct PictureInput {
   const ExportOptions& options;
   const Palette& palette;
   int32_t framesPerSecond;
+  bool playsOnce = false;  // a one-shot: an animation stops on its last frame
 };
 using PictureEncoder = std::vector<uint8_t> (*)(const PictureInput& input);
 

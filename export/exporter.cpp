@@ -5,6 +5,8 @@
 
 #include "export/export_formats.h"
 #include "export/sheet.h"
+#include "export/trim.h"
+#include "formats/godot_sprite_frames.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
@@ -86,10 +88,8 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
   } else {
     names.push_back(output);
   }
-  if (options.json) {
-    std::filesystem::path json = output;
-    names.push_back(json.replace_extension(".json"));
-  }
+  if (options.json) names.push_back(std::filesystem::path(output).replace_extension(".json"));
+  if (options.godot) names.push_back(std::filesystem::path(output).replace_extension(".tres"));
   return names;
 }
 
@@ -102,21 +102,33 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
 
-  const Image24& first = cycle.frames.front();
-  const size_t count = cycle.frames.size();
+  // With --trim every frame is cut to the lit rectangle of the whole cycle.
+  const FrameCrop crop = LitCrop(cycle.frames, options.trim ? options.trimMargin : 0);
+  const std::vector<Image24> cropped =
+      options.trim ? CropFrames(cycle.frames, crop.rect) : std::vector<Image24>{};
+  const std::span<const Image24> frames = options.trim ? cropped : cycle.frames;
+  const Image24& first = frames.front();
+  const size_t count = frames.size();
   const std::string stem = output.stem().string();
   const std::vector<std::filesystem::path> names =
       ExportFileNames(options, output, static_cast<int32_t>(count));
-  if (options.json) {
-    if (names.back() == output) {
-      throw ExportOptionError("the metadata file " + names.back().string() +
-                              " would replace the sheet; give the sheet another extension");
+  const size_t pictureCount = names.size() - options.json - options.godot;
+  const std::filesystem::path jsonName = std::filesystem::path(output).replace_extension(".json");
+  const std::filesystem::path godotName = std::filesystem::path(output).replace_extension(".tres");
+  if (options.json || options.godot) {
+    for (const auto& [asked, file] :
+         {std::pair{options.json, jsonName}, {options.godot, godotName}}) {
+      if (asked && file == output) {
+        throw ExportOptionError("the metadata file " + file.string() +
+                                " would replace the sheet; give the sheet another extension");
+      }
     }
-    // The metadata names the pictures in JSON, which holds UTF-8 only.
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
+    // The metadata names the pictures in UTF-8 only.
+    for (size_t i = 0; i < pictureCount; ++i) {
       if (InvalidUtf8At(names[i].filename().string())) {
         throw ExportOptionError("the metadata cannot name " + names[i].string() +
-                                ": the name is not UTF-8; rename the output or leave out --json");
+                                ": the name is not UTF-8; rename the output or leave out --json "
+                                "and --godot");
       }
     }
   }
@@ -126,17 +138,27 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   info.framesPerSecond = cycle.framesPerSecond;
   info.frameDurationMs = FrameDurationMs(cycle.framesPerSecond);
   info.layout = options.jsonLayout;
+  info.animation = stem;
+  info.loops = cycle.mode != LoopMode::OneShot;
+  if (options.trim) {
+    const int32_t scale = options.scale;
+    info.trim = SpriteTrim{
+        {crop.rect.x * scale, crop.rect.y * scale, crop.rect.w * scale, crop.rect.h * scale},
+        crop.sourceWidth * scale,
+        crop.sourceHeight * scale};
+  }
   std::vector<std::string> frameNames;
-  if (options.json) {
+  if (options.json || options.godot) {
     for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
   }
   const auto add = [&](const std::filesystem::path& path, FileRole role,
-                       const SheetGeometry& geometry, std::span<const Image24> frames) {
+                       const SheetGeometry& geometry, std::span<const Image24> pictureFrames) {
     if (progress && !progress("encoding", static_cast<int64_t>(plan.files.size()),
                               static_cast<int64_t>(names.size()))) {
       throw WorkCancelled();
     }
-    const PictureInput input{frames, geometry, options, palette, cycle.framesPerSecond};
+    const PictureInput input{pictureFrames,         geometry,   options, palette,
+                             cycle.framesPerSecond, !info.loops};
     plan.contents.push_back({path, format.encode(input)});
     plan.files.push_back({path, role, geometry.width, geometry.height});
   };
@@ -145,7 +167,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Sheet: {
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
-      add(output, FileRole::Sheet, geometry, cycle.frames);
+      add(output, FileRole::Sheet, geometry, frames);
       SpritePicture& sheet = info.pictures.emplace_back(
           SpritePicture{name.string(), geometry.width, geometry.height, {}});
       for (size_t k = 0; k < frameNames.size(); ++k) {
@@ -157,8 +179,8 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
-        add(names[k], FileRole::Frame, geometry, std::span(&cycle.frames[k], 1));
-        if (options.json) {
+        add(names[k], FileRole::Frame, geometry, frames.subspan(k, 1));
+        if (!frameNames.empty()) {
           info.pictures.push_back({names[k].filename().string(),
                                    geometry.width,
                                    geometry.height,
@@ -170,15 +192,20 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Animation: {
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale);
-      add(output, FileRole::Animation, geometry, cycle.frames);
+      add(output, FileRole::Animation, geometry, frames);
       break;
     }
   }
 
   if (options.json) {
     const std::string json = EncodeSpriteSheetJson(info);
-    plan.contents.push_back({names.back(), {json.begin(), json.end()}});
-    plan.files.push_back({names.back(), FileRole::Metadata});
+    plan.contents.push_back({jsonName, {json.begin(), json.end()}});
+    plan.files.push_back({jsonName, FileRole::Metadata});
+  }
+  if (options.godot) {
+    const std::string resource = EncodeGodotSpriteFrames(info);
+    plan.contents.push_back({godotName, {resource.begin(), resource.end()}});
+    plan.files.push_back({godotName, FileRole::GodotResource});
   }
   return plan;
 }

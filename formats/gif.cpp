@@ -53,7 +53,8 @@ struct MapFreer {
 }  // namespace
 
 std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
-                               int32_t scale, bool transparent, int32_t delayCentiseconds) {
+                               int32_t scale, bool transparent, int32_t delayCentiseconds,
+                               GifPlayback playback) {
   if (frames.empty()) throw std::invalid_argument("EncodeGif: no frames");
   const int width = frames.front().Width() * scale;
   const int height = frames.front().Height() * scale;
@@ -99,13 +100,16 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
     Fail("screen", gif->Error);
   }
 
-  // The NETSCAPE2.0 block with a loop count of 0: repeat forever.
-  static const GifByteType kLoop[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
-      EGifPutExtensionBlock(gif.get(), sizeof kLoop, kLoop) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
-    Fail("loop block", gif->Error);
+  // The NETSCAPE2.0 block with a loop count of 0: repeat forever. Without it
+  // a GIF plays once and stays on its last frame.
+  if (playback == GifPlayback::Forever) {
+    static const GifByteType kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), sizeof kLoop, kLoop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
+      Fail("loop block", gif->Error);
+    }
   }
 
   GraphicsControlBlock control{};

@@ -9,7 +9,10 @@
 
 namespace torvelin {
 
-// A complete animated GIF that loops forever: one frame per image, scaled by
+// Whether a GIF repeats forever or plays once, stopping on its last frame.
+enum class GifPlayback { Forever, Once };
+
+// A complete animated GIF that plays as `playback` says: one frame per image, scaled by
 // `scale`, the palette itself as the global colour table, each pixel the
 // first palette index of its colour. With `transparent`, entry 0 is the
 // transparent index and each frame clears to the background before the next.
@@ -18,6 +21,7 @@ namespace torvelin {
 // Throws std::invalid_argument for a colour that is not in the palette and
 // std::runtime_error if giflib fails.
 std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
-                               int32_t scale, bool transparent, int32_t delayCentiseconds);
+                               int32_t scale, bool transparent, int32_t delayCentiseconds,
+                               GifPlayback playback = GifPlayback::Forever);
 
 }  // namespace torvelin
