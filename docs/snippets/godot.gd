@@ -27,8 +27,9 @@ func _ready():
 			for frame_name in entries:
 				found[frame_name] = [texture, entries[frame_name]]
 	var name = data["animations"].keys()[0]  # the export's title
-	var sprite_frames = SpriteFrames.new()
-	sprite_frames.add_animation(name)
+	var sprite_frames = SpriteFrames.new()  # it comes with an empty "default"
+	if name != "default":
+		sprite_frames.rename_animation("default", name)
 	sprite_frames.set_animation_speed(name, meta["frameRate"])
 	sprite_frames.set_animation_loop(name, meta["loop"])  # a one-shot stops on its last frame
 	for frame_name in data["animations"][name]:
