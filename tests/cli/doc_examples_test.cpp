@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +175,35 @@ TEST(DocExamples, EveryCommandRunsWithoutANote) {
     }
   }
   EXPECT_GT(commands, 0);
+}
+
+// The snippets live in docs/snippets/, where the engine tests run them; a
+// page shows one as "<!-- snippet: docs/snippets/NAME -->" followed by a
+// fenced block that must hold exactly the file. Every snippet is shown in
+// the README.
+TEST(DocExamples, SnippetsShownAreTheFilesTheEngineTestsRun) {
+  const fs::path source = TORVELIN_SOURCE_DIR;
+  const std::string readme = ReadText(source / "README.md");
+  const std::string marker = "<!-- snippet: ";
+  std::vector<std::string> shown;
+  for (size_t at = readme.find(marker); at != std::string::npos;
+       at = readme.find(marker, at + 1)) {
+    const size_t nameStart = at + marker.size();
+    const std::string name = readme.substr(nameStart, readme.find(" -->", nameStart) - nameStart);
+    SCOPED_TRACE(name);
+    const size_t fence = readme.find("```", nameStart);
+    const size_t body = readme.find('\n', fence) + 1;
+    const size_t close = readme.find("\n```", body - 1);
+    ASSERT_NE(close, std::string::npos);
+    const std::string file = ReadText(source / name);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(readme.substr(body, close + 1 - body), file);
+    shown.push_back(name);
+  }
+  for (const auto& entry : fs::directory_iterator(source / "docs" / "snippets")) {
+    const std::string name = "docs/snippets/" + entry.path().filename().string();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << name << " is not shown";
+  }
 }
 
 }  // namespace
