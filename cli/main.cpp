@@ -95,9 +95,9 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
   // What does loop cleanly, measured: another cycle, or a crossfade.
   constexpr int32_t kLookAhead = 20;
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
-  const std::vector<torvelin::SeamFix> fixes = torvelin::SeamFixes(
-      options.settings, torvelin::MakePalette(options.palette), options.cycle, options.loop,
-      cycle.seamless, lookAhead);
+  const std::vector<torvelin::SeamFix> fixes =
+      torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette), options.cycle,
+                          options.loop, cycle.seamless, lookAhead);
   if (fixes.empty()) {
     std::cerr << "No other cycle nearby and no crossfade of up to " << options.settings.frames
               << " frames loops under " << torvelin::kVisibleLoopJump

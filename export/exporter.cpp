@@ -140,7 +140,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   info.layout = options.jsonLayout;
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
-  if (options.trim) {
+  if (options.trim && crop.Trims()) {
     const int32_t scale = options.scale;
     info.trim = SpriteTrim{
         {crop.rect.x * scale, crop.rect.y * scale, crop.rect.w * scale, crop.rect.h * scale},

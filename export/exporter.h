@@ -26,8 +26,8 @@ struct ExportedFile {
 std::string NumberedName(const std::string& stem, size_t index, size_t count);
 
 // Every file an export of `frameCount` frames to `output` writes, pictures
-// first, then the metadata (NAME.json), then the Godot resource (NAME.tres): known before anything is rendered, so that a
-// run can refuse names that clash before it starts.
+// first, then the metadata (NAME.json), then the Godot resource (NAME.tres): known before anything
+// is rendered, so that a run can refuse names that clash before it starts.
 std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
                                                    const std::filesystem::path& output,
                                                    int32_t frameCount);

@@ -186,8 +186,7 @@ TEST(DocExamples, SnippetsShownAreTheFilesTheEngineTestsRun) {
   const std::string readme = ReadText(source / "README.md");
   const std::string marker = "<!-- snippet: ";
   std::vector<std::string> shown;
-  for (size_t at = readme.find(marker); at != std::string::npos;
-       at = readme.find(marker, at + 1)) {
+  for (size_t at = readme.find(marker); at != std::string::npos; at = readme.find(marker, at + 1)) {
     const size_t nameStart = at + marker.size();
     const std::string name = readme.substr(nameStart, readme.find(" -->", nameStart) - nameStart);
     SCOPED_TRACE(name);
