@@ -352,7 +352,8 @@ class CommandLineReader {
              "past its end into its start; N in " +
                  RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
                  std::to_string(LoopChoice{}.crossfadeFrames) +
-                 "), one-shot (runs on until the field is black) (default restart)",
+                 "), one-shot (runs on until the field is black; the metadata, the Godot "
+                 "resource and a GIF then play it once) (default restart)",
              "MODE");
   }
 

@@ -103,6 +103,26 @@ try {
       }
     }
   }
+  // Chromium's own GIF decoder: how often each GIF repeats.
+  for (const [name, expected] of [['loop', Infinity], ['once', 0]]) {
+    const gif = await page.evaluate(async (url) => {
+      const decoder = new ImageDecoder({ data: await (await fetch(url)).arrayBuffer(),
+        type: 'image/gif' });
+      await decoder.tracks.ready;
+      await decoder.completed;
+      const track = decoder.tracks.selectedTrack;
+      return { repetitions: String(track.repetitionCount), frames: track.frameCount };
+    }, `/exports/gif/${name}.gif`);
+    const label = `chromium gif ${name}.gif: ${gif.frames} frames, repetition count ${gif.repetitions}`;
+    if (gif.repetitions === String(expected) && gif.frames > 1) {
+      passes += 1;
+      console.log(`ok: ${label}`);
+    } else {
+      failures += 1;
+      console.log(`FAIL: ${label}, expected ${expected}`);
+    }
+  }
+
   // Each snippet on a fresh page in its export's folder.
   const snippetCases = readFileSync(join(exportsDir, 'snippets.txt'), 'utf8').trim().split('\n')
     .map((line) => line.split(' '));

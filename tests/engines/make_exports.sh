@@ -91,3 +91,8 @@ for name in loop sequence; do
 done
 "$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \
   >/dev/null
+
+# GIFs as the presets page writes them: a loop repeats, a one-shot plays once.
+mkdir -p "$out/gif"
+"$render" --preset "$presets/campfire.json" --scale 2 -o "$out/gif/loop.gif" >/dev/null
+"$render" --preset "$presets/explosion.json" --scale 2 -o "$out/gif/once.gif" >/dev/null
