@@ -3,19 +3,22 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
+#include <tuple>
 
 #include "export/cycle_render.h"
 #include "export/exporter.h"
 #include "render/palette.h"
 
-// The largest exports of a 256 x 256 field, encoded in memory as the renderer
-// encodes them before it writes anything (PlanExport). Besides the time,
-// each reports the size of its files and, on Linux, how far the process's
-// peak resident memory rose above what it held before the export: the
-// encoders keep that rise near the size of the files, as they never hold a
-// whole scaled picture. Slow (seconds per export) and hungry (the BMP sheet
-// is 805 MB); a benchmark, not a test.
+// The largest exports of a 256 x 256 field, encoded as the renderer writes
+// them (the plan of PlanExport, each file's bytes counted and dropped).
+// Besides the time, each reports the size of its files and, on Linux, how far
+// the process's peak resident memory rose above what it held before: the
+// frames are kept as heat and the encoders hand their bytes on as they make
+// them, so the rise stays small whatever the size of the files, one-shots
+// with their long tails and long crossfades included. Slow (seconds per
+// export); a benchmark, not a test.
 
 namespace torvelin {
 namespace {
@@ -52,35 +55,50 @@ bool ResetPeakMemory() {
 #endif
 }
 
-// One cycle of the field with the full clear, rendered once for every
-// benchmark that needs that many frames.
-const CycleFrames& Cycle(int32_t frames) {
-  static std::map<int32_t, CycleFrames> cycles;
-  auto found = cycles.find(frames);
+// What is exported: a cycle of the field with the full clear, its length and
+// how it ends. Rendered once for every benchmark that needs it.
+struct CycleKind {
+  int32_t frames = 64;
+  LoopChoice loop = {};
+  // Low decay keeps a one-shot burning for its longest tail.
+  int32_t decay = EffectSettings{}.decay;
+  auto Key() const { return std::tuple(frames, loop.mode, loop.crossfadeFrames, decay); }
+};
+
+const CycleFrames& Cycle(const CycleKind& kind) {
+  static std::map<decltype(kind.Key()), CycleFrames> cycles;
+  auto found = cycles.find(kind.Key());
   if (found == cycles.end()) {
     EffectSettings settings;
     settings.fieldWidth = 256;
     settings.fieldHeight = 256;
-    settings.frames = frames;
+    settings.frames = kind.frames;
+    settings.decay = kind.decay;
     settings.clearField = true;
-    found = cycles.emplace(frames, RenderCycleFrames(settings, MakePalette(PaletteKind::Fire), 2))
+    found = cycles
+                .emplace(kind.Key(),
+                         RenderCycleFrames(settings, MakePalette(PaletteKind::Fire), 2, kind.loop))
                 .first;
   }
   return found->second;
 }
 
-void LargestExport(benchmark::State& state, int32_t frames, ExportOptions options) {
-  const CycleFrames& cycle = Cycle(frames);
-  const Palette palette = MakePalette(PaletteKind::Fire);
+void LargestExport(benchmark::State& state, CycleKind kind, ExportOptions options) {
+  const CycleFrames& cycle = Cycle(kind);
+  state.counters["frames"] = static_cast<double>(cycle.Count());
   const bool measured = ResetPeakMemory();
   const int64_t before = StatusBytes("VmRSS");
   int64_t fileBytes = 0;
   for (auto _ : state) {
-    const ExportPlan plan = PlanExport(cycle, palette, options, "bench.out");
+    const ExportPlan plan = PlanExport(cycle, options, "bench.out");
     fileBytes = 0;
-    for (const FileContent& file : plan.contents)
-      fileBytes += static_cast<int64_t>(file.bytes.size());
-    benchmark::DoNotOptimize(plan.contents.data());
+    // Encoded as the writer would take it, the bytes counted and dropped.
+    for (const FileContent& file : plan.contents) {
+      file.produce([&fileBytes](std::span<const uint8_t> bytes) {
+        fileBytes += static_cast<int64_t>(bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+      });
+    }
   }
   state.counters["file_MB"] = static_cast<double>(fileBytes) / kMegabyte;
   if (measured) {
@@ -106,22 +124,39 @@ ExportOptions Indexed(ExportOptions options) {
   return options;
 }
 
-BENCHMARK_CAPTURE(LargestExport, png_sheet_16384, 64, LargestSheet(ExportFormat::Png))
+constexpr CycleKind kSheetCycle{.frames = 64};
+constexpr CycleKind kLongCycle{.frames = 128};
+// 128 frames and a tail of up to 256 more until the field is black.
+constexpr CycleKind kLongOneShot{.frames = 128, .loop = {LoopMode::OneShot, 8}, .decay = 1};
+// Every cycle runs 256 frames, of which 128 are kept.
+constexpr CycleKind kLongCrossfade{.frames = 128, .loop = {LoopMode::Crossfade, 128}};
+
+BENCHMARK_CAPTURE(LargestExport, png_sheet_16384, kSheetCycle, LargestSheet(ExportFormat::Png))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_transparent, 64,
+BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_transparent, kSheetCycle,
                   Transparent(LargestSheet(ExportFormat::Png)))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_indexed_transparent, 64,
+BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_indexed_transparent, kSheetCycle,
                   Indexed(Transparent(LargestSheet(ExportFormat::Png))))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LargestExport, bmp_sheet_16384, 64, LargestSheet(ExportFormat::Bmp))
+BENCHMARK_CAPTURE(LargestExport, bmp_sheet_16384, kSheetCycle, LargestSheet(ExportFormat::Bmp))
     ->Unit(benchmark::kMillisecond);
 // 128 frames of 2048 x 2048.
-BENCHMARK_CAPTURE(LargestExport, gif_128_frames_scale_8, 128,
+BENCHMARK_CAPTURE(LargestExport, gif_128_frames_scale_8, kLongCycle,
                   ExportOptions{.format = ExportFormat::Gif, .scale = 8})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LargestExport, png_frames_128_scale_8, 128,
+BENCHMARK_CAPTURE(LargestExport, png_frames_128_scale_8, kLongCycle,
                   ExportOptions{.format = ExportFormat::PngFrames, .scale = 8})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargestExport, png_grid_one_shot, kLongOneShot,
+                  ExportOptions{
+                      .format = ExportFormat::Png, .layout = SheetLayout::Grid, .maxSize = 65535})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargestExport, gif_one_shot_scale_8, kLongOneShot,
+                  ExportOptions{.format = ExportFormat::Gif, .scale = 8})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargestExport, gif_crossfade_128_scale_8, kLongCrossfade,
+                  ExportOptions{.format = ExportFormat::Gif, .scale = 8})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,8 +38,8 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
         out << "Godot SpriteFrames\n";
         break;
       case torvelin::FileRole::Animation:
-        out << file.width << " x " << file.height << " pixels, " << cycle.frames.size()
-            << " frames of " << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
+        out << file.width << " x " << file.height << " pixels, " << cycle.Count() << " frames of "
+            << torvelin::GifDelayCentiseconds(cycle.framesPerSecond) << " cs\n";
         break;
       case torvelin::FileRole::Sheet:
       case torvelin::FileRole::Frame: {
@@ -58,7 +58,7 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
                const torvelin::LoopChoice& loop) {
   out << "loop: " << torvelin::LoopModeName(cycle.mode);
   if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
-  out << ", " << cycle.frames.size() << " frames, ";
+  out << ", " << cycle.Count() << " frames, ";
   if (cycle.mode == torvelin::LoopMode::OneShot) {
     if (cycle.lastFrameHeat == 0) {
       out << "last frame black\n";
@@ -67,8 +67,7 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
     }
     return;
   }
-  out << "loop jump " << std::fixed << std::setprecision(2) << torvelin::LoopJump(cycle.frames)
-      << "\n";
+  out << "loop jump " << std::fixed << std::setprecision(2) << torvelin::LoopJump(cycle) << "\n";
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
@@ -82,7 +81,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
     }
     return;
   }
-  const double jump = torvelin::LoopJump(cycle.frames);
+  const double jump = torvelin::LoopJump(cycle);
   if (cycle.seamless && jump <= torvelin::kVisibleLoopJump) return;
   std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
             << " (the step from the last frame back to the first, against the median step; "
@@ -144,11 +143,11 @@ int main(int argc, char** argv) {
       cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, options.loop,
                                           report);
       torvelin::ExportPlan plan =
-          torvelin::PlanExport(*cycle, palette, options.exportOptions, options.output, report);
+          torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
       // none may clash.
       if (torvelin::PlannedFrameCount(options) == torvelin::kFrameCountUnknown) {
-        const auto frameCount = static_cast<int32_t>(cycle->frames.size());
+        const auto frameCount = static_cast<int32_t>(cycle->Count());
         if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
             !problem.empty()) {
           std::cerr << "torvelin-render: " << problem << "\n";
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
         }
       }
       if (options.toStandardOutput) {
-        standardOutput = std::move(plan.contents.front().bytes);
+        standardOutput = torvelin::CollectBytes(plan.contents.front().produce);
       } else {
         contents = std::move(plan.contents);
         files = std::move(plan.files);
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
                                        *torvelin::PaletteFormatFromPath(options.savePalette),
                                        torvelin::PaletteDisplayName(options.palette))});
     }
-    progress("writing", 0, 1);
+    // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);
     if (options.toStandardOutput) torvelin::WriteToStandardOutput(standardOutput);
     progress.Finish();

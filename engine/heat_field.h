@@ -43,6 +43,8 @@ class HeatField {
 
   void ClearHeat();
 
+  bool operator==(const HeatField&) const = default;
+
  private:
   size_t Index(int32_t x, int32_t y) const {
     return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);

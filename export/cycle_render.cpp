@@ -31,10 +31,6 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
   return player;
 }
 
-void Report(const ProgressReport& progress, std::string_view what, int64_t done, int64_t total) {
-  if (progress && !progress(what, done, total)) throw WorkCancelled();
-}
-
 struct RecordedCycle {
   std::vector<HeatField> fields;
   bool seamless = false;
@@ -59,7 +55,7 @@ RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
   for (int64_t done = 0;; ++done) {
-    Report(progress, "rendering", std::min(done, total), total);
+    ReportProgress(progress, "rendering", std::min(done, total), total);
     player.AdvanceFrame();
     if (seen != restarts) continue;
     cycle.fields.push_back(engine.Heat());
@@ -130,13 +126,10 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
   cycle.framesPerSecond = player.Settings().framesPerSecond;
   cycle.seamless = recorded.seamless;
   cycle.mode = loop.mode;
-  const auto lastCells = recorded.fields.back().Cells();
+  const auto lastCells = std::as_const(recorded.fields.back()).Cells();
   cycle.lastFrameHeat = *std::max_element(lastCells.begin(), lastCells.end());
-  for (const HeatField& field : recorded.fields) {
-    Image24 frame(field.Width(), field.Height());
-    RenderFrame(field, player.CurrentPalette(), frame);
-    cycle.frames.push_back(std::move(frame));
-  }
+  cycle.fields = std::move(recorded.fields);
+  cycle.palette = player.CurrentPalette();
   return cycle;
 }
 
@@ -149,59 +142,64 @@ struct CycleOrbit {
   int32_t period = 0;  // 0: no repeat found within the restarts looked at
 };
 
-// Plays a copy of `started`, a player at its start, for up to `restarts`
-// restarts.
-CycleOrbit FindOrbit(const Player& started, int32_t restarts, const ProgressReport& progress) {
+// How far a search for the orbit got: the player searched is about to make
+// restart `next`.
+struct OrbitSearch {
+  CycleOrbit orbit;
+  int32_t next = 1;
+};
+
+// Plays `player`, a player at its start, comparing the field each restart
+// begins from with those before, until one repeats (the orbit) or restart
+// `last` has been compared. The player is left just before the restart where
+// it stopped, so that what it plays next is not played twice.
+OrbitSearch SearchOrbit(Player& player, int32_t last, const ProgressReport& progress) {
   constexpr size_t kMaxKeptBytes = size_t{256} << 20;
-  Player player(started);
   std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
   std::unordered_multimap<size_t, int32_t> byHash;
   size_t keptBytes = 0;
-  CycleOrbit orbit;
-  player.SetCycleStartObserver([&](const FireEngine& engine) {
-    if (orbit.period != 0 || keptBytes > kMaxKeptBytes) return;
-    std::vector<uint8_t> field = FieldCopy(engine);
+  for (int32_t next = 1;;) {
+    if (!player.Engine().RestartsNext()) {
+      player.AdvanceFrame();
+      continue;
+    }
+    if (next > last || keptBytes > kMaxKeptBytes) return {{}, next};
+    ReportProgress(progress, "looking for the cycle's twin", next - 1, last);
+    std::vector<uint8_t> field = FieldCopy(player.Engine());
     const size_t hash =
         std::hash<std::string_view>{}({reinterpret_cast<const char*>(field.data()), field.size()});
-    const auto [first, last] = byHash.equal_range(hash);
-    const auto now = static_cast<int32_t>(fields.size()) + 1;
-    for (auto it = first; it != last; ++it) {
+    const auto [first, end] = byHash.equal_range(hash);
+    for (auto it = first; it != end; ++it) {
       if (fields[static_cast<size_t>(it->second) - 1] == field) {
-        orbit = {it->second, now - it->second};
-        return;
+        return {{it->second, next - it->second}, next};
       }
     }
-    byHash.emplace(hash, now);
+    byHash.emplace(hash, next);
     keptBytes += field.size();
     fields.push_back(std::move(field));
-  });
-  while (orbit.period == 0 && static_cast<int32_t>(fields.size()) < restarts &&
-         keptBytes <= kMaxKeptBytes) {
-    if (player.Engine().RestartsNext()) {
-      Report(progress, "looking for the cycle's twin", static_cast<int64_t>(fields.size()),
-             restarts);
-    }
     player.AdvanceFrame();
+    ++next;
   }
-  return orbit;
 }
 
-int32_t TwinOf(const Player& started, int32_t cycle, const ProgressReport& progress) {
-  if (cycle <= 2) return cycle;
+// Plays `player`, a player at its start, towards cycle `cycle` (>= 2) and
+// returns how many restarts from where it stands begin that cycle or its
+// twin: a far cycle is played as its near twin, from the field where the
+// search for the twin stopped, so no pass is played twice.
+int32_t RestartsToCycle(Player& player, int32_t cycle, const ProgressReport& progress) {
+  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
+  const int32_t restart = cycle - 1;
   // With the full clear every cycle starts from the same empty field.
-  if (started.Settings().clearField) return 2;
-  const CycleOrbit orbit = FindOrbit(started, cycle - 1, progress);
-  // Cycle K starts from the field left at restart K - 1.
-  if (orbit.period == 0 || cycle - 1 < orbit.start) return cycle;
-  return orbit.start + (cycle - 1 - orbit.start) % orbit.period + 1;
+  if (restart <= 1 || player.Settings().clearField) return 1;
+  const OrbitSearch search = SearchOrbit(player, restart - 1, progress);
+  if (search.orbit.period == 0) return restart - search.next + 1;
+  // Restart `next` begins from the field restart `start` began from, and so
+  // does every restart a whole number of periods later.
+  const CycleOrbit& orbit = search.orbit;
+  return (restart - orbit.start) % orbit.period + 1;
 }
 
 }  // namespace
-
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
-                        const ProgressReport& progress) {
-  return TwinOf(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), cycle, progress);
-}
 
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
                               LoopChoice loop, const ProgressReport& progress) {
@@ -211,9 +209,7 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
   }
   Player player = StartedPlayer(settings, palette);
   PrepareLoop(player, loop);
-  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1;
-  // a far cycle is played as its near twin.
-  return RecordLoop(player, TwinOf(player, cycle, progress) - 1, loop, progress);
+  return RecordLoop(player, RestartsToCycle(player, cycle, progress), loop, progress);
 }
 
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressReport& progress) {
@@ -222,29 +218,71 @@ CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressR
   return RecordLoop(copy, 1, loop, progress);
 }
 
-double MeanAbsoluteDifference(const Image24& a, const Image24& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) {
-    throw std::invalid_argument("frames of different sizes cannot be compared");
-  }
-  const auto pa = a.Pixels();
-  const auto pb = b.Pixels();
-  if (pa.empty()) return 0.0;
-  uint64_t sum = 0;
-  for (size_t i = 0; i < pa.size(); ++i) sum += static_cast<uint64_t>(std::abs(pa[i] - pb[i]));
-  return static_cast<double>(sum) / static_cast<double>(pa.size());
+void ReportProgress(const ProgressReport& progress, std::string_view what, int64_t done,
+                    int64_t total) {
+  if (progress && !progress(what, done, total)) throw WorkCancelled();
 }
 
-double LoopJump(std::span<const Image24> frames) {
+Image24 CycleFrames::Frame(size_t k) const {
+  const HeatField& field = fields.at(k);
+  Image24 frame(field.Width(), field.Height());
+  RenderFrame(field, palette, frame);
+  return frame;
+}
+
+namespace {
+
+// The difference of two heats' colours, summed over the three channels, for
+// every pair of heats.
+class ColourDifference {
+ public:
+  explicit ColourDifference(const Palette& palette) : table_(256 * 256) {
+    for (size_t h = 0; h < 256; ++h) {
+      for (size_t g = 0; g < 256; ++g) {
+        const Bgr& p = palette[h];
+        const Bgr& q = palette[g];
+        table_[h * 256 + g] = static_cast<uint16_t>(
+            std::abs(p.blue - q.blue) + std::abs(p.green - q.green) + std::abs(p.red - q.red));
+      }
+    }
+  }
+
+  // The mean over every channel of every cell.
+  double Mean(const HeatField& a, const HeatField& b) const {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+      throw std::invalid_argument("frames of different sizes cannot be compared");
+    }
+    if (a.Empty()) return 0.0;
+    const uint8_t* pa = a.Data();
+    const uint8_t* pb = b.Data();
+    uint64_t sum = 0;
+    for (size_t i = 0; i < a.Size(); ++i) sum += table_[size_t{pa[i]} * 256 + pb[i]];
+    return static_cast<double>(sum) / static_cast<double>(a.Size() * 3);
+  }
+
+ private:
+  std::vector<uint16_t> table_;
+};
+
+}  // namespace
+
+double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette) {
+  return ColourDifference(palette).Mean(a, b);
+}
+
+double LoopJump(const CycleFrames& cycle) {
+  const std::vector<HeatField>& frames = cycle.fields;
   if (frames.size() < 2) return 0.0;
+  const ColourDifference difference(cycle.palette);
   std::vector<double> steps;
   for (size_t k = 1; k < frames.size(); ++k) {
-    steps.push_back(MeanAbsoluteDifference(frames[k - 1], frames[k]));
+    steps.push_back(difference.Mean(frames[k - 1], frames[k]));
   }
   std::sort(steps.begin(), steps.end());
   const size_t middle = steps.size() / 2;
   const double median =
       steps.size() % 2 == 1 ? steps[middle] : (steps[middle - 1] + steps[middle]) / 2;
-  const double jump = MeanAbsoluteDifference(frames.back(), frames.front());
+  const double jump = difference.Mean(frames.back(), frames.front());
   if (median == 0.0) return jump == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
   return jump / median;
 }
@@ -254,8 +292,8 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
   if (settings.clearField) return from;
   // Cycle K loops without a seam when the fields left at restarts K - 1 and
   // K are the same: the orbit's period is one and K - 1 lies on it.
-  const CycleOrbit orbit =
-      FindOrbit(StartedPlayer(settings, MakePalette(PaletteKind::Fire)), last, {});
+  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
+  const CycleOrbit orbit = SearchOrbit(player, last, {}).orbit;
   if (orbit.period != 1) return 0;
   const int32_t first = std::max(from, orbit.start + 1);
   return first <= last ? first : 0;
@@ -263,12 +301,12 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
   const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
-  const Image24& first = frames.frames.front();
+  const HeatField& first = frames.fields.front();
   // The save button's strip has no size limit: only exports take one.
-  const SheetGeometry strip = ComputeSheetGeometry(
-      first.Width(), first.Height(), static_cast<int32_t>(frames.frames.size()),
-      ExportOptions{.maxSize = RangeOf(&ExportOptions::maxSize).max});
-  return ComposeBgrSheet(frames.frames, strip, 1);
+  const SheetGeometry strip =
+      ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(frames.Count()),
+                           ExportOptions{.maxSize = RangeOf(&ExportOptions::maxSize).max});
+  return ComposeBgrSheet(frames.fields, palette, strip, 1);
 }
 
 }  // namespace torvelin

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/heat_field.h"
 #include "player/player.h"
 #include "render/image.h"
 #include "render/palette.h"
@@ -24,9 +25,16 @@ class WorkCancelled : public std::runtime_error {
   WorkCancelled() : std::runtime_error("cancelled") {}
 };
 
-// The frames of one loop, in order, and the rate they play at.
+// Tells `progress`, if any, and throws WorkCancelled when it says to stop.
+void ReportProgress(const ProgressReport& progress, std::string_view what, int64_t done,
+                    int64_t total);
+
+// The frames of one loop, in order, and the rate they play at. A frame is
+// kept as its heat, a byte a cell, and coloured by the palette only when it
+// is written or shown.
 struct CycleFrames {
-  std::vector<Image24> frames;
+  std::vector<HeatField> fields;
+  Palette palette{};
   int32_t framesPerSecond = EffectSettings{}.framesPerSecond;
   // Played in a loop it shows no seam: the cycle starts from the field it
   // leaves behind (always so with the full clear). Without the clear the
@@ -35,6 +43,10 @@ struct CycleFrames {
   LoopMode mode = LoopMode::Restart;
   // The hottest cell of the last frame's field: 0 when it ends black.
   int32_t lastFrameHeat = 0;
+
+  size_t Count() const { return fields.size(); }
+  // Frame k in colour, as the window shows it.
+  Image24 Frame(size_t k) const;
 };
 
 // The cycle `live` would show next: runs a copy of it to its next restart and
@@ -62,23 +74,18 @@ CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& pal
 // The frames of RenderCycleFrames side by side, as a recording holds them.
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle);
 
-// The earliest cycle of a fresh start that has the same frames as `cycle`:
-// cycles repeat once the field a cycle starts from repeats, so a far cycle is
-// rendered as its near twin (byte for byte the same).
-int32_t EquivalentCycle(const EffectSettings& settings, int32_t cycle,
-                        const ProgressReport& progress = {});
-
 // How much the jump from the last frame back to the first stands out: the
 // mean absolute difference over every colour channel between the last frame
 // and the first, divided by the median of that difference between
 // consecutive frames. 1 is a typical step; 0 for fewer than two frames or
 // when nothing changes; infinity when only the jump back changes anything.
-double LoopJump(std::span<const Image24> frames);
+double LoopJump(const CycleFrames& cycle);
 // Above this the jump back is seen as a seam; a loop meant to run without
 // one stays at or below it.
 inline constexpr double kVisibleLoopJump = 1.3;
-// The mean absolute difference over every channel of two frames of one size.
-double MeanAbsoluteDifference(const Image24& a, const Image24& b);
+// The mean absolute difference over every colour channel of two frames of
+// one size, coloured by `palette`.
+double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette);
 
 // The first cycle from `from` (>= 2) to `last` that loops without a seam after
 // a fresh start, or 0 if there is none in that span.

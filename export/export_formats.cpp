@@ -78,25 +78,47 @@ ExportOptions WithoutInapplicable(ExportOptions options) {
   return options;
 }
 
-std::vector<uint8_t> EncodeBmpPicture(const PictureInput& input) {
-  return EncodeBmp(SheetRows(input.frames, input.geometry, input.options.scale, SheetPixels::Bgr));
+namespace {
+
+// The picture's rows, telling `input.advanced` as each is made.
+RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
+  RowSource rows =
+      SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels);
+  if (input.advanced) {
+    rows.fillRow = [fill = std::move(rows.fillRow), &input, height = rows.height](int32_t y,
+                                                                                  uint8_t* row) {
+      fill(y, row);
+      input.advanced(y + 1, height);
+    };
+  }
+  return rows;
 }
 
-std::vector<uint8_t> EncodePngPicture(const PictureInput& input) {
+}  // namespace
+
+void EncodeBmpPicture(const PictureInput& input, const ByteSink& out) {
+  EncodeBmp(PictureRows(input, SheetPixels::Bgr), out);
+}
+
+void EncodePngPicture(const PictureInput& input, const ByteSink& out) {
   const RowSource sheet =
-      SheetRows(input.frames, input.geometry, input.options.scale,
-                input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb);
+      PictureRows(input, input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb);
   if (input.options.indexed) {
     const IndexedSheet indexed = IndexSheetRows(sheet, input.palette);
-    return EncodeIndexedPng(indexed.indices, indexed.palette);
+    EncodeIndexedPng(indexed.indices, indexed.palette, out);
+    return;
   }
-  return EncodePng(sheet);
+  EncodePng(sheet, out);
 }
 
-std::vector<uint8_t> EncodeGifPicture(const PictureInput& input) {
-  return EncodeGif(input.frames, input.palette, input.options.scale, input.options.transparent,
-                   GifDelayCentiseconds(input.framesPerSecond),
-                   input.playsOnce ? GifPlayback::Once : GifPlayback::Forever);
+void EncodeGifPicture(const PictureInput& input, const ByteSink& out) {
+  const auto count = static_cast<int64_t>(input.frames.size());
+  EncodeGif(input.frames, input.palette, input.options.scale, input.options.transparent,
+            GifDelayCentiseconds(input.framesPerSecond),
+            input.playsOnce ? GifPlayback::Once : GifPlayback::Forever, out,
+            [&input, count](size_t done) {
+              if (input.advanced) input.advanced(static_cast<int64_t>(done), count);
+            });
 }
 
 }  // namespace torvelin

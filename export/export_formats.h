@@ -2,36 +2,42 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/heat_field.h"
 #include "export/export_options.h"
 #include "export/sheet.h"
-#include "render/image.h"
+#include "formats/byte_sink.h"
 #include "render/palette.h"
 #include "settings/table_lookup.h"
 
 namespace torvelin {
 
 // Everything an encoder may need to turn frames into one file's bytes. The
-// frames are unscaled; an encoder pulls the scaled picture from them one row
-// at a time, so only the file's bytes are ever held whole.
+// frames are unscaled heat, coloured by the palette; an encoder makes the
+// scaled picture from them one row at a time and hands the bytes on as they
+// are made, so neither the picture nor the file is ever held whole.
 struct PictureInput {
-  std::span<const Image24> frames;
+  std::span<const HeatField> frames;
   const SheetGeometry& geometry;  // where each frame lies, scaled
   const ExportOptions& options;
   const Palette& palette;
   int32_t framesPerSecond;
   bool playsOnce = false;  // a one-shot: an animation stops on its last frame
+  // Told how much of the picture is made, `done` of `total`; may throw to
+  // stop the encoder.
+  std::function<void(int64_t done, int64_t total)> advanced = {};
 };
-using PictureEncoder = std::vector<uint8_t> (*)(const PictureInput& input);
+using PictureEncoder = void (*)(const PictureInput& input, const ByteSink& out);
 
-std::vector<uint8_t> EncodeBmpPicture(const PictureInput& input);
-std::vector<uint8_t> EncodePngPicture(const PictureInput& input);
-std::vector<uint8_t> EncodeGifPicture(const PictureInput& input);
+void EncodeBmpPicture(const PictureInput& input, const ByteSink& out);
+void EncodePngPicture(const PictureInput& input, const ByteSink& out);
+void EncodeGifPicture(const PictureInput& input, const ByteSink& out);
 
 struct FormatInfo {
   ExportFormat format;

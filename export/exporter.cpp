@@ -1,5 +1,7 @@
 #include "export/exporter.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -28,9 +30,9 @@ void CheckOptions(const ExportOptions& options, int32_t fps) {
 }
 
 void CheckFrames(const CycleFrames& cycle) {
-  if (cycle.frames.empty()) throw std::invalid_argument("there are no frames to export");
-  const Image24& first = cycle.frames.front();
-  for (const Image24& frame : cycle.frames) {
+  if (cycle.fields.empty()) throw std::invalid_argument("there are no frames to export");
+  const HeatField& first = cycle.fields.front();
+  for (const HeatField& frame : cycle.fields) {
     if (frame.Width() != first.Width() || frame.Height() != first.Height()) {
       throw std::invalid_argument("the frames of the cycle differ in size");
     }
@@ -93,22 +95,25 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
   return names;
 }
 
-ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
-                      const ExportOptions& options, const std::filesystem::path& output,
-                      const ProgressReport& progress) {
+ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
+                      const std::filesystem::path& output, const ProgressReport& progress) {
   const FormatInfo& format = InfoOf(options.format);
   CheckOptions(options, cycle.framesPerSecond);
   CheckFrames(cycle);
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
 
-  // With --trim every frame is cut to the lit rectangle of the whole cycle.
-  const FrameCrop crop = LitCrop(cycle.frames, options.trim ? options.trimMargin : 0);
-  const std::vector<Image24> cropped =
-      options.trim ? CropFrames(cycle.frames, crop.rect) : std::vector<Image24>{};
-  const std::span<const Image24> frames = options.trim ? cropped : cycle.frames;
-  const Image24& first = frames.front();
-  const size_t count = frames.size();
+  // With --trim every frame is cut to the lit rectangle of the whole cycle;
+  // the encoders, which run as the files are written, keep the cut frames.
+  const FrameCrop crop =
+      LitCrop(cycle.fields, cycle.palette, options.trim ? options.trimMargin : 0);
+  const auto trimmed =
+      options.trim
+          ? std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, crop.rect))
+          : nullptr;
+  const std::span<const HeatField> fields = trimmed ? *trimmed : cycle.fields;
+  const HeatField& first = fields.front();
+  const size_t count = fields.size();
   const std::string stem = output.stem().string();
   const std::vector<std::filesystem::path> names =
       ExportFileNames(options, output, static_cast<int32_t>(count));
@@ -151,15 +156,25 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
   if (options.json || options.godot) {
     for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
   }
+  // Each picture is encoded as it is written, from the cycle's frames.
+  const auto pictures = static_cast<int64_t>(format.kind == FormatKind::Sequence ? count : 1);
   const auto add = [&](const std::filesystem::path& path, FileRole role,
-                       const SheetGeometry& geometry, std::span<const Image24> pictureFrames) {
-    if (progress && !progress("encoding", static_cast<int64_t>(plan.files.size()),
-                              static_cast<int64_t>(names.size()))) {
-      throw WorkCancelled();
-    }
-    const PictureInput input{pictureFrames,         geometry,   options, palette,
-                             cycle.framesPerSecond, !info.loops};
-    plan.contents.push_back({path, format.encode(input)});
+                       const SheetGeometry& geometry, std::span<const HeatField> frames) {
+    const auto picture = static_cast<int64_t>(plan.files.size());
+    FileProducer produce = [frames, geometry, options, &cycle, progress, picture, pictures,
+                            encode = format.encode, keepAlive = trimmed,
+                            playsOnce = !info.loops](const ByteSink& out) {
+      constexpr int64_t kSteps = 1000;
+      PictureInput input{frames, geometry, options, cycle.palette, cycle.framesPerSecond};
+      input.playsOnce = playsOnce;
+      input.advanced = [&](int64_t done, int64_t total) {
+        ReportProgress(progress, "encoding",
+                       picture * kSteps + done * kSteps / std::max<int64_t>(total, 1),
+                       pictures * kSteps);
+      };
+      encode(input, out);
+    };
+    plan.contents.emplace_back(path, std::move(produce));
     plan.files.push_back({path, role, geometry.width, geometry.height});
   };
 
@@ -167,7 +182,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Sheet: {
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
-      add(output, FileRole::Sheet, geometry, frames);
+      add(output, FileRole::Sheet, geometry, fields);
       SpritePicture& sheet = info.pictures.emplace_back(
           SpritePicture{name.string(), geometry.width, geometry.height, {}});
       for (size_t k = 0; k < frameNames.size(); ++k) {
@@ -179,7 +194,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
-        add(names[k], FileRole::Frame, geometry, frames.subspan(k, 1));
+        add(names[k], FileRole::Frame, geometry, fields.subspan(k, 1));
         if (!frameNames.empty()) {
           info.pictures.push_back({names[k].filename().string(),
                                    geometry.width,
@@ -192,28 +207,28 @@ ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
     case FormatKind::Animation: {
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale);
-      add(output, FileRole::Animation, geometry, frames);
+      add(output, FileRole::Animation, geometry, fields);
       break;
     }
   }
 
   if (options.json) {
     const std::string json = EncodeSpriteSheetJson(info);
-    plan.contents.push_back({jsonName, {json.begin(), json.end()}});
+    plan.contents.emplace_back(jsonName, std::vector<uint8_t>(json.begin(), json.end()));
     plan.files.push_back({jsonName, FileRole::Metadata});
   }
   if (options.godot) {
     const std::string resource = EncodeGodotSpriteFrames(info);
-    plan.contents.push_back({godotName, {resource.begin(), resource.end()}});
+    plan.contents.emplace_back(godotName, std::vector<uint8_t>(resource.begin(), resource.end()));
     plan.files.push_back({godotName, FileRole::GodotResource});
   }
   return plan;
 }
 
-std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
-                                      const ExportOptions& options,
-                                      const std::filesystem::path& output) {
-  ExportPlan plan = PlanExport(cycle, palette, options, output);
+std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,
+                                      const std::filesystem::path& output,
+                                      const ProgressReport& progress) {
+  ExportPlan plan = PlanExport(cycle, options, output, progress);
   WriteFilesAtomically(plan.contents);
   return std::move(plan.files);
 }

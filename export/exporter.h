@@ -8,7 +8,6 @@
 #include "export/cycle_render.h"
 #include "export/export_options.h"
 #include "io/atomic_write.h"
-#include "render/palette.h"
 
 namespace torvelin {
 
@@ -32,14 +31,17 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
                                                    const std::filesystem::path& output,
                                                    int32_t frameCount);
 
-// The files of an export, complete in memory and not yet written.
+// The files of an export, checked and named, each encoded from the cycle's
+// frames only as it is written (WriteFilesAtomically), so that no picture or
+// file is ever whole in memory. The contents refer to `cycle`, which must
+// outlive them; while they are written they report to `progress` and stop
+// with WorkCancelled when it says so.
 struct ExportPlan {
   std::vector<FileContent> contents;
   std::vector<ExportedFile> files;
 };
-ExportPlan PlanExport(const CycleFrames& cycle, const Palette& palette,
-                      const ExportOptions& options, const std::filesystem::path& output,
-                      const ProgressReport& progress = {});
+ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
+                      const std::filesystem::path& output, const ProgressReport& progress = {});
 
 // A frame's name in the metadata: `pattern` with {frame} replaced by the
 // index and {title} by `title`. Throws ExportOptionError for a pattern
@@ -55,8 +57,8 @@ std::string FrameName(const std::string& pattern, const std::string& title, size
 // named by options.frameNames, in sheets and sequences alike. With
 // options.trim every frame is cropped to the cycle's lit rectangle (LitCrop).
 // Returns the files written, pictures first, in order.
-std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const Palette& palette,
-                                      const ExportOptions& options,
-                                      const std::filesystem::path& output);
+std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,
+                                      const std::filesystem::path& output,
+                                      const ProgressReport& progress = {});
 
 }  // namespace torvelin

@@ -9,7 +9,7 @@ std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& pa
   std::vector<SeamFix> fixes;
   const auto measure = [&](int32_t at, LoopChoice ending) {
     const CycleFrames frames = RenderCycleFrames(settings, palette, at, ending);
-    return SeamFix{at, ending, LoopJump(frames.frames)};
+    return SeamFix{at, ending, LoopJump(frames)};
   };
   if (!seamless) {
     const int32_t next = FirstSeamlessCycle(settings, cycle + 1, cycle + lookAhead);

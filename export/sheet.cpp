@@ -1,6 +1,7 @@
 #include "export/sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -193,28 +194,52 @@ Rgba TransparentPixel(Bgr opaque) {
 
 namespace {
 
+// A sheet pixel's bytes for every heat: `channels` of them.
+using PixelOfHeat = std::array<std::array<uint8_t, 4>, 256>;
+
+PixelOfHeat SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
+  PixelOfHeat table{};
+  for (size_t heat = 0; heat < palette.size(); ++heat) {
+    const Bgr& c = palette[heat];
+    switch (pixels) {
+      case SheetPixels::Bgr:
+        table[heat] = {c.blue, c.green, c.red, 255};
+        break;
+      case SheetPixels::Rgb:
+        table[heat] = {c.red, c.green, c.blue, 255};
+        break;
+      case SheetPixels::Rgba: {
+        const Rgba pixel = TransparentPixel(c);
+        table[heat] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+        break;
+      }
+    }
+  }
+  return table;
+}
+
 // Writes sheet row y of `frames` at `geometry` into `out`, `channels` bytes
 // a pixel: the background (zero bytes: black, or transparent black), then
-// every frame that reaches the row, scaled. `put(out, bgr)` writes one sheet
-// pixel from a frame pixel. Around a frame, `extrude` rows and columns repeat
-// its nearest edge pixel, so the rows above and below it repeat its edge rows
-// and the pixels left and right of it its edge pixels.
-template <class Put>
-void ComposeRow(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                size_t channels, int32_t y, uint8_t* out, Put put) {
+// every frame that reaches the row, scaled, each cell coloured by `colours`.
+// Around a frame, `extrude` rows and columns repeat its nearest edge pixel,
+// so the rows above and below it repeat its edge rows and the pixels left and
+// right of it its edge pixels.
+void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry, int32_t scale,
+                const PixelOfHeat& colours, size_t channels, int32_t y, uint8_t* out) {
   std::memset(out, 0, static_cast<size_t>(geometry.width) * channels);
   const int32_t n = geometry.extrude;
   for (size_t k = 0; k < frames.size(); ++k) {
     const PixelRect& rect = geometry.frames[k];
     if (y < rect.y - n || y >= rect.y + rect.h + n) continue;
-    const Image24& frame = frames[k];
-    const uint8_t* source = frame.Row(std::clamp(y - rect.y, 0, rect.h - 1) / scale);
+    const HeatField& frame = frames[k];
+    const uint8_t* source =
+        frame.Data() + static_cast<size_t>(std::clamp(y - rect.y, 0, rect.h - 1) / scale) *
+                           static_cast<size_t>(frame.Width());
     uint8_t* const left = out + static_cast<size_t>(rect.x) * channels;
     uint8_t* at = left;
-    for (int32_t x = 0; x < frame.Width(); ++x, source += 3) {
-      put(at, source);
-      for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(at + copy * channels, at, channels);
-      at += static_cast<size_t>(scale) * channels;
+    for (int32_t x = 0; x < frame.Width(); ++x) {
+      const uint8_t* pixel = colours[source[x]].data();
+      for (int32_t copy = 0; copy < scale; ++copy, at += channels) std::memcpy(at, pixel, channels);
     }
     const uint8_t* const right = at - channels;
     for (int32_t i = 1; i <= n; ++i) {
@@ -224,28 +249,10 @@ void ComposeRow(std::span<const Image24> frames, const SheetGeometry& geometry, 
   }
 }
 
-void PutBgr(uint8_t* out, const uint8_t* bgr) {
-  std::memcpy(out, bgr, 3);
-}
-
-void PutRgb(uint8_t* out, const uint8_t* bgr) {
-  out[0] = bgr[2];
-  out[1] = bgr[1];
-  out[2] = bgr[0];
-}
-
-void PutRgba(uint8_t* out, const uint8_t* bgr) {
-  const Rgba pixel = TransparentPixel(Bgr{bgr[0], bgr[1], bgr[2]});
-  out[0] = pixel.red;
-  out[1] = pixel.green;
-  out[2] = pixel.blue;
-  out[3] = pixel.alpha;
-}
-
 }  // namespace
 
-RowSource SheetRows(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                    SheetPixels pixels) {
+RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
+                    const SheetGeometry& geometry, int32_t scale, SheetPixels pixels) {
   if (frames.size() != geometry.frames.size()) {
     throw std::invalid_argument("SheetRows: frame count differs from the geometry");
   }
@@ -256,29 +263,18 @@ RowSource SheetRows(std::span<const Image24> frames, const SheetGeometry& geomet
                                   " does not fit its rectangle");
     }
   }
-  RowSource rows{geometry.width, geometry.height, pixels == SheetPixels::Rgba ? 4 : 3, {}};
-  const auto composer = [frames, &geometry, scale](auto put, size_t channels) {
-    return [frames, &geometry, scale, put, channels](int32_t y, uint8_t* row) {
-      ComposeRow(frames, geometry, scale, channels, y, row, put);
-    };
+  const size_t channels = pixels == SheetPixels::Rgba ? 4 : 3;
+  RowSource rows{geometry.width, geometry.height, static_cast<int32_t>(channels), {}};
+  rows.fillRow = [frames, &geometry, scale, colours = SheetPixelsOf(palette, pixels), channels](
+                     int32_t y, uint8_t* row) {
+    ComposeRow(frames, geometry, scale, colours, channels, y, row);
   };
-  switch (pixels) {
-    case SheetPixels::Bgr:
-      rows.fillRow = composer(&PutBgr, 3);
-      break;
-    case SheetPixels::Rgb:
-      rows.fillRow = composer(&PutRgb, 3);
-      break;
-    case SheetPixels::Rgba:
-      rows.fillRow = composer(&PutRgba, 4);
-      break;
-  }
   return rows;
 }
 
-Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
-                        int32_t scale) {
-  const RowSource rows = SheetRows(frames, geometry, scale, SheetPixels::Bgr);
+Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
+                        const SheetGeometry& geometry, int32_t scale) {
+  const RowSource rows = SheetRows(frames, palette, geometry, scale, SheetPixels::Bgr);
   Image24 sheet(rows.width, rows.height);
   for (int32_t y = 0; y < rows.height; ++y) rows.fillRow(y, sheet.Row(y));
   return sheet;

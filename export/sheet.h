@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heat_field.h"
 #include "export/export_options.h"
 #include "formats/png.h"
 #include "formats/row_source.h"
@@ -42,19 +43,19 @@ enum class SheetPixels {
   Rgba,  // red, green, blue and straight alpha (TransparentPixel)
 };
 
-// The frames scaled and placed at the geometry's rectangles on a black (or,
-// with Rgba, fully transparent) background, their edges extruded as the
-// geometry says: composed one row at a time as an encoder asks for it, so the
-// whole sheet is never in memory. The rows refer to `frames` and `geometry`,
-// which must outlive them. Throws std::invalid_argument for frames that do
-// not fit the geometry.
-RowSource SheetRows(std::span<const Image24> frames, const SheetGeometry& geometry, int32_t scale,
-                    SheetPixels pixels);
+// The frames, coloured by the palette, scaled and placed at the geometry's
+// rectangles on a black (or, with Rgba, fully transparent) background, their
+// edges extruded as the geometry says: composed one row at a time as an
+// encoder asks for it, so the whole sheet is never in memory. The rows refer
+// to `frames` and `geometry`, which must outlive them. Throws
+// std::invalid_argument for frames that do not fit the geometry.
+RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
+                    const SheetGeometry& geometry, int32_t scale, SheetPixels pixels);
 
 // The whole opaque sheet in blue, green, red order, as the strip recorder
 // holds it.
-Image24 ComposeBgrSheet(std::span<const Image24> frames, const SheetGeometry& geometry,
-                        int32_t scale);
+Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
+                        const SheetGeometry& geometry, int32_t scale);
 
 // A sheet as indices into the palette, for a palette PNG: each entry keeps
 // its place and colour (with alpha, the TransparentPixel of it). A colour the

@@ -1,27 +1,28 @@
 #include "export/trim.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace torvelin {
 
-FrameCrop LitCrop(std::span<const Image24> frames, int32_t margin) {
+FrameCrop LitCrop(std::span<const HeatField> frames, const Palette& palette, int32_t margin) {
   FrameCrop crop;
   if (frames.empty()) return crop;
   crop.sourceWidth = frames.front().Width();
   crop.sourceHeight = frames.front().Height();
+  std::array<bool, 256> lit{};
+  for (size_t heat = 0; heat < palette.size(); ++heat) lit[heat] = palette[heat] != Bgr{};
   int32_t left = crop.sourceWidth;
   int32_t top = crop.sourceHeight;
   int32_t right = -1;  // inclusive
   int32_t bottom = -1;
-  for (const Image24& frame : frames) {
+  for (const HeatField& frame : frames) {
     for (int32_t y = 0; y < frame.Height(); ++y) {
-      const uint8_t* row = frame.Row(y);
       int32_t first = -1;
       int32_t last = -1;
       for (int32_t x = 0; x < frame.Width(); ++x) {
-        const uint8_t* pixel = row + static_cast<size_t>(x) * 3;
-        if ((pixel[0] | pixel[1] | pixel[2]) == 0) continue;
+        if (!lit[frame.At(x, y)]) continue;
         if (first < 0) first = x;
         last = x;
       }
@@ -44,14 +45,14 @@ FrameCrop LitCrop(std::span<const Image24> frames, int32_t margin) {
   return crop;
 }
 
-std::vector<Image24> CropFrames(std::span<const Image24> frames, const PixelRect& rect) {
-  std::vector<Image24> cropped;
+std::vector<HeatField> CropFrames(std::span<const HeatField> frames, const PixelRect& rect) {
+  std::vector<HeatField> cropped;
   cropped.reserve(frames.size());
-  for (const Image24& frame : frames) {
-    Image24& out = cropped.emplace_back(rect.w, rect.h);
+  for (const HeatField& frame : frames) {
+    HeatField& out = cropped.emplace_back(rect.w, rect.h);
     for (int32_t y = 0; y < rect.h; ++y) {
-      std::memcpy(out.Row(y), frame.Row(rect.y + y) + static_cast<size_t>(rect.x) * 3,
-                  out.RowBytes());
+      const uint8_t* row = frame.Data() + static_cast<size_t>(rect.y + y) * frame.Width() + rect.x;
+      std::memcpy(&out.At(0, y), row, static_cast<size_t>(rect.w));
     }
   }
   return cropped;

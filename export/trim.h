@@ -4,7 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/heat_field.h"
 #include "render/image.h"
+#include "render/palette.h"
 
 namespace torvelin {
 
@@ -17,13 +19,14 @@ struct FrameCrop {
   bool Trims() const { return rect.w != sourceWidth || rect.h != sourceHeight; }
 };
 
-// The smallest rectangle holding every pixel that is not black in any of the
-// frames (black is the sheet's background, so cropping it away changes
-// nothing drawn), grown by `margin` on each side within the frame. A cycle
-// with nothing lit keeps the whole frame. The frames must share one size.
-FrameCrop LitCrop(std::span<const Image24> frames, int32_t margin);
+// The smallest rectangle holding every cell whose colour in `palette` is not
+// black in any of the frames (black is the sheet's background, so cropping it
+// away changes nothing drawn), grown by `margin` on each side within the
+// frame. A cycle with nothing lit keeps the whole frame. The frames must
+// share one size.
+FrameCrop LitCrop(std::span<const HeatField> frames, const Palette& palette, int32_t margin);
 
 // Each frame cut to the crop's rectangle.
-std::vector<Image24> CropFrames(std::span<const Image24> frames, const PixelRect& rect);
+std::vector<HeatField> CropFrames(std::span<const HeatField> frames, const PixelRect& rect);
 
 }  // namespace torvelin

@@ -27,7 +27,7 @@ void PutI32(std::vector<uint8_t>& out, int32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp(const RowSource& rows) {
+void EncodeBmp(const RowSource& rows, const ByteSink& out) {
   if (rows.channels != 3) throw std::invalid_argument("EncodeBmp: rows are not 24-bit");
   const uint64_t rowBytes = rows.RowBytes();
   const uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
@@ -37,35 +37,38 @@ std::vector<uint8_t> EncodeBmp(const RowSource& rows) {
     throw std::length_error("EncodeBmp: image too large for a BMP file");
   }
 
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(fileBytes));
+  std::vector<uint8_t> header;
+  header.reserve(kPixelOffset);
   // File header.
-  out.push_back('B');
-  out.push_back('M');
-  PutU32(out, static_cast<uint32_t>(fileBytes));
-  PutU32(out, 0);  // two reserved words
-  PutU32(out, kPixelOffset);
+  header.push_back('B');
+  header.push_back('M');
+  PutU32(header, static_cast<uint32_t>(fileBytes));
+  PutU32(header, 0);  // two reserved words
+  PutU32(header, kPixelOffset);
   // Info header; a positive height means rows are stored bottom-up.
-  PutU32(out, kInfoHeaderSize);
-  PutI32(out, rows.width);
-  PutI32(out, rows.height);
-  PutU16(out, 1);   // planes
-  PutU16(out, 24);  // bits per pixel
-  PutU32(out, 0);   // BI_RGB, no compression
-  PutU32(out, static_cast<uint32_t>(imageBytes));
-  PutI32(out, 0);  // horizontal resolution
-  PutI32(out, 0);  // vertical resolution
-  PutU32(out, 0);  // colours used
-  PutU32(out, 0);  // important colours
+  PutU32(header, kInfoHeaderSize);
+  PutI32(header, rows.width);
+  PutI32(header, rows.height);
+  PutU16(header, 1);   // planes
+  PutU16(header, 24);  // bits per pixel
+  PutU32(header, 0);   // BI_RGB, no compression
+  PutU32(header, static_cast<uint32_t>(imageBytes));
+  PutI32(header, 0);  // horizontal resolution
+  PutI32(header, 0);  // vertical resolution
+  PutU32(header, 0);  // colours used
+  PutU32(header, 0);  // important colours
 
-  // The bytes were reserved above: each row, its padding zeroed, goes straight
-  // to its place.
+  out(header);
+  // One row at a time, bottom-up, its padding zero.
+  std::vector<uint8_t> row(static_cast<size_t>(paddedRowBytes), 0);
   for (int32_t y = rows.height - 1; y >= 0; --y) {
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(paddedRowBytes), 0);
-    rows.fillRow(y, out.data() + at);
+    rows.fillRow(y, row.data());
+    out(row);
   }
-  return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const RowSource& rows) {
+  return CollectBytes([&rows](const ByteSink& out) { EncodeBmp(rows, out); });
 }
 
 std::vector<uint8_t> EncodeBmp(const Image24& image) {

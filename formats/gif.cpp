@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,9 +29,22 @@ std::unordered_map<uint32_t, int> IndexOfColour(const Palette& palette) {
   return index;
 }
 
-int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
+// giflib's output: an exception must not cross its C frames, so it is kept
+// and giflib told the write failed.
+struct SinkOutput {
+  const ByteSink& out;
+  std::exception_ptr error;
+};
+
+int WriteToSink(GifFileType* gif, const GifByteType* data, int length) {
+  auto* output = static_cast<SinkOutput*>(gif->UserData);
+  if (output->error) return 0;
+  try {
+    output->out({data, static_cast<size_t>(length)});
+  } catch (...) {
+    output->error = std::current_exception();
+    return 0;
+  }
   return length;
 }
 
@@ -52,34 +67,27 @@ struct MapFreer {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
-                               int32_t scale, bool transparent, int32_t delayCentiseconds,
-                               GifPlayback playback) {
+void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
+               bool transparent, int32_t delayCentiseconds, GifPlayback playback,
+               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone) {
   if (frames.empty()) throw std::invalid_argument("EncodeGif: no frames");
-  const int width = frames.front().Width() * scale;
-  const int height = frames.front().Height() * scale;
-
-  // Indices first, unscaled, so that a stray colour fails before giflib is
-  // involved; each colour is looked up once.
-  const std::unordered_map<uint32_t, int> index = IndexOfColour(palette);
-  std::vector<std::vector<GifPixelType>> indexed;
-  indexed.reserve(frames.size());
-  for (const Image24& frame : frames) {
-    if (frame.Width() * scale != width || frame.Height() * scale != height) {
+  const int32_t frameWidth = frames.front().Width();
+  const int32_t frameHeight = frames.front().Height();
+  for (const HeatField& frame : frames) {
+    if (frame.Width() != frameWidth || frame.Height() != frameHeight) {
       throw std::invalid_argument("EncodeGif: frames differ in size");
     }
-    std::vector<GifPixelType>& pixels = indexed.emplace_back();
-    pixels.reserve(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()));
-    for (int32_t y = 0; y < frame.Height(); ++y) {
-      const uint8_t* bgr = frame.Row(y);
-      for (int32_t x = 0; x < frame.Width(); ++x, bgr += 3) {
-        const auto found = index.find(Key(bgr[0], bgr[1], bgr[2]));
-        if (found == index.end()) {
-          throw std::invalid_argument("EncodeGif: a colour outside the palette");
-        }
-        pixels.push_back(static_cast<GifPixelType>(found->second));
-      }
-    }
+  }
+  const int width = frameWidth * scale;
+  const int height = frameHeight * scale;
+
+  // The index each heat is written as: the first entry of its colour.
+  const std::unordered_map<uint32_t, int> firstOfColour = IndexOfColour(palette);
+  std::array<GifPixelType, 256> indexOfHeat{};
+  for (size_t heat = 0; heat < palette.size(); ++heat) {
+    const Bgr& colour = palette[heat];
+    indexOfHeat[heat] =
+        static_cast<GifPixelType>(firstOfColour.at(Key(colour.blue, colour.green, colour.red)));
   }
 
   GifColorType colours[256];
@@ -89,15 +97,19 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
   std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(256, colours));
   if (!map) throw std::runtime_error("GIF encoding failed: no memory for the colour table");
 
-  std::vector<uint8_t> bytes;
+  SinkOutput output{out, nullptr};
+  const auto failed = [&output](const char* step, int error) {
+    if (output.error) std::rethrow_exception(output.error);
+    Fail(step, error);
+  };
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, WriteToVector, &error));
-  if (!gif) Fail("open", error);
+  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&output, WriteToSink, &error));
+  if (!gif) failed("open", error);
   // Extensions need GIF89a, which giflib only picks by itself in its
   // whole-file mode.
   EGifSetGifVersion(gif.get(), true);
   if (EGifPutScreenDesc(gif.get(), width, height, kPaletteBits, 0, map.get()) == GIF_ERROR) {
-    Fail("screen", gif->Error);
+    failed("screen", gif->Error);
   }
 
   // The NETSCAPE2.0 block with a loop count of 0: repeat forever. Without it
@@ -108,7 +120,7 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
         EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(gif.get(), sizeof kLoop, kLoop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
-      Fail("loop block", gif->Error);
+      failed("loop block", gif->Error);
     }
   }
 
@@ -123,33 +135,33 @@ std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& p
 
   // One scaled row at a time: each row of a frame, widened, given `scale`
   // times.
-  const int32_t frameWidth = frames.front().Width();
   std::vector<GifPixelType> scaledRow(static_cast<size_t>(width));
-  for (const std::vector<GifPixelType>& pixels : indexed) {
+  for (size_t k = 0; k < frames.size(); ++k) {
     if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof controlBytes, controlBytes) ==
         GIF_ERROR) {
-      Fail("frame control", gif->Error);
+      failed("frame control", gif->Error);
     }
     if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR) {
-      Fail("frame", gif->Error);
+      failed("frame", gif->Error);
     }
+    const uint8_t* cells = frames[k].Data();
     for (int y = 0; y < height; ++y) {
       if (y % scale == 0) {
-        const GifPixelType* source =
-            pixels.data() + static_cast<size_t>(y / scale) * static_cast<size_t>(frameWidth);
+        const uint8_t* source =
+            cells + static_cast<size_t>(y / scale) * static_cast<size_t>(frameWidth);
         for (int32_t x = 0; x < frameWidth; ++x) {
           const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * scale;
-          std::fill(begin, begin + scale, source[x]);
+          std::fill(begin, begin + scale, indexOfHeat[source[x]]);
         }
       }
       if (EGifPutLine(gif.get(), scaledRow.data(), width) == GIF_ERROR) {
-        Fail("pixels", gif->Error);
+        failed("pixels", gif->Error);
       }
     }
+    if (framesDone) framesDone(k + 1);
   }
   GifFileType* open = gif.release();
-  if (EGifCloseFile(open, &error) == GIF_ERROR) Fail("close", error);
-  return bytes;
+  if (EGifCloseFile(open, &error) == GIF_ERROR) failed("close", error);
 }
 
 }  // namespace torvelin

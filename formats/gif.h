@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
-#include "render/image.h"
+#include "engine/heat_field.h"
+#include "formats/byte_sink.h"
 #include "render/palette.h"
 
 namespace torvelin {
@@ -12,16 +14,16 @@ namespace torvelin {
 // Whether a GIF repeats forever or plays once, stopping on its last frame.
 enum class GifPlayback { Forever, Once };
 
-// A complete animated GIF that plays as `playback` says: one frame per image, scaled by
-// `scale`, the palette itself as the global colour table, each pixel the
-// first palette index of its colour. With `transparent`, entry 0 is the
-// transparent index and each frame clears to the background before the next.
-// Only the unscaled indices are held: the scaled rows are made one at a time
-// as they are compressed.
-// Throws std::invalid_argument for a colour that is not in the palette and
-// std::runtime_error if giflib fails.
-std::vector<uint8_t> EncodeGif(std::span<const Image24> frames, const Palette& palette,
-                               int32_t scale, bool transparent, int32_t delayCentiseconds,
-                               GifPlayback playback = GifPlayback::Forever);
+// A complete animated GIF that plays as `playback` says, handed to `out` as it is
+// compressed: one image per frame, scaled by `scale`, the palette itself as
+// the global colour table, each cell the first palette index of its colour.
+// With `transparent`, entry 0 is the transparent index and each frame clears
+// to the background before the next. The scaled rows are made one at a time.
+// `framesDone(k)`, when given, is told after each frame. Throws
+// std::invalid_argument for frames of different sizes and std::runtime_error
+// if giflib fails, and passes on what `out` or `framesDone` throw.
+void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
+               bool transparent, int32_t delayCentiseconds, GifPlayback playback,
+               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone = {});
 
 }  // namespace torvelin

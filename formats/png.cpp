@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -19,14 +20,14 @@ namespace {
 // the sRGB chunk, libpng's default filters and compression.
 class PngWriter {
  public:
-  PngWriter() {
+  explicit PngWriter(const ByteSink& out) : out_(out) {
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
     if (info_ == nullptr) {
       png_destroy_write_struct(&png_, nullptr);
       throw std::runtime_error("PNG encoding failed: out of memory");
     }
-    png_set_write_fn(png_, &bytes_, &WriteToBytes, &Flush);
+    png_set_write_fn(png_, this, &WriteToSink, &Flush);
   }
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
@@ -40,6 +41,7 @@ class PngWriter {
   template <class Step>
   void Run(const Step& step) {
     if (!Jumped(step)) return;
+    if (sinkError_) std::rethrow_exception(sinkError_);
     throw std::runtime_error(std::string("PNG encoding failed: ") + message_);
   }
 
@@ -56,14 +58,13 @@ class PngWriter {
   }
 
   // The pixels, one row at a time, then the end of the file.
-  std::vector<uint8_t> WriteRows(const RowSource& rows) {
+  void WriteRows(const RowSource& rows) {
     std::vector<uint8_t> row(rows.RowBytes());
     for (int32_t y = 0; y < rows.height; ++y) {
       rows.fillRow(y, row.data());
       Run([&] { png_write_row(png_, row.data()); });
     }
     Run([&] { png_write_end(png_, info_); });
-    return std::move(bytes_);
   }
 
  private:
@@ -81,37 +82,43 @@ class PngWriter {
   }
   static void OnWarning(png_structp, png_const_charp) {}
 
-  static void WriteToBytes(png_structp png, png_bytep data, size_t length) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    bool full = false;
+  // An exception must not cross libpng's C frames: it is kept, libpng
+  // stops with an error, and Run throws it again.
+  static void WriteToSink(png_structp png, png_bytep data, size_t length) {
+    auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
     try {
-      bytes->insert(bytes->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-      full = true;
+      writer->out_({data, length});
+    } catch (...) {
+      writer->sinkError_ = std::current_exception();
     }
-    if (full) png_error(png, "out of memory");
+    if (writer->sinkError_) png_error(png, "the output stopped");
   }
   static void Flush(png_structp) {}
 
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
-  std::vector<uint8_t> bytes_;
+  const ByteSink& out_;
+  std::exception_ptr sinkError_;
   char message_[256] = "";
 };
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const RowSource& rows) {
+void EncodePng(const RowSource& rows, const ByteSink& out) {
   if (rows.channels != 3 && rows.channels != 4) {
     throw std::runtime_error("PNG encoding failed: " + std::to_string(rows.channels) + " channels");
   }
-  PngWriter writer;
+  PngWriter writer(out);
   writer.WriteHeader(rows, 8, rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
   writer.Run([&] {
     png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(writer.Png(), writer.Info());
   });
-  return writer.WriteRows(rows);
+  writer.WriteRows(rows);
+}
+
+std::vector<uint8_t> EncodePng(const RowSource& rows) {
+  return CollectBytes([&rows](const ByteSink& out) { EncodePng(rows, out); });
 }
 
 std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
@@ -122,7 +129,7 @@ std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
       }});
 }
 
-std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette) {
+void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out) {
   const size_t entries = palette.colours.size();
   if (entries == 0 || entries > 256) {
     throw std::runtime_error("PNG encoding failed: a palette of " + std::to_string(entries) +
@@ -144,7 +151,7 @@ std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette
   // As few bits per pixel as the palette needs; the rows keep a byte each.
   const int bitDepth = entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
 
-  PngWriter writer;
+  PngWriter writer(out);
   writer.WriteHeader(indices, bitDepth, PNG_COLOR_TYPE_PALETTE);
   writer.Run([&] {
     png_set_PLTE(writer.Png(), writer.Info(), colours, static_cast<int>(entries));
@@ -153,7 +160,11 @@ std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette
     png_write_info(writer.Png(), writer.Info());
     if (bitDepth < 8) png_set_packing(writer.Png());
   });
-  return writer.WriteRows(indices);
+  writer.WriteRows(indices);
+}
+
+std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette) {
+  return CollectBytes([&](const ByteSink& out) { EncodeIndexedPng(indices, palette, out); });
 }
 
 }  // namespace torvelin

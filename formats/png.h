@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/byte_sink.h"
 #include "formats/row_source.h"
 #include "render/image.h"
 
@@ -12,7 +13,8 @@ namespace torvelin {
 // A complete PNG file, 8 bits per channel: RGB for three-channel rows (red,
 // green, blue), RGBA with straight alpha for four-channel ones. The rows are
 // pulled one at a time and compressed once, straight into the file's bytes.
-// Throws std::runtime_error if libpng fails.
+// Throws std::runtime_error if libpng fails, and passes on what `out` throws.
+void EncodePng(const RowSource& rows, const ByteSink& out);
 std::vector<uint8_t> EncodePng(const RowSource& rows);
 std::vector<uint8_t> EncodePng(const RgbImage& sheet);
 
@@ -26,7 +28,8 @@ struct PngPalette {
 // A palette PNG of one-channel rows of indices, pulled as EncodePng pulls
 // them: PLTE holds the colours in order, tRNS their alphas (up to the last
 // that is not opaque) when `alpha` is set. Throws std::runtime_error if
-// libpng fails.
+// libpng fails, and passes on what `out` throws.
+void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out);
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette);
 
 }  // namespace torvelin

@@ -118,6 +118,11 @@ std::string OutputProblem(const std::filesystem::path& path) {
   return {};
 }
 
+FileContent::FileContent(std::filesystem::path where, std::vector<uint8_t> bytes)
+    : path(std::move(where)),
+      produce([bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes))](
+                  const ByteSink& out) { out(*bytes); }) {}
+
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   WriteFilesAtomically({{path, bytes}});
 }
@@ -140,7 +145,29 @@ void WriteFilesAtomically(const std::vector<FileContent>& files) {
   for (const auto& [folder, unused] : folders) RemoveStaleScratch(folder);
   // Every file is complete on disk before the first one replaces anything,
   // so a full disk or a bad folder halfway through changes nothing.
-  for (size_t i = 0; i < files.size(); ++i) staged[i]->Write(files[i].bytes);
+  // Encoders hand over a few bytes at a time: gathered here, they reach the
+  // system in large writes.
+  constexpr size_t kWriteSize = size_t{1} << 20;
+  std::vector<uint8_t> pending;
+  pending.reserve(kWriteSize);
+  for (size_t i = 0; i < files.size(); ++i) {
+    platform::StagedFile& file = *staged[i];
+    file.Open();
+    files[i].produce([&file, &pending](std::span<const uint8_t> bytes) {
+      if (pending.size() + bytes.size() > kWriteSize) {
+        file.Append(pending);
+        pending.clear();
+      }
+      if (bytes.size() >= kWriteSize) {
+        file.Append(bytes);
+      } else {
+        pending.insert(pending.end(), bytes.begin(), bytes.end());
+      }
+    });
+    file.Append(pending);
+    pending.clear();
+    file.Finish();
+  }
   for (auto& file : staged) file->Name();
   for (auto& file : staged) file->KeepOld();
   // A file that cannot be put in place (one owned by someone else in a

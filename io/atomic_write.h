@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "formats/byte_sink.h"
 
 namespace torvelin {
 
@@ -34,14 +37,23 @@ std::string OutputProblem(const std::filesystem::path& path);
 // harms an existing file of that name. Throws FileWriteError.
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// A file to write: its bytes made as they are written, so that a large
+// file need never be whole in memory.
 struct FileContent {
+  FileContent(std::filesystem::path where, FileProducer producer)
+      : path(std::move(where)), produce(std::move(producer)) {}
+  // A file whose bytes are all at hand.
+  FileContent(std::filesystem::path where, std::vector<uint8_t> bytes);
+
   std::filesystem::path path;
-  std::vector<uint8_t> bytes;
+  FileProducer produce;
 };
 
 // Several files as one: all are written completely under temporary names
 // before any is renamed into place, so a failure while writing changes none
-// of the destinations. Throws FileWriteError naming the file that failed.
+// of the destinations. Throws FileWriteError naming the file that failed;
+// whatever a producer throws (such as a cancelled export) passes through,
+// with nothing written.
 // A process killed while writing leaves nothing behind (on Windows, which
 // has no unnamed files, a scratch file); killed while putting the files in
 // place, it may leave some files new and some old. Scratch files are named

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -56,7 +57,11 @@ class StagedFile {
   const std::filesystem::path& Destination() const { return destination_; }
   std::filesystem::path Folder() const;
 
-  void Write(const std::vector<uint8_t>& bytes);
+  // Creates the new file, unnamed where the system allows; Append adds to
+  // it, and Finish flushes it to disk.
+  void Open();
+  void Append(std::span<const uint8_t> bytes);
+  void Finish();
   // Gives the complete file a scratch name beside its destination.
   void Name();
   // Keeps the file it will replace; a destination that does not exist needs

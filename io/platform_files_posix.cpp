@@ -83,7 +83,7 @@ StagedFile::~StagedFile() {
   if (!backup_.empty()) ::unlink(backup_.c_str());
 }
 
-void StagedFile::Write(const std::vector<uint8_t>& bytes) {
+void StagedFile::Open() {
   const std::filesystem::path folder = Folder();
   // Unnamed until it is complete: a process killed while writing leaves
   // nothing behind.
@@ -95,10 +95,15 @@ void StagedFile::Write(const std::vector<uint8_t>& bytes) {
   }
   if (fd < 0) Fail(LastError());
   handle_ = fd;
-  if (::fchmod(fd, ModeFor(destination_)) != 0 || !WriteAll(fd, bytes.data(), bytes.size()) ||
-      ::fsync(fd) != 0) {
-    Fail(LastError());
-  }
+  if (::fchmod(fd, ModeFor(destination_)) != 0) Fail(LastError());
+}
+
+void StagedFile::Append(std::span<const uint8_t> bytes) {
+  if (!WriteAll(Descriptor(handle_), bytes.data(), bytes.size())) Fail(LastError());
+}
+
+void StagedFile::Finish() {
+  if (::fsync(Descriptor(handle_)) != 0) Fail(LastError());
 }
 
 void StagedFile::Name() {

@@ -129,7 +129,7 @@ StagedFile::~StagedFile() {
 // Windows has no unnamed files: the file has its scratch name from the
 // start, and a later write into the folder removes it if this process is
 // killed before it is done.
-void StagedFile::Write(const std::vector<uint8_t>& bytes) {
+void StagedFile::Open() {
   scratch_ = ScratchPath(Folder());
   const HANDLE file = ::CreateFileW(scratch_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -139,7 +139,14 @@ void StagedFile::Write(const std::vector<uint8_t>& bytes) {
     Fail(reason);
   }
   handle_ = Stored(file);
-  if (!WriteAll(file, bytes.data(), bytes.size()) || !::FlushFileBuffers(file)) Fail(LastError());
+}
+
+void StagedFile::Append(std::span<const uint8_t> bytes) {
+  if (!WriteAll(Handle(handle_), bytes.data(), bytes.size())) Fail(LastError());
+}
+
+void StagedFile::Finish() {
+  if (!::FlushFileBuffers(Handle(handle_))) Fail(LastError());
 }
 
 void StagedFile::Name() {

@@ -17,13 +17,13 @@
 namespace torvelin::ui {
 
 QString LoopMeasureText(const CycleFrames& cycle) {
-  const QString frames = QStringLiteral("Кадров: %1. ").arg(cycle.frames.size());
+  const QString frames = QStringLiteral("Кадров: %1. ").arg(cycle.Count());
   if (cycle.mode == LoopMode::OneShot) {
     if (cycle.lastFrameHeat == 0) return frames + QStringLiteral("Последний кадр чёрный.");
     return frames + QStringLiteral("Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
                         .arg(cycle.lastFrameHeat);
   }
-  const double jump = LoopJump(cycle.frames);
+  const double jump = LoopJump(cycle);
   QString text = frames + QStringLiteral("Скачок петли: %1").arg(jump, 0, 'f', 2);
   if (jump > kVisibleLoopJump) {
     text += QStringLiteral(" (заметен: больше %1)").arg(kVisibleLoopJump, 0, 'f', 1);
@@ -60,7 +60,9 @@ ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices)
   const std::filesystem::path output = ToFilesystemPath(outputName);
   auto job = std::make_shared<ExportJob>();
   job_ = job;
-  std::thread worker([job, live, palette = live.CurrentPalette(), choices, output] {
+  // The worker renders, encodes and writes: only it holds the frames, and
+  // the window keeps animating meanwhile.
+  std::thread worker([job, live, choices, output] {
     job->started.wait(false);
     try {
       const ProgressReport report = [&job](std::string_view, int64_t done, int64_t total) {
@@ -72,7 +74,9 @@ ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices)
       cycle.framesPerSecond = choices.framesPerSecond;
       job->seamless = cycle.seamless;
       job->measure = LoopMeasureText(cycle);
-      job->plan = PlanExport(cycle, palette, choices.options, output, report);
+      const ExportPlan plan = PlanExport(cycle, choices.options, output, report);
+      WriteFilesAtomically(plan.contents);
+      job->files = plan.files;
     } catch (...) {
       job->error = std::current_exception();
     }
@@ -85,8 +89,7 @@ ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices)
   QStringList written;
   try {
     if (job->error) std::rethrow_exception(job->error);
-    WriteFilesAtomically(job->plan.contents);
-    for (const ExportedFile& file : job->plan.files) {
+    for (const ExportedFile& file : job->files) {
       written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
     }
   } catch (const WorkCancelled&) {

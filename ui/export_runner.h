@@ -26,7 +26,7 @@ struct ExportJob {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> finished{false};
   // Written by the worker before `finished`, read after it.
-  ExportPlan plan;
+  std::vector<ExportedFile> files;
   bool seamless = true;
   QString measure;
   std::exception_ptr error;

@@ -326,7 +326,7 @@ LoopPreview MainForm::PreviewLoop(const Player& from, const LoopChoice& loop) {
   if (!from.Started()) return {from.Engine().Frames(), QString(), true};
   try {
     const CycleFrames cycle = RenderNextCycle(from, loop);
-    return {static_cast<int32_t>(cycle.frames.size()), LoopMeasureText(cycle), true};
+    return {static_cast<int32_t>(cycle.Count()), LoopMeasureText(cycle), true};
   } catch (const std::exception& error) {
     return {0, QString::fromUtf8(error.what()), false};
   }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,6 +29,7 @@ struct ProcessResult {
   int status = -1;
   std::string out;
   std::string err;
+  int64_t peakBytes = 0;  // the most memory the process held
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -80,7 +82,11 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
   ProcessResult run;
   if (posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
     int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+      run.status = WEXITSTATUS(status);
+    }
+    run.peakBytes = int64_t{usage.ru_maxrss} * 1024;
   }
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadText(outPath);
@@ -464,12 +470,11 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
     const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, c.loop);
     std::ostringstream expected;
     expected << LoopModeName(c.loop.mode) << (c.loop.mode == LoopMode::Crossfade ? " 6" : "")
-             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2)
-             << LoopJump(cycle.frames);
+             << ", 10 frames, loop jump " << std::fixed << std::setprecision(2) << LoopJump(cycle);
     EXPECT_EQ(LoopLine(run.out), expected.str());
     // Above the visible jump the note on seams gives the same number.
     const bool noted = run.err.find("loop jump") != std::string::npos;
-    EXPECT_EQ(noted, LoopJump(cycle.frames) > kVisibleLoopJump) << run.err;
+    EXPECT_EQ(noted, LoopJump(cycle) > kVisibleLoopJump) << run.err;
   }
   settings.ringOuterSpeed = 10;
   settings.ringInnerSpeed = 14;
@@ -477,8 +482,7 @@ TEST(Renderer, SaysHowTheCycleEndsAndMeasuresIt) {
                                         "--inner-speed", "14", "--loop", "one-shot", "-o", out},
                                        folder.Path());
   ASSERT_EQ(oneShot.status, 0) << oneShot.err;
-  const size_t frames =
-      RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).frames.size();
+  const size_t frames = RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8}).Count();
   EXPECT_GT(frames, 10u);
   EXPECT_EQ(LoopLine(oneShot.out),
             "one-shot, " + std::to_string(frames) + " frames, last frame black");
@@ -627,6 +631,46 @@ TEST(Renderer, SwitchSetToFalseIsLeftOff) {
   EXPECT_EQ(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "b.bmp"));
   EXPECT_EQ(ReadBytes(folder / "c.bmp"), ReadBytes(folder / "d.bmp"));
   EXPECT_NE(ReadBytes(folder / "a.bmp"), ReadBytes(folder / "c.bmp"));
+}
+
+// However long a cycle runs and however large the file, the renderer holds
+// the frames as heat and writes the file as it encodes it: its memory stays
+// within the file's size plus 64 MB.
+TEST(Renderer, MemoryStaysWithinTheFileSizePlus64MB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory is counted too";
+#endif
+  if (std::string(TORVELIN_RENDER_EMULATOR).size() > 0) {
+    GTEST_SKIP() << "the emulator's own memory is counted too";
+  }
+  // 256 x 256, a long cycle, and a decay that keeps a one-shot burning for
+  // its longest tail (384 frames in all).
+  const std::vector<std::string> large = {"--width", "256", "--height", "256", "--frames", "128"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"one-shot grid sheet",
+       {"--decay", "1", "--loop", "one-shot", "--layout", "grid", "--max-size", "65535", "-o",
+        "s.png"}},
+      {"one-shot GIF", {"--decay", "1", "--loop", "one-shot", "-o", "a.gif"}},
+      {"long crossfade GIF", {"--loop", "crossfade:128", "--scale", "3", "-o", "c.gif"}},
+  };
+  constexpr int64_t kAllowance = int64_t{64} << 20;
+  for (const auto& c : cases) {
+    TempFolder folder;
+    std::vector<std::string> args = large;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg.find('.') != std::string::npos ? (folder / arg).string() : arg);
+    }
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const auto fileBytes = static_cast<int64_t>(
+        std::filesystem::file_size(folder / c.args.back()));
+    EXPECT_LE(run.peakBytes, fileBytes + kAllowance)
+        << c.name << ": " << run.peakBytes / 1048576 << " MB for a file of "
+        << fileBytes / 1048576 << " MB";
+  }
 }
 
 TEST(Renderer, StandardOutputTakesTheSameBytesAsAFile) {

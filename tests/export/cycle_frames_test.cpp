@@ -91,9 +91,9 @@ TEST_P(NextCycle, EqualsWhatTheSaveButtonRecordsAndLeavesTheLiveEngineAlone) {
   EXPECT_EQ(window.Restarts(), restarts) << "the live player's observer ran for the copy";
 
   const Image24 strip = window.SaveNextCycle(palette);
-  ASSERT_EQ(next.frames.size(), 5u);
+  ASSERT_EQ(next.Count(), 5u);
   for (int32_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(next.frames[static_cast<size_t>(k)], Column(strip, 20, k)) << "frame " << k;
+    EXPECT_EQ(next.Frame(static_cast<size_t>(k)), Column(strip, 20, k)) << "frame " << k;
   }
 }
 
@@ -118,9 +118,9 @@ TEST(RenderCycleFrames, IsTheCycleSavedFromAFreshStart) {
     window.Pass(palette);  // a frame of cycle K - 1 on show
     const Image24 strip = window.SaveNextCycle(palette);
     const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
-    ASSERT_EQ(frames.frames.size(), 5u);
+    ASSERT_EQ(frames.Count(), 5u);
     for (int32_t k = 0; k < 5; ++k) {
-      EXPECT_EQ(frames.frames[static_cast<size_t>(k)], Column(strip, 20, k))
+      EXPECT_EQ(frames.Frame(static_cast<size_t>(k)), Column(strip, 20, k))
           << "cycle " << cycle << " frame " << k;
     }
   }
@@ -158,7 +158,7 @@ TEST(SeamlessCycle, MarksExactlyTheCyclesThatRepeat) {
       const CycleFrames cycle = RenderCycleFrames(c.settings, palette, k);
       const CycleFrames next = RenderCycleFrames(c.settings, palette, k + 1);
       EXPECT_EQ(cycle.seamless, first != 0 && k >= first) << c.name << " cycle " << k;
-      EXPECT_EQ(cycle.frames == next.frames, cycle.seamless) << c.name << " cycle " << k;
+      EXPECT_EQ(cycle.fields == next.fields, cycle.seamless) << c.name << " cycle " << k;
     }
   }
 }
@@ -180,13 +180,13 @@ TEST(RenderCycleFrames, FarCyclesEqualPlayingThereFrameByFrame) {
       window.Pass(palette);  // a frame of cycle K - 1 on show
       const Image24 strip = window.SaveNextCycle(palette);
       const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
-      ASSERT_EQ(frames.frames.size(), static_cast<size_t>(settings.frames));
+      ASSERT_EQ(frames.Count(), static_cast<size_t>(settings.frames));
       for (int32_t k = 0; k < settings.frames; ++k) {
-        EXPECT_EQ(frames.frames[static_cast<size_t>(k)], Column(strip, settings.fieldWidth, k))
+        EXPECT_EQ(frames.Frame(static_cast<size_t>(k)), Column(strip, settings.fieldWidth, k))
             << "cycle " << cycle << " frame " << k;
       }
       EXPECT_EQ(frames.seamless,
-                RenderCycleFrames(settings, palette, cycle + 1).frames == frames.frames ||
+                RenderCycleFrames(settings, palette, cycle + 1).fields == frames.fields ||
                     settings.clearField)
           << "cycle " << cycle;
     }

@@ -55,7 +55,7 @@ PaletteSelection ImportedWithRepeats() {
 // Frames of a single colour each, for tests about names and files.
 CycleFrames Plain(int32_t count, int32_t width = 1, int32_t height = 1) {
   CycleFrames cycle;
-  for (int32_t k = 0; k < count; ++k) cycle.frames.emplace_back(width, height);
+  for (int32_t k = 0; k < count; ++k) cycle.fields.emplace_back(width, height);
   return cycle;
 }
 
@@ -70,9 +70,9 @@ Json ReadJson(const std::filesystem::path& path) {
   return Json::parse(bytes.begin(), bytes.end());
 }
 
-Bgr PixelOf(const Image24& image, int32_t x, int32_t y) {
-  const uint8_t* p = image.Row(y) + static_cast<size_t>(x) * 3;
-  return {p[0], p[1], p[2]};
+// The colour of frame k at (x, y).
+Bgr PixelOf(const CycleFrames& cycle, size_t k, int32_t x, int32_t y) {
+  return cycle.palette[cycle.fields.at(k).At(x, y)];
 }
 
 // The paths of the files an export wrote, in order.
@@ -156,7 +156,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   options.transparent = c.transparent;
   options.json = true;
   TempFolder folder;
-  const auto written = ExportCycle(cycle, MakePalette(c.palette), options, folder / "s.png");
+  const auto written = ExportCycle(cycle, options, folder / "s.png");
   EXPECT_EQ(Paths(written),
             (std::vector<std::filesystem::path>{folder / "s.png", folder / "s.json"}));
   EXPECT_EQ(written[0].role, FileRole::Sheet);
@@ -168,7 +168,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
   EXPECT_EQ(json["meta"]["size"], (Json{{"w", png.width}, {"h", png.height}}));
   EXPECT_EQ(json["meta"]["format"], c.transparent ? "RGBA8888" : "RGB888");
   const Json& frames = json["frames"];
-  ASSERT_EQ(frames.size(), cycle.frames.size());
+  ASSERT_EQ(frames.size(), cycle.Count());
 
   const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
   EXPECT_EQ(png.width, geometry.width);
@@ -185,7 +185,7 @@ TEST_P(PngSheet, ReadsBackAsTheFramesAtTheirRectangles) {
         int& cell = owner[static_cast<size_t>(r.y + y) * png.width + r.x + x];
         EXPECT_EQ(cell, -1) << "rectangles overlap";
         cell = static_cast<int>(k);
-        const Bgr source = PixelOf(cycle.frames[k], x / c.scale, y / c.scale);
+        const Bgr source = PixelOf(cycle, k, x / c.scale, y / c.scale);
         ASSERT_EQ(png.At(r.x + x, r.y + y), Expected(source, c.transparent))
             << "frame " << k << " at " << x << ", " << y;
       }
@@ -217,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpSheet, DefaultsGiveTheStripOfTheSaveButton) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   TempFolder folder;
-  ExportCycle(RenderCycleFrames(Small(), palette, 3), palette, Options(ExportFormat::Bmp),
-              folder / "s.bmp");
+  ExportCycle(RenderCycleFrames(Small(), palette, 3), Options(ExportFormat::Bmp), folder / "s.bmp");
   EXPECT_EQ(ReadBytes(folder / "s.bmp"), EncodeBmp(RenderCycleStrip(Small(), palette, 3)));
 }
 
@@ -229,7 +228,7 @@ TEST(BmpSheet, UsesTheLayoutToo) {
   options.columns = 2;
   options.border = 1;
   TempFolder folder;
-  ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.bmp");
+  ExportCycle(cycle, options, folder / "s.bmp");
   const std::vector<uint8_t> bytes = ReadBytes(folder / "s.bmp");
   ASSERT_GE(bytes.size(), 54u);
   // Two columns and two rows of 12 x 10 with a one-pixel border.
@@ -239,7 +238,7 @@ TEST(BmpSheet, UsesTheLayoutToo) {
   EXPECT_TRUE(
       std::all_of(bytes.begin() + 54, bytes.begin() + 54 + 78, [](uint8_t b) { return b == 0; }));
   // Frame 3 (bottom right) starts at x = 13, y = 11: file row 22 - 1 - 11 = 10.
-  const Bgr corner = PixelOf(cycle.frames[3], 0, 0);
+  const Bgr corner = PixelOf(cycle, 3, 0, 0);
   const size_t at = 54 + 10 * 80 + 13 * 3;
   EXPECT_EQ((Bgr{bytes[at], bytes[at + 1], bytes[at + 2]}), corner);
 }
@@ -275,7 +274,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   options.transparent = c.transparent;
   TempFolder folder;
   const auto path = folder / "a.gif";
-  const std::vector<ExportedFile> written = ExportCycle(cycle, palette, options, path);
+  const std::vector<ExportedFile> written = ExportCycle(cycle, options, path);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].path, path);
   EXPECT_EQ(written[0].role, FileRole::Animation);
@@ -314,7 +313,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
   }
   EXPECT_TRUE(loops);
 
-  ASSERT_EQ(gif->ImageCount, static_cast<int>(cycle.frames.size()));
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(cycle.Count()));
   for (int k = 0; k < gif->ImageCount; ++k) {
     const SavedImage& image = gif->SavedImages[k];
     EXPECT_EQ(image.ImageDesc.Left, 0);
@@ -330,7 +329,7 @@ TEST_P(Gif, ReadsBackAsTheLoopingFrames) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const int index = image.RasterBits[static_cast<size_t>(y) * width + x];
-        const Bgr source = PixelOf(cycle.frames[static_cast<size_t>(k)], x / c.scale, y / c.scale);
+        const Bgr source = PixelOf(cycle, static_cast<size_t>(k), x / c.scale, y / c.scale);
         const auto firstOfColour =
             std::find(palette.begin(), palette.end(), source) - palette.begin();
         ASSERT_EQ(index, firstOfColour) << "frame " << k << " at " << x << ", " << y;
@@ -358,17 +357,15 @@ TEST(Gif, TransparentIndexIsEntryZerosColour) {
   palette[0] = {10, 20, 30};
   palette[5] = {10, 20, 30};  // the same colour again: still index 0
   CycleFrames cycle;
-  Image24& frame = cycle.frames.emplace_back(3, 1);
-  const Bgr colours[] = {palette[5], palette[0], palette[200]};
-  for (int32_t x = 0; x < 3; ++x) {
-    frame.Row(0)[x * 3] = colours[x].blue;
-    frame.Row(0)[x * 3 + 1] = colours[x].green;
-    frame.Row(0)[x * 3 + 2] = colours[x].red;
-  }
+  cycle.palette = palette;
+  HeatField& frame = cycle.fields.emplace_back(3, 1);
+  frame.At(0, 0) = 5;
+  frame.At(1, 0) = 0;
+  frame.At(2, 0) = 200;
   ExportOptions options = Options(ExportFormat::Gif);
   options.transparent = true;
   TempFolder folder;
-  ExportCycle(cycle, palette, options, folder / "t.gif");
+  ExportCycle(cycle, options, folder / "t.gif");
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(
       DGifOpenFileName((folder / "t.gif").string().c_str(), &error));
@@ -380,16 +377,6 @@ TEST(Gif, TransparentIndexIsEntryZerosColour) {
   EXPECT_EQ(bits[2], 200);
 }
 
-TEST(Gif, RefusesAColourOutsideThePalette) {
-  CycleFrames cycle = Plain(1);  // white, which GrayScale has but Portal may not
-  Palette palette = MakePalette(PaletteKind::Fire);
-  std::replace(palette.begin(), palette.end(), Bgr{255, 255, 255}, Bgr{254, 255, 255});
-  TempFolder folder;
-  EXPECT_THROW(ExportCycle(cycle, palette, Options(ExportFormat::Gif), folder / "x.gif"),
-               std::invalid_argument);
-  EXPECT_TRUE(folder.Entries().empty());
-}
-
 TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   const CycleFrames& cycle = Rendered(PaletteKind::Electra);
   ExportOptions options = Options(ExportFormat::PngFrames);
@@ -397,8 +384,7 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   options.transparent = true;
   options.json = true;
   TempFolder folder;
-  const auto written =
-      ExportCycle(cycle, MakePalette(PaletteKind::Electra), options, folder / "f.png");
+  const auto written = ExportCycle(cycle, options, folder / "f.png");
   const std::vector<std::filesystem::path> expected = {folder / "f_0.png", folder / "f_1.png",
                                                        folder / "f_2.png", folder / "f_3.png",
                                                        folder / "f.json"};
@@ -426,7 +412,7 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
     ASSERT_EQ(png.height, 20);
     for (int32_t y = 0; y < 20; ++y) {
       for (int32_t x = 0; x < 24; ++x) {
-        ASSERT_EQ(png.At(x, y), TransparentPixel(PixelOf(cycle.frames[k], x / 2, y / 2)))
+        ASSERT_EQ(png.At(x, y), TransparentPixel(PixelOf(cycle, k, x / 2, y / 2)))
             << "frame " << k << " at " << x << ", " << y;
       }
     }
@@ -446,8 +432,8 @@ TEST(PngFrames, NumbersHaveTheDigitsOfTheLargestIndex) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    const auto written = ExportCycle(Plain(c.frames), MakePalette(PaletteKind::Fire),
-                                     Options(ExportFormat::PngFrames), folder / "f.png");
+    const auto written =
+        ExportCycle(Plain(c.frames), Options(ExportFormat::PngFrames), folder / "f.png");
     ASSERT_EQ(written.size(), static_cast<size_t>(c.frames));
     EXPECT_EQ(written.front().path, folder / c.first);
     EXPECT_EQ(written.back().path, folder / c.last);
@@ -461,7 +447,7 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
   options.spacing = 1;
   options.json = true;
   TempFolder folder;
-  ExportCycle(Plain(3, 4, 3), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+  ExportCycle(Plain(3, 4, 3), options, folder / "s.png");
   const Json json = ReadJson(folder / "s.json");
   const Json second = {{"filename", "1"},
                        {"frame", {{"x", 9}, {"y", 0}, {"w", 8}, {"h", 6}}},
@@ -496,7 +482,7 @@ TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
     ExportOptions options = Options(ExportFormat::Png);
     options.json = true;
     TempFolder folder;
-    ExportCycle(AtRate(Plain(2), c.fps), MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    ExportCycle(AtRate(Plain(2), c.fps), options, folder / "s.png");
     const Json json = ReadJson(folder / "s.json");
     EXPECT_EQ(json["frames"][0]["duration"], c.milliseconds) << c.fps;
     EXPECT_EQ(json["frames"][1]["duration"], c.milliseconds) << c.fps;
@@ -510,8 +496,7 @@ TEST(ExportFailure, AFrameThatCannotBeWrittenLeavesNoFileAndKeepsOldOnes) {
   WriteText(folder / "f.json", "old metadata");
   ExportOptions options = Options(ExportFormat::PngFrames);
   options.json = true;
-  EXPECT_THROW(ExportCycle(Plain(12), MakePalette(PaletteKind::Fire), options, folder / "f.png"),
-               FileWriteError);
+  EXPECT_THROW(ExportCycle(Plain(12), options, folder / "f.png"), FileWriteError);
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"f_02.png", "f.json"}));
   const std::vector<uint8_t> json = ReadBytes(folder / "f.json");
   EXPECT_EQ(std::string(json.begin(), json.end()), "old metadata");
@@ -522,13 +507,11 @@ TEST(ExportFailure, MetadataThatCannotBeWrittenLeavesNoSheet) {
   std::filesystem::create_directory(folder / "s.json");
   ExportOptions options = Options(ExportFormat::Png);
   options.json = true;
-  EXPECT_THROW(ExportCycle(Plain(3), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
-               FileWriteError);
+  EXPECT_THROW(ExportCycle(Plain(3), options, folder / "s.png"), FileWriteError);
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"s.json"});
 }
 
 TEST(ExportFailure, BadCombinationsWriteNothing) {
-  const Palette palette = MakePalette(PaletteKind::Fire);
   const struct {
     const char* name;
     ExportOptions options;
@@ -555,15 +538,15 @@ TEST(ExportFailure, BadCombinationsWriteNothing) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    EXPECT_THROW(ExportCycle(AtRate(Plain(3), c.fps), palette, c.options, folder / c.file),
+    EXPECT_THROW(ExportCycle(AtRate(Plain(3), c.fps), c.options, folder / c.file),
                  ExportOptionError)
         << c.name;
     EXPECT_TRUE(folder.Entries().empty()) << c.name;
   }
   TempFolder folder;
-  EXPECT_THROW(ExportCycle(Plain(3), palette, Options(ExportFormat::Png), folder / "no" / "s.png"),
+  EXPECT_THROW(ExportCycle(Plain(3), Options(ExportFormat::Png), folder / "no" / "s.png"),
                FileWriteError);
-  EXPECT_THROW(ExportCycle(CycleFrames{}, palette, Options(ExportFormat::Png), folder / "s.png"),
+  EXPECT_THROW(ExportCycle(CycleFrames{}, Options(ExportFormat::Png), folder / "s.png"),
                std::invalid_argument);
   EXPECT_TRUE(folder.Entries().empty());
 }
@@ -612,9 +595,8 @@ TEST(IndexedPng, ReadsBackAsTheTrueColourSheetWithThePaletteInOrder) {
     ExportOptions indexed = c.options;
     indexed.indexed = true;
     TempFolder plainFolder, indexedFolder;
-    const auto plain = ExportCycle(Rendered(c.palette), palette, c.options, plainFolder / "s.png");
-    const auto written =
-        ExportCycle(Rendered(c.palette), palette, indexed, indexedFolder / "s.png");
+    const auto plain = ExportCycle(Rendered(c.palette), c.options, plainFolder / "s.png");
+    const auto written = ExportCycle(Rendered(c.palette), indexed, indexedFolder / "s.png");
     ASSERT_EQ(Paths(written).size(), plain.size()) << c.name;
     for (size_t f = 0; f < written.size(); ++f) {
       const PngPicture truth = ReadPng(plain[f].path);
@@ -646,8 +628,8 @@ TEST(IndexedPng, IsSmallerThanTrueColourForTheDefaultStrip) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   const CycleFrames cycle = RenderCycleFrames(EffectSettings{}, palette, 2);
   TempFolder folder;
-  ExportCycle(cycle, palette, {.format = ExportFormat::Png}, folder / "rgb.png");
-  ExportCycle(cycle, palette, {.format = ExportFormat::Png, .indexed = true}, folder / "pal.png");
+  ExportCycle(cycle, {.format = ExportFormat::Png}, folder / "rgb.png");
+  ExportCycle(cycle, {.format = ExportFormat::Png, .indexed = true}, folder / "pal.png");
   EXPECT_LT(ReadBytes(folder / "pal.png").size() * 10, ReadBytes(folder / "rgb.png").size() * 8);
 }
 
@@ -659,11 +641,12 @@ TEST(IndexedPng, BackgroundTakesAFreeEntryWhenThePaletteHasNoBlack) {
     palette[i] = {static_cast<uint8_t>(i), 200, static_cast<uint8_t>(255 - i)};
   }
   CycleFrames cycle;
-  cycle.frames.emplace_back(2, 1);
-  for (int32_t x = 0; x < 2; ++x) std::memcpy(cycle.frames[0].Row(0) + x * 3, &palette[x], 3);
+  cycle.palette = palette;
+  HeatField& two = cycle.fields.emplace_back(2, 1);
+  for (int32_t x = 0; x < 2; ++x) two.At(x, 0) = static_cast<uint8_t>(x);
   ExportOptions options{.format = ExportFormat::Png, .border = 1, .indexed = true};
   TempFolder folder;
-  ExportCycle(cycle, palette, options, folder / "s.png");
+  ExportCycle(cycle, options, folder / "s.png");
   const PngPicture png = ReadPng(folder / "s.png");
   EXPECT_EQ(png.At(0, 0), (Rgba{0, 0, 0, 255}));
   EXPECT_EQ(png.At(1, 1), (Rgba{palette[0].red, 200, palette[0].blue, 255}));
@@ -674,13 +657,14 @@ TEST(IndexedPng, BackgroundTakesAFreeEntryWhenThePaletteHasNoBlack) {
             (std::vector<uint8_t>{0, 0, 0}));  // entry 2, the first one unused
 
   CycleFrames full;
-  full.frames.emplace_back(256, 1);
-  for (int32_t x = 0; x < 256; ++x) std::memcpy(full.frames[0].Row(0) + x * 3, &palette[x], 3);
+  full.palette = palette;
+  HeatField& every = full.fields.emplace_back(256, 1);
+  for (int32_t x = 0; x < 256; ++x) every.At(x, 0) = static_cast<uint8_t>(x);
   TempFolder refused;
-  EXPECT_THROW(ExportCycle(full, palette, options, refused / "s.png"), ExportOptionError);
+  EXPECT_THROW(ExportCycle(full, options, refused / "s.png"), ExportOptionError);
   EXPECT_TRUE(refused.Entries().empty());
   options.border = 0;  // no background left: every pixel is a palette colour
-  EXPECT_NO_THROW(ExportCycle(full, palette, options, refused / "s.png"));
+  EXPECT_NO_THROW(ExportCycle(full, options, refused / "s.png"));
 }
 
 // Around every frame, `extrude` pixels repeat its nearest edge pixel; the
@@ -697,7 +681,7 @@ TEST(Extrusion, RepeatsEdgePixelsAroundEveryFrame) {
                           .transparent = transparent,
                           .extrude = 3};
     TempFolder folder;
-    ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "s.png");
+    ExportCycle(cycle, options, folder / "s.png");
     const PngPicture png = ReadPng(folder / "s.png");
     const SheetGeometry geometry = ComputeSheetGeometry(12, 10, 4, options);
     ASSERT_EQ(png.width, geometry.width);
@@ -708,7 +692,7 @@ TEST(Extrusion, RepeatsEdgePixelsAroundEveryFrame) {
         for (int32_t x = r.x - 3; x < r.x + r.w + 3; ++x) {
           const int32_t fx = std::clamp(x - r.x, 0, r.w - 1) / 2;
           const int32_t fy = std::clamp(y - r.y, 0, r.h - 1) / 2;
-          ASSERT_EQ(png.At(x, y), Expected(PixelOf(cycle.frames[k], fx, fy), transparent))
+          ASSERT_EQ(png.At(x, y), Expected(PixelOf(cycle, k, fx, fy), transparent))
               << "frame " << k << " at " << x << ", " << y;
           covered[static_cast<size_t>(y) * png.width + x] = true;
         }
@@ -741,7 +725,7 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     options.jsonLayout = c.layout;
     options.frameNames = c.names;
     TempFolder folder;
-    ExportCycle(Plain(3, 2, 2), MakePalette(PaletteKind::Fire), options, folder / "fire.png");
+    ExportCycle(Plain(3, 2, 2), options, folder / "fire.png");
     const Json json = ReadJson(folder / "fire.json");
     EXPECT_EQ(json["animations"]["fire"], Json(c.expected)) << c.names;
     const Json& frames = json["frames"];
@@ -761,9 +745,7 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     ExportOptions options{.format = ExportFormat::Png, .json = true};
     options.frameNames = bad;
     TempFolder folder;
-    EXPECT_THROW(ExportCycle(Plain(2), MakePalette(PaletteKind::Fire), options, folder / "s.png"),
-                 ExportOptionError)
-        << bad;
+    EXPECT_THROW(ExportCycle(Plain(2), options, folder / "s.png"), ExportOptionError) << bad;
     EXPECT_TRUE(folder.Entries().empty()) << bad;
   }
 }
@@ -784,7 +766,7 @@ TEST(OneShot, IsMarkedInTheMetadataTheGodotResourceAndTheGif) {
     cycle.mode = mode;
     TempFolder folder;
     ExportOptions options{.format = ExportFormat::Png, .json = true, .godot = true};
-    ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "boom.png");
+    ExportCycle(cycle, options, folder / "boom.png");
     const Json json = ReadJson(folder / "boom.json");
     EXPECT_EQ(json["meta"]["loop"], !once);
     Json tag = {{"name", "boom"}, {"from", 0}, {"to", 2}, {"direction", "forward"}};
@@ -796,32 +778,23 @@ TEST(OneShot, IsMarkedInTheMetadataTheGodotResourceAndTheGif) {
     EXPECT_NE(text.find(once ? "\"loop\": false," : "\"loop\": true,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"name\": \"boom\",\n\"speed\": 15.0\n"), std::string::npos) << text;
 
-    ExportCycle(cycle, MakePalette(PaletteKind::GrayScale), Options(ExportFormat::Gif),
-                folder / "boom.gif");
+    ExportCycle(cycle, Options(ExportFormat::Gif), folder / "boom.gif");
     EXPECT_EQ(GifRepeats(ReadBytes(folder / "boom.gif")), !once);
   }
 }
 
-// Frames of 8 x 6, black but for one lit pixel each: the lit rectangle of
-// the cycle spans both.
-CycleFrames TwoLitPixels(Bgr colour) {
+// Frames of 8 x 6 in the GrayScale palette, cold but for one cell each at
+// `heat`: the lit rectangle of the cycle spans both.
+CycleFrames TwoLitCells(uint8_t heat) {
   CycleFrames cycle = Plain(2, 8, 6);
-  for (Image24& frame : cycle.frames) {
-    for (int32_t y = 0; y < frame.Height(); ++y) std::memset(frame.Row(y), 0, frame.RowBytes());
-  }
-  const auto light = [&](Image24& frame, int32_t x, int32_t y) {
-    uint8_t* p = frame.Row(y) + static_cast<size_t>(x) * 3;
-    p[0] = colour.blue;
-    p[1] = colour.green;
-    p[2] = colour.red;
-  };
-  light(cycle.frames[0], 2, 1);
-  light(cycle.frames[1], 5, 3);
+  cycle.palette = MakePalette(PaletteKind::GrayScale);
+  cycle.fields[0].At(2, 1) = heat;
+  cycle.fields[1].At(5, 3) = heat;
   return cycle;
 }
 
 TEST(Trim, CropsEveryFrameToTheLitRectangleOfTheCycleGrownByTheMargin) {
-  const CycleFrames cycle = TwoLitPixels({255, 255, 255});
+  const CycleFrames cycle = TwoLitCells(255);
   const struct {
     int32_t margin;
     PixelRect rect;
@@ -829,43 +802,40 @@ TEST(Trim, CropsEveryFrameToTheLitRectangleOfTheCycleGrownByTheMargin) {
       {0, {2, 1, 4, 3}}, {1, {1, 0, 6, 5}}, {3, {0, 0, 8, 6}},  // within the frame
   };
   for (const auto& c : cases) {
-    const FrameCrop crop = LitCrop(cycle.frames, c.margin);
+    const FrameCrop crop = LitCrop(cycle.fields, cycle.palette, c.margin);
     EXPECT_EQ(crop.rect, c.rect) << c.margin;
     EXPECT_EQ(crop.Trims(), c.margin < 3) << c.margin;
   }
-  // Nothing lit: nothing to crop.
-  CycleFrames dark = TwoLitPixels({0, 0, 0});
-  EXPECT_EQ(LitCrop(dark.frames, 0).rect, (PixelRect{0, 0, 8, 6}));
-  const std::vector<Image24> cropped = CropFrames(cycle.frames, {2, 1, 4, 3});
+  // Nothing lit (cells whose colour is black): nothing to crop.
+  const CycleFrames dark = TwoLitCells(0);
+  EXPECT_EQ(LitCrop(dark.fields, dark.palette, 0).rect, (PixelRect{0, 0, 8, 6}));
+  const std::vector<HeatField> cropped = CropFrames(cycle.fields, {2, 1, 4, 3});
   ASSERT_EQ(cropped.size(), 2u);
-  EXPECT_EQ(PixelOf(cropped[0], 0, 0), (Bgr{255, 255, 255}));
-  EXPECT_EQ(PixelOf(cropped[1], 3, 2), (Bgr{255, 255, 255}));
-  EXPECT_EQ(PixelOf(cropped[1], 0, 0), (Bgr{0, 0, 0}));
+  EXPECT_EQ(cropped[0].At(0, 0), 255);
+  EXPECT_EQ(cropped[1].At(3, 2), 255);
+  EXPECT_EQ(cropped[1].At(0, 0), 0);
 }
 
 // A trimmed sheet holds the cropped frames; its metadata and Godot resource
 // put each back where it lay in the whole frame, scaled like the rest.
 TEST(Trim, TheSheetHoldsTheCropAndTheMetadataItsPlace) {
-  const CycleFrames cycle = TwoLitPixels({255, 255, 255});
+  const CycleFrames cycle = TwoLitCells(255);
   for (const ExportFormat format : {ExportFormat::Png, ExportFormat::PngFrames}) {
     SCOPED_TRACE(InfoOf(format).name);
+    const bool sheet = format == ExportFormat::Png;
     ExportOptions options{
         .format = format, .scale = 2, .json = true, .trim = true, .trimMargin = 1, .godot = true};
     TempFolder folder;
-    const auto written =
-        ExportCycle(cycle, MakePalette(PaletteKind::Fire), options, folder / "t.png");
+    const auto written = ExportCycle(cycle, options, folder / "t.png");
     const Json json = ReadJson(folder / "t.json");
-    const Json& frames =
-        format == ExportFormat::Png ? json["frames"] : json["textures"][1]["frames"];
-    const Json& entry = format == ExportFormat::Png ? frames[1] : frames[0];
+    const Json& entry = sheet ? json["frames"][1] : json["textures"][1]["frames"][0];
     EXPECT_EQ(entry["trimmed"], true);
     EXPECT_EQ(entry["frame"]["w"], 12);
     EXPECT_EQ(entry["frame"]["h"], 10);
     EXPECT_EQ(entry["spriteSourceSize"], (Json{{"x", 2}, {"y", 0}, {"w", 12}, {"h", 10}}));
     EXPECT_EQ(entry["sourceSize"], (Json{{"w", 16}, {"h", 12}}));
-    // Frame 1's lit pixel (5, 3) of the whole frame is (4, 3) of the crop.
-    const PngPicture png =
-        ReadPng(format == ExportFormat::Png ? folder / "t.png" : folder / "t_1.png");
+    // Frame 1's lit cell (5, 3) of the whole frame is (4, 3) of the crop.
+    const PngPicture png = ReadPng(sheet ? folder / "t.png" : folder / "t_1.png");
     const int32_t left = entry["frame"]["x"];
     EXPECT_EQ(png.At(left + 8, 6), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(png.At(left + 9, 7), (Rgba{255, 255, 255, 255}));
@@ -878,8 +848,7 @@ TEST(Trim, TheSheetHoldsTheCropAndTheMetadataItsPlace) {
   }
   // Without --trim nothing is cropped and nothing says so.
   TempFolder folder;
-  ExportCycle(cycle, MakePalette(PaletteKind::Fire),
-              ExportOptions{.format = ExportFormat::Png, .json = true}, folder / "w.png");
+  ExportCycle(cycle, ExportOptions{.format = ExportFormat::Png, .json = true}, folder / "w.png");
   const Json json = ReadJson(folder / "w.json");
   EXPECT_EQ(json["frames"][1]["trimmed"], false);
   EXPECT_EQ(json["frames"][1]["frame"], (Json{{"x", 8}, {"y", 0}, {"w", 8}, {"h", 6}}));

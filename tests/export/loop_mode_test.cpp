@@ -64,13 +64,13 @@ TEST_P(LoopModes, RestartIsTheCycleAsItPlaysAndTheDefault) {
   // Cycle 3 is frames 2n + 1 .. 3n of the animation.
   const std::vector<HeatField> run = EngineRun(settings, n, 3 * n);
   const CycleFrames cycle = RenderCycleFrames(settings, palette, 3, {LoopMode::Restart, 5});
-  ASSERT_EQ(cycle.frames.size(), static_cast<size_t>(n));
+  ASSERT_EQ(cycle.Count(), static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    EXPECT_EQ(cycle.frames[static_cast<size_t>(k)],
+    EXPECT_EQ(cycle.Frame(static_cast<size_t>(k)),
               Colour(run[static_cast<size_t>(2 * n + k)], palette))
         << k;
   }
-  EXPECT_EQ(RenderCycleFrames(settings, palette, 3).frames, cycle.frames);
+  EXPECT_EQ(RenderCycleFrames(settings, palette, 3).fields, cycle.fields);
 }
 
 TEST_P(LoopModes, CrossfadeBlendsTheFramesPastTheEndIntoTheFirst) {
@@ -84,7 +84,7 @@ TEST_P(LoopModes, CrossfadeBlendsTheFramesPastTheEndIntoTheFirst) {
     const HeatField* cycle2 = &run[static_cast<size_t>(length)];
     const CycleFrames cycle =
         RenderCycleFrames(settings, palette, 2, {LoopMode::Crossfade, blended});
-    ASSERT_EQ(cycle.frames.size(), static_cast<size_t>(n)) << blended;
+    ASSERT_EQ(cycle.Count(), static_cast<size_t>(n)) << blended;
     EXPECT_TRUE(cycle.seamless);
 
     // Frame k < N: N - k parts of frame n + k and k + 1 parts of frame k, out
@@ -102,13 +102,14 @@ TEST_P(LoopModes, CrossfadeBlendsTheFramesPastTheEndIntoTheFirst) {
       }
       return out;
     };
-    EXPECT_EQ(cycle.frames.front(), Colour(blend(0), palette)) << blended;
+    EXPECT_EQ(cycle.Frame(0), Colour(blend(0), palette)) << blended;
     // The last frame is frame n as it was, the run going on into frame n + 1,
     // unless every frame is blended.
-    EXPECT_EQ(cycle.frames.back(), Colour(blended < n ? cycle2[n - 1] : blend(n - 1), palette))
+    EXPECT_EQ(cycle.Frame(cycle.Count() - 1),
+              Colour(blended < n ? cycle2[n - 1] : blend(n - 1), palette))
         << blended;
     if (blended < n) {
-      EXPECT_EQ(cycle.frames[static_cast<size_t>(blended)], Colour(cycle2[blended], palette));
+      EXPECT_EQ(cycle.Frame(static_cast<size_t>(blended)), Colour(cycle2[blended], palette));
     }
   }
 }
@@ -120,12 +121,12 @@ TEST_P(LoopModes, OneShotRunsOnWithoutRestartUntilTheFieldIsBlack) {
   const Palette palette = MakePalette(PaletteKind::Fire);
   const int32_t n = settings.frames;
   const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8});
-  ASSERT_GT(cycle.frames.size(), static_cast<size_t>(n));
-  ASSERT_LE(cycle.frames.size(), static_cast<size_t>(n + kOneShotLongestTail));
+  ASSERT_GT(cycle.Count(), static_cast<size_t>(n));
+  ASSERT_LE(cycle.Count(), static_cast<size_t>(n + kOneShotLongestTail));
   EXPECT_EQ(cycle.lastFrameHeat, 0);
 
   // The same frames from an engine that never restarts after cycle 2 began.
-  const auto count = static_cast<int32_t>(cycle.frames.size());
+  const auto count = static_cast<int32_t>(cycle.Count());
   FireEngine engine(settings);
   engine.StartAnimation();
   for (int32_t k = 0; k < n; ++k) engine.AdvanceFrame();
@@ -135,7 +136,7 @@ TEST_P(LoopModes, OneShotRunsOnWithoutRestartUntilTheFieldIsBlack) {
     fields.push_back(engine.Heat());
   }
   for (int32_t k = 0; k < count; ++k) {
-    EXPECT_EQ(cycle.frames[static_cast<size_t>(k)], Colour(fields[static_cast<size_t>(k)], palette))
+    EXPECT_EQ(cycle.Frame(static_cast<size_t>(k)), Colour(fields[static_cast<size_t>(k)], palette))
         << k;
   }
   const auto last = fields.back().Cells();
@@ -155,7 +156,7 @@ TEST(LoopModes, OneShotThatNeverCoolsStopsAtTheCap) {
   settings.ringInnerSpeed = 0;
   const CycleFrames cycle =
       RenderCycleFrames(settings, MakePalette(PaletteKind::Fire), 2, {LoopMode::OneShot, 8});
-  EXPECT_EQ(cycle.frames.size(), static_cast<size_t>(settings.frames + kOneShotLongestTail));
+  EXPECT_EQ(cycle.Count(), static_cast<size_t>(settings.frames + kOneShotLongestTail));
   EXPECT_GT(cycle.lastFrameHeat, 0);
 }
 
@@ -188,13 +189,19 @@ TEST(LoopModes, RenderingTheNextCycleLeavesTheLivePlayerAlone) {
   }
 }
 
-// A frame of one grey level everywhere.
-Image24 Grey(uint8_t level) {
-  Image24 frame(3, 2);
-  for (int32_t y = 0; y < frame.Height(); ++y) {
-    std::fill(frame.Row(y), frame.Row(y) + frame.RowBytes(), level);
-  }
+// A frame of one heat everywhere; under the grey palette, heat h is the
+// colour (h, h, h).
+HeatField Even(uint8_t heat) {
+  HeatField frame(3, 2);
+  std::fill(frame.Cells().begin(), frame.Cells().end(), heat);
   return frame;
+}
+
+CycleFrames Grey(std::vector<HeatField> fields) {
+  CycleFrames cycle;
+  cycle.fields = std::move(fields);
+  cycle.palette = MakePalette(PaletteKind::GrayScale);
+  return cycle;
 }
 
 TEST(LoopJump, IsTheJumpBackAgainstTheMedianStep) {
@@ -210,24 +217,29 @@ TEST(LoopJump, IsTheJumpBackAgainstTheMedianStep) {
       {{0, 100, 0, 100, 50}, 0.5},  // back 50 against 100
   };
   for (const auto& c : cases) {
-    std::vector<Image24> frames;
-    for (const uint8_t level : c.levels) frames.push_back(Grey(level));
-    EXPECT_DOUBLE_EQ(LoopJump(frames), c.jump) << ::testing::PrintToString(c.levels);
+    std::vector<HeatField> frames;
+    for (const uint8_t level : c.levels) frames.push_back(Even(level));
+    EXPECT_DOUBLE_EQ(LoopJump(Grey(frames)), c.jump) << ::testing::PrintToString(c.levels);
   }
   // One step, then stillness, then a jump back no typical step matches.
-  const std::vector<Image24> stillThenBack = {Grey(5), Grey(0), Grey(0), Grey(0)};
-  EXPECT_EQ(LoopJump(stillThenBack), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LoopJump(Grey({Even(5), Even(0), Even(0), Even(0)})),
+            std::numeric_limits<double>::infinity());
 }
 
+// Measured in colour, every channel of every cell: two heats of one colour
+// do not differ.
 TEST(LoopJump, CountsEveryChannelOfEveryPixel) {
-  Image24 a(2, 1);
-  Image24 b(2, 1);
-  std::fill(a.Row(0), a.Row(0) + a.RowBytes(), 0);
-  std::fill(b.Row(0), b.Row(0) + b.RowBytes(), 0);
-  b.Row(0)[5] = 60;  // one channel of one pixel: 60 over 6 bytes
-  EXPECT_DOUBLE_EQ(MeanAbsoluteDifference(a, b), 10.0);
-  EXPECT_DOUBLE_EQ(MeanAbsoluteDifference(b, a), 10.0);
-  EXPECT_THROW(MeanAbsoluteDifference(a, Image24(1, 2)), std::invalid_argument);
+  Palette palette{};
+  palette[1] = {0, 0, 60};  // one channel
+  palette[2] = {0, 0, 0};   // black, like heat 0
+  HeatField a(2, 1);
+  HeatField b(2, 1);
+  b.At(1, 0) = 1;  // 60 over 6 channels
+  EXPECT_DOUBLE_EQ(MeanAbsoluteDifference(a, b, palette), 10.0);
+  EXPECT_DOUBLE_EQ(MeanAbsoluteDifference(b, a, palette), 10.0);
+  b.At(1, 0) = 2;
+  EXPECT_DOUBLE_EQ(MeanAbsoluteDifference(a, b, palette), 0.0);
+  EXPECT_THROW(MeanAbsoluteDifference(a, HeatField(1, 2), palette), std::invalid_argument);
 }
 
 }  // namespace

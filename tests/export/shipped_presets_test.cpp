@@ -58,11 +58,11 @@ TEST(ShippedPresets, EachLoopsWithoutAJumpOrEndsBlackInsideTheFrame) {
     if (preset.loop.mode == LoopMode::OneShot) {
       EXPECT_EQ(cycle.lastFrameHeat, 0);
     } else {
-      EXPECT_LE(LoopJump(cycle.frames), kVisibleLoopJump);
+      EXPECT_LE(LoopJump(cycle), kVisibleLoopJump);
       EXPECT_TRUE(cycle.seamless);
     }
-    for (size_t k = 0; k < cycle.frames.size(); ++k) {
-      EXPECT_FALSE(TouchesEdge(cycle.frames[k], palette)) << "frame " << k;
+    for (size_t k = 0; k < cycle.Count(); ++k) {
+      EXPECT_FALSE(TouchesEdge(cycle.Frame(k), palette)) << "frame " << k;
     }
   }
 }

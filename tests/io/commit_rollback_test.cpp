@@ -167,7 +167,7 @@ TEST(ExportRollback, FrameSequenceKeepsTheEarlierExport) {
   settings.frames = 6;
   const Palette palette = MakePalette(PaletteKind::Fire);
   ExportOptions options{.format = ExportFormat::PngFrames, .json = true};
-  ExportCycle(RenderCycleFrames(settings, palette, 2), palette, options, folder / "fire.png");
+  ExportCycle(RenderCycleFrames(settings, palette, 2), options, folder / "fire.png");
   auto before = Contents(folder.Path());
   ASSERT_EQ(before.size(), 7u);  // six frames and the metadata
 
@@ -175,9 +175,8 @@ TEST(ExportRollback, FrameSequenceKeepsTheEarlierExport) {
   options.scale = 2;
   {
     BlockedRename fault(folder / "fire_4.png");
-    EXPECT_THROW(
-        ExportCycle(RenderCycleFrames(settings, palette, 2), palette, options, folder / "fire.png"),
-        FileWriteError);
+    EXPECT_THROW(ExportCycle(RenderCycleFrames(settings, palette, 2), options, folder / "fire.png"),
+                 FileWriteError);
     ASSERT_TRUE(fault.Struck());
   }
   before["fire_4.png"] = "<folder>";

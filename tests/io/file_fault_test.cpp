@@ -64,9 +64,7 @@ const CycleFrames& Cycle() {
 }
 
 std::function<void(const fs::path&)> Exporting(ExportOptions options, std::string name) {
-  return [options, name](const fs::path& folder) {
-    ExportCycle(Cycle(), MakePalette(PaletteKind::Portal), options, folder / name);
-  };
+  return [options, name](const fs::path& folder) { ExportCycle(Cycle(), options, folder / name); };
 }
 
 std::vector<Writer> Writers() {

@@ -433,7 +433,7 @@ class ExportPresetsTest : public QObject {
     torvelin::CycleFrames cycle =
         torvelin::RenderCycleFrames(form.Animation().Settings(), palette, 2);
     cycle.framesPerSecond = fps;
-    const auto expected = torvelin::ExportCycle(cycle, palette, options, reference);
+    const auto expected = torvelin::ExportCycle(cycle, options, reference);
     QCOMPARE(QDir(folder.filePath("window")).entryList(QDir::Files).size(),
              static_cast<qsizetype>(expected.size()));
     for (const auto& file : expected) {
