@@ -111,7 +111,7 @@ void LargestExport(benchmark::State& state, CycleKind kind, ExportOptions option
 // 64 frames at scale 8 in an 8 x 8 grid: a 16384 x 16384 sheet, the most the
 // renderer allows (2^28 pixels).
 ExportOptions LargestSheet(ExportFormat format) {
-  return {.format = format, .layout = SheetLayout::Grid, .scale = 8};
+  return {.format = format, .layout = SheetLayout::Grid, .scale = 8, .maxSize = 16384};
 }
 
 ExportOptions Transparent(ExportOptions options) {

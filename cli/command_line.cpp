@@ -151,13 +151,16 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   std::vector<Planned> planned;
   if (!options.output.empty() && !options.toStandardOutput) {
     const bool frameFiles = InfoOf(options.exportOptions.format).kind == FormatKind::Sequence;
-    const auto names = ExportFileNames(options.exportOptions, options.output,
+    const ExportOptions& exported = options.exportOptions;
+    const auto names = ExportFileNames(exported, options.output,
                                        frameCount == kFrameCountUnknown ? 1 : frameCount);
+    const size_t pictures = names.size() - exported.json - exported.godot;
     for (size_t i = 0; i < names.size(); ++i) {
-      const bool metadata = options.exportOptions.json && i + 1 == names.size();
       // Frame files are named by a count not yet known: checked once rendered.
-      if (frameFiles && !metadata && frameCount == kFrameCountUnknown) continue;
-      planned.push_back({names[i], metadata ? "--json" : "-o " + options.output.string()});
+      if (frameFiles && i < pictures && frameCount == kFrameCountUnknown) continue;
+      const bool godot = exported.godot && i + 1 == names.size();
+      const char* by = godot ? "--godot" : "--json";
+      planned.push_back({names[i], i < pictures ? "-o " + options.output.string() : by});
     }
   }
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
@@ -349,7 +352,8 @@ class CommandLineReader {
              "past its end into its start; N in " +
                  RangeText(kCrossfadeFrames) + ", at most the frame count, default " +
                  std::to_string(LoopChoice{}.crossfadeFrames) +
-                 "), one-shot (runs on until the field is black) (default restart)",
+                 "), one-shot (runs on until the field is black; the metadata, the Godot "
+                 "resource and a GIF then play it once) (default restart)",
              "MODE");
   }
 
@@ -546,8 +550,9 @@ class CommandLineReader {
       return Message("-o - is not allowed with format " + std::string(format.name) +
                      ": it writes one file per frame");
     }
-    if (options_.toStandardOutput && exported.json) {
-      return Message("--json is not allowed with -o -: standard output takes one file");
+    if (options_.toStandardOutput && (exported.json || exported.godot)) {
+      return Message(std::string(exported.json ? "--json" : "--godot") +
+                     " is not allowed with -o -: standard output takes one file");
     }
     const std::string problem = ExtensionProblem(options_.output, format, format_.Given());
     return problem.empty() ? problem : Message(problem);

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <iomanip>
@@ -14,6 +15,7 @@
 #include "engine/errors.h"
 #include "export/cycle_render.h"
 #include "export/exporter.h"
+#include "export/seam_advice.h"
 #include "export/sheet.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
@@ -31,6 +33,9 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
     switch (file.role) {
       case torvelin::FileRole::Metadata:
         out << "sprite-sheet metadata\n";
+        break;
+      case torvelin::FileRole::GodotResource:
+        out << "Godot SpriteFrames\n";
         break;
       case torvelin::FileRole::Animation:
         out << file.width << " x " << file.height << " pixels, " << cycle.Count() << " frames of "
@@ -84,23 +89,35 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
   std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
             << " (the step from the last frame back to the first, against the median step; "
             << "above " << torvelin::kVisibleLoopJump << " it shows). ";
-  if (cycle.seamless) {
-    std::cerr << "Try --loop crossfade:N, or --loop one-shot for an effect played once.\n";
+  if (!cycle.seamless) {
+    std::cerr << "Cycle " << options.cycle
+              << " does not loop seamlessly: it starts from heat that differs from what it "
+                 "leaves behind. ";
+  }
+  // What does loop cleanly, measured: another cycle, or a crossfade.
+  constexpr int32_t kLookAhead = 20;
+  const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
+  const std::vector<torvelin::SeamFix> fixes =
+      torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette), options.cycle,
+                          options.loop, cycle.seamless, lookAhead);
+  if (fixes.empty()) {
+    std::cerr << "No other cycle nearby and no crossfade of up to " << options.settings.frames
+              << " frames loops under " << torvelin::kVisibleLoopJump
+              << "; --loop one-shot plays it once.\n";
     return;
   }
-  constexpr int32_t kLookAhead = 20;
-  std::cerr << "Cycle " << options.cycle
-            << " does not loop seamlessly: it starts from heat that differs from what it leaves"
-               " behind. ";
-  const int32_t seamless = options.cycle > torvelin::kCycleRange.max - kLookAhead
-                               ? 0
-                               : torvelin::FirstSeamlessCycle(options.settings, options.cycle + 1,
-                                                              options.cycle + kLookAhead);
-  if (seamless != 0) {
-    std::cerr << "Cycle " << seamless << " does: use --cycle " << seamless << ", or --clear.\n";
-  } else {
-    std::cerr << "Use --clear for an exact loop.\n";
+  for (size_t i = 0; i < fixes.size(); ++i) {
+    const torvelin::SeamFix& fix = fixes[i];
+    std::cerr << (i == 0 ? "" : "; ");
+    if (fix.cycle != options.cycle) {
+      std::cerr << "--cycle " << fix.cycle;
+      if (options.loop.mode != torvelin::LoopMode::Restart) std::cerr << " --loop restart";
+    } else {
+      std::cerr << "--loop crossfade:" << fix.loop.crossfadeFrames;
+    }
+    std::cerr << " gives loop jump " << fix.jump;
   }
+  std::cerr << ".\n";
 }
 
 // Frames made to tile should say when their join shows.

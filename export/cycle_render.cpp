@@ -337,8 +337,10 @@ int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {
   const CycleFrames frames = RenderCycleFrames(settings, palette, cycle);
   const HeatField& first = frames.fields.front();
-  const SheetGeometry strip = ComputeSheetGeometry(
-      first.Width(), first.Height(), static_cast<int32_t>(frames.Count()), ExportOptions{});
+  // The save button's strip has no size limit: only exports take one.
+  const SheetGeometry strip =
+      ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(frames.Count()),
+                           ExportOptions{.maxSize = RangeOf(&ExportOptions::maxSize).max});
   return ComposeBgrSheet(frames.fields, palette, strip, 1);
 }
 

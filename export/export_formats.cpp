@@ -114,7 +114,9 @@ void EncodePngPicture(const PictureInput& input, const ByteSink& out) {
 void EncodeGifPicture(const PictureInput& input, const ByteSink& out) {
   const auto count = static_cast<int64_t>(input.frames.size());
   EncodeGif(input.frames, input.palette, input.options.scale, input.options.transparent,
-            GifDelayCentiseconds(input.framesPerSecond), out, [&input, count](size_t done) {
+            GifDelayCentiseconds(input.framesPerSecond),
+            input.playsOnce ? GifPlayback::Once : GifPlayback::Forever, out,
+            [&input, count](size_t done) {
               if (input.advanced) input.advanced(static_cast<int64_t>(done), count);
             });
 }

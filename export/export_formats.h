@@ -28,6 +28,7 @@ struct PictureInput {
   const ExportOptions& options;
   const Palette& palette;
   int32_t framesPerSecond;
+  bool playsOnce = false;  // a one-shot: an animation stops on its last frame
   // Told how much of the picture is made, `done` of `total`; may throw to
   // stop the encoder.
   std::function<void(int64_t done, int64_t total)> advanced = {};

@@ -88,7 +88,8 @@ constexpr std::optional<JsonLayout> JsonLayoutFromName(std::string_view name) {
 inline constexpr int32_t kMostSquareColumns = -1;
 
 // Sides above this many pixels fail on many mobile GPUs and WebGL
-// implementations: such sheets are written with a warning.
+// implementations: the default limit, and sheets above it (with a raised
+// limit) are written with a warning.
 inline constexpr int32_t kPortableSheetSide = 4096;
 
 // Options that cannot be exported together, such as a sheet too large or a
@@ -115,9 +116,12 @@ struct ExportOptions {
   int32_t extrude = 0;
   bool powerOfTwo = false;
   bool indexed = false;
-  int32_t maxSize = 16384;
+  int32_t maxSize = kPortableSheetSide;
   JsonLayout jsonLayout = JsonLayout::Array;
   std::string frameNames = "{frame}";
+  bool trim = false;
+  int32_t trimMargin = 0;
+  bool godot = false;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
@@ -250,6 +254,7 @@ constexpr ExportOptionRow Text(std::string O::*member, std::string_view flag,
 inline constexpr OptionNeed kGrid{
     "--layout grid", [](const O& options) { return options.layout == SheetLayout::Grid; }};
 inline constexpr OptionNeed kJson{"--json", [](const O& options) { return options.json; }};
+inline constexpr OptionNeed kTrim{"--trim", [](const O& options) { return options.trim; }};
 
 }  // namespace export_rows
 
@@ -295,8 +300,20 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                       "output's name without extension",
                       "Имена кадров", "FrameNames", OptionScope::Metadata, export_rows::kJson),
     export_rows::Number(&ExportOptions::maxSize, {16, 65535}, "--max-size",
-                        "largest sheet side in pixels; larger sheets are refused",
+                        "largest sheet side in pixels; larger sheets are refused (raise it to "
+                        "8192 for desktop WebGL, 16384 for desktop GPUs)",
                         "Предел стороны листа, пикс.", "MaxSize", OptionScope::Sheets),
+    export_rows::Toggle(&ExportOptions::trim, "--trim",
+                        "crop every frame to one rectangle: the lit pixels of the whole cycle; the "
+                        "metadata keeps each frame's place in the full frame",
+                        "Обрезать пустые края кадров", "Trim", OptionScope::Pictures),
+    export_rows::Number(&ExportOptions::trimMargin, {0, 64}, "--trim-margin",
+                        "unlit pixels kept around the trimmed rectangle, within the frame",
+                        "Поле вокруг обрезки, пикс.", "TrimMargin", OptionScope::Pictures,
+                        export_rows::kTrim),
+    export_rows::Toggle(&ExportOptions::godot, "--godot",
+                        "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
+                        "Ресурс Godot (.tres) рядом с файлом", "Godot", OptionScope::Metadata),
 };
 
 // The row of a member; in a constant expression a member without a row does

@@ -1,11 +1,14 @@
 #include "export/exporter.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "export/export_formats.h"
 #include "export/sheet.h"
+#include "export/trim.h"
+#include "formats/godot_sprite_frames.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
@@ -87,10 +90,8 @@ std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
   } else {
     names.push_back(output);
   }
-  if (options.json) {
-    std::filesystem::path json = output;
-    names.push_back(json.replace_extension(".json"));
-  }
+  if (options.json) names.push_back(std::filesystem::path(output).replace_extension(".json"));
+  if (options.godot) names.push_back(std::filesystem::path(output).replace_extension(".tres"));
   return names;
 }
 
@@ -102,21 +103,37 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
   const std::filesystem::path name = output.filename();
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
 
-  const HeatField& first = cycle.fields.front();
-  const size_t count = cycle.Count();
+  // With --trim every frame is cut to the lit rectangle of the whole cycle;
+  // the encoders, which run as the files are written, keep the cut frames.
+  const FrameCrop crop =
+      LitCrop(cycle.fields, cycle.palette, options.trim ? options.trimMargin : 0);
+  const auto trimmed =
+      options.trim
+          ? std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, crop.rect))
+          : nullptr;
+  const std::span<const HeatField> fields = trimmed ? *trimmed : cycle.fields;
+  const HeatField& first = fields.front();
+  const size_t count = fields.size();
   const std::string stem = output.stem().string();
   const std::vector<std::filesystem::path> names =
       ExportFileNames(options, output, static_cast<int32_t>(count));
-  if (options.json) {
-    if (names.back() == output) {
-      throw ExportOptionError("the metadata file " + names.back().string() +
-                              " would replace the sheet; give the sheet another extension");
+  const size_t pictureCount = names.size() - options.json - options.godot;
+  const std::filesystem::path jsonName = std::filesystem::path(output).replace_extension(".json");
+  const std::filesystem::path godotName = std::filesystem::path(output).replace_extension(".tres");
+  if (options.json || options.godot) {
+    for (const auto& [asked, file] :
+         {std::pair{options.json, jsonName}, {options.godot, godotName}}) {
+      if (asked && file == output) {
+        throw ExportOptionError("the metadata file " + file.string() +
+                                " would replace the sheet; give the sheet another extension");
+      }
     }
-    // The metadata names the pictures in JSON, which holds UTF-8 only.
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
+    // The metadata names the pictures in UTF-8 only.
+    for (size_t i = 0; i < pictureCount; ++i) {
       if (InvalidUtf8At(names[i].filename().string())) {
         throw ExportOptionError("the metadata cannot name " + names[i].string() +
-                                ": the name is not UTF-8; rename the output or leave out --json");
+                                ": the name is not UTF-8; rename the output or leave out --json "
+                                "and --godot");
       }
     }
   }
@@ -126,8 +143,17 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
   info.framesPerSecond = cycle.framesPerSecond;
   info.frameDurationMs = FrameDurationMs(cycle.framesPerSecond);
   info.layout = options.jsonLayout;
+  info.animation = stem;
+  info.loops = cycle.mode != LoopMode::OneShot;
+  if (options.trim && crop.Trims()) {
+    const int32_t scale = options.scale;
+    info.trim = SpriteTrim{
+        {crop.rect.x * scale, crop.rect.y * scale, crop.rect.w * scale, crop.rect.h * scale},
+        crop.sourceWidth * scale,
+        crop.sourceHeight * scale};
+  }
   std::vector<std::string> frameNames;
-  if (options.json) {
+  if (options.json || options.godot) {
     for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
   }
   // Each picture is encoded as it is written, from the cycle's frames.
@@ -136,9 +162,11 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
                        const SheetGeometry& geometry, std::span<const HeatField> frames) {
     const auto picture = static_cast<int64_t>(plan.files.size());
     FileProducer produce = [frames, geometry, options, &cycle, progress, picture, pictures,
-                            encode = format.encode](const ByteSink& out) {
+                            encode = format.encode, keepAlive = trimmed,
+                            playsOnce = !info.loops](const ByteSink& out) {
       constexpr int64_t kSteps = 1000;
       PictureInput input{frames, geometry, options, cycle.palette, cycle.framesPerSecond};
+      input.playsOnce = playsOnce;
       input.advanced = [&](int64_t done, int64_t total) {
         ReportProgress(progress, "encoding",
                        picture * kSteps + done * kSteps / std::max<int64_t>(total, 1),
@@ -154,7 +182,7 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
     case FormatKind::Sheet: {
       const SheetGeometry geometry =
           ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
-      add(output, FileRole::Sheet, geometry, cycle.fields);
+      add(output, FileRole::Sheet, geometry, fields);
       SpritePicture& sheet = info.pictures.emplace_back(
           SpritePicture{name.string(), geometry.width, geometry.height, {}});
       for (size_t k = 0; k < frameNames.size(); ++k) {
@@ -166,8 +194,8 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
       for (size_t k = 0; k < count; ++k) {
-        add(names[k], FileRole::Frame, geometry, std::span(&cycle.fields[k], 1));
-        if (options.json) {
+        add(names[k], FileRole::Frame, geometry, fields.subspan(k, 1));
+        if (!frameNames.empty()) {
           info.pictures.push_back({names[k].filename().string(),
                                    geometry.width,
                                    geometry.height,
@@ -179,15 +207,20 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
     case FormatKind::Animation: {
       const SheetGeometry geometry =
           SingleFrameGeometry(first.Width(), first.Height(), options.scale);
-      add(output, FileRole::Animation, geometry, cycle.fields);
+      add(output, FileRole::Animation, geometry, fields);
       break;
     }
   }
 
   if (options.json) {
     const std::string json = EncodeSpriteSheetJson(info);
-    plan.contents.emplace_back(names.back(), std::vector<uint8_t>(json.begin(), json.end()));
-    plan.files.push_back({names.back(), FileRole::Metadata});
+    plan.contents.emplace_back(jsonName, std::vector<uint8_t>(json.begin(), json.end()));
+    plan.files.push_back({jsonName, FileRole::Metadata});
+  }
+  if (options.godot) {
+    const std::string resource = EncodeGodotSpriteFrames(info);
+    plan.contents.emplace_back(godotName, std::vector<uint8_t>(resource.begin(), resource.end()));
+    plan.files.push_back({godotName, FileRole::GodotResource});
   }
   return plan;
 }

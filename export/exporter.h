@@ -12,7 +12,7 @@
 namespace torvelin {
 
 // What a written file holds.
-enum class FileRole { Sheet, Frame, Animation, Metadata };
+enum class FileRole { Sheet, Frame, Animation, Metadata, GodotResource };
 
 struct ExportedFile {
   std::filesystem::path path;
@@ -25,8 +25,8 @@ struct ExportedFile {
 std::string NumberedName(const std::string& stem, size_t index, size_t count);
 
 // Every file an export of `frameCount` frames to `output` writes, pictures
-// first, then the metadata: known before anything is rendered, so that a
-// run can refuse names that clash before it starts.
+// first, then the metadata (NAME.json), then the Godot resource (NAME.tres): known before anything
+// is rendered, so that a run can refuse names that clash before it starts.
 std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
                                                    const std::filesystem::path& output,
                                                    int32_t frameCount);
@@ -54,7 +54,8 @@ std::string FrameName(const std::string& pattern, const std::string& title, size
 // place only once every one is complete; on failure none is left behind and
 // FileWriteError (or std::invalid_argument for bad options) is thrown; no
 // format creates the output's folder. With metadata, frames are
-// named by options.frameNames, in sheets and sequences alike.
+// named by options.frameNames, in sheets and sequences alike. With
+// options.trim every frame is cropped to the cycle's lit rectangle (LitCrop).
 // Returns the files written, pictures first, in order.
 std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,
                                       const std::filesystem::path& output,

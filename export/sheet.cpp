@@ -139,7 +139,9 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
   if (size.Longest() > options.maxSize) {
     throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
                             " pixels has a side above the limit of " +
-                            std::to_string(options.maxSize) + " (--max-size); " +
+                            std::to_string(options.maxSize) +
+                            " (--max-size; 8192 suits desktop "
+                            "WebGL, 16384 desktop GPUs); " +
                             LayoutThatFits(frameWidth, frameHeight, frameCount, options));
   }
   if (size.width * size.height > kMaxSheetPixels) {

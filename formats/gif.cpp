@@ -68,8 +68,8 @@ struct MapFreer {
 }  // namespace
 
 void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
-               bool transparent, int32_t delayCentiseconds, const ByteSink& out,
-               const std::function<void(size_t framesDone)>& framesDone) {
+               bool transparent, int32_t delayCentiseconds, GifPlayback playback,
+               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone) {
   if (frames.empty()) throw std::invalid_argument("EncodeGif: no frames");
   const int32_t frameWidth = frames.front().Width();
   const int32_t frameHeight = frames.front().Height();
@@ -112,13 +112,16 @@ void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_
     failed("screen", gif->Error);
   }
 
-  // The NETSCAPE2.0 block with a loop count of 0: repeat forever.
-  static const GifByteType kLoop[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
-      EGifPutExtensionBlock(gif.get(), sizeof kLoop, kLoop) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
-    failed("loop block", gif->Error);
+  // The NETSCAPE2.0 block with a loop count of 0: repeat forever. Without it
+  // a GIF plays once and stays on its last frame.
+  if (playback == GifPlayback::Forever) {
+    static const GifByteType kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif.get(), sizeof kLoop, kLoop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif.get()) == GIF_ERROR) {
+      failed("loop block", gif->Error);
+    }
   }
 
   GraphicsControlBlock control{};

@@ -11,7 +11,10 @@
 
 namespace torvelin {
 
-// A complete animated GIF that loops forever, handed to `out` as it is
+// Whether a GIF repeats forever or plays once, stopping on its last frame.
+enum class GifPlayback { Forever, Once };
+
+// A complete animated GIF that plays as `playback` says, handed to `out` as it is
 // compressed: one image per frame, scaled by `scale`, the palette itself as
 // the global colour table, each cell the first palette index of its colour.
 // With `transparent`, entry 0 is the transparent index and each frame clears
@@ -20,7 +23,7 @@ namespace torvelin {
 // std::invalid_argument for frames of different sizes and std::runtime_error
 // if giflib fails, and passes on what `out` or `framesDone` throw.
 void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
-               bool transparent, int32_t delayCentiseconds, const ByteSink& out,
-               const std::function<void(size_t framesDone)>& framesDone = {});
+               bool transparent, int32_t delayCentiseconds, GifPlayback playback,
+               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone = {});
 
 }  // namespace torvelin

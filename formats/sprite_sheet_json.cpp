@@ -19,15 +19,18 @@ Json Size(int32_t w, int32_t h) {
 }
 
 // The frames of one picture in the chosen layout.
-Json Frames(const SpritePicture& picture, JsonLayout layout, int32_t duration) {
+Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
+  const JsonLayout layout = info.layout;
   Json frames = layout == JsonLayout::Array ? Json::array() : Json::object();
   for (const SpriteFrame& frame : picture.frames) {
+    const SpriteTrim whole{{0, 0, frame.rect.w, frame.rect.h}, frame.rect.w, frame.rect.h};
+    const SpriteTrim& trim = info.trim ? *info.trim : whole;
     Json entry = {{"frame", Rect(frame.rect)},
                   {"rotated", false},
-                  {"trimmed", false},
-                  {"spriteSourceSize", Rect({0, 0, frame.rect.w, frame.rect.h})},
-                  {"sourceSize", Size(frame.rect.w, frame.rect.h)},
-                  {"duration", duration}};
+                  {"trimmed", info.trim.has_value()},
+                  {"spriteSourceSize", Rect(trim.placed)},
+                  {"sourceSize", Size(trim.sourceWidth, trim.sourceHeight)},
+                  {"duration", info.frameDurationMs}};
     if (layout == JsonLayout::Array) {
       Json named = {{"filename", frame.name}};
       named.update(entry);
@@ -42,7 +45,6 @@ Json Frames(const SpritePicture& picture, JsonLayout layout, int32_t duration) {
 }  // namespace
 
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
-  const int32_t duration = info.frameDurationMs;
   const char* format = info.alpha ? "RGBA8888" : "RGB888";
   Json loop = Json::array();
   for (const SpritePicture& picture : info.pictures) {
@@ -53,7 +55,7 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
   Json meta = {{"app", "Torvelin"}, {"version", kVersion}};
   if (info.pictures.size() == 1) {
     const SpritePicture& sheet = info.pictures.front();
-    document["frames"] = Frames(sheet, info.layout, duration);
+    document["frames"] = Frames(sheet, info);
     meta["image"] = sheet.image;
     meta["format"] = format;
     meta["size"] = Size(sheet.width, sheet.height);
@@ -65,14 +67,17 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
                           {"format", format},
                           {"size", Size(picture.width, picture.height)},
                           {"scale", 1},
-                          {"frames", Frames(picture, info.layout, duration)}});
+                          {"frames", Frames(picture, info)}});
     }
     document["textures"] = std::move(textures);
   }
-  document["animations"] = {{"loop", std::move(loop)}};
+  document["animations"] = {{info.animation, std::move(loop)}};
   meta["frameRate"] = info.framesPerSecond;
-  meta["frameTags"] =
-      Json::array({{{"name", "loop"}, {"from", 0}, {"to", last}, {"direction", "forward"}}});
+  meta["loop"] = info.loops;
+  // Aseprite's tags repeat forever without `repeat`, else that many times.
+  Json tag = {{"name", info.animation}, {"from", 0}, {"to", last}, {"direction", "forward"}};
+  if (!info.loops) tag["repeat"] = "1";
+  meta["frameTags"] = Json::array({std::move(tag)});
   document["meta"] = std::move(meta);
   return document.dump(2) + "\n";
 }

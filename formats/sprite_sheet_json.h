@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct SpritePicture {
   std::vector<SpriteFrame> frames;
 };
 
+// Frames cropped to one rectangle: where that rectangle lies in the whole
+// frame, in the picture's pixels (scaled), and the whole frame's size.
+struct SpriteTrim {
+  PixelRect placed;
+  int32_t sourceWidth = 0;
+  int32_t sourceHeight = 0;
+};
+
 struct SpriteSheetInfo {
   // One sheet, or one picture per frame for a sequence of frame files.
   std::vector<SpritePicture> pictures;
@@ -34,14 +43,20 @@ struct SpriteSheetInfo {
   int32_t framesPerSecond = 15;
   int32_t frameDurationMs = 67;  // each frame's `duration`
   JsonLayout layout = JsonLayout::Array;
+  std::string animation = "loop";  // the animation's name: the export's title
+  bool loops = true;               // false: played once, stopping on the last frame
+  std::optional<SpriteTrim> trim;
 };
 
 // Sprite-sheet metadata. For one sheet: `frames` (an array of entries named
-// by `filename`, or an object keyed by name), `animations` with the "loop"
-// listing every frame name in order, and `meta` (image, size, scale 1: the
-// rectangles are in the picture's own pixels, frame rate, one "loop" tag).
-// For several pictures, `textures` holds one such image/size/frames entry per
-// file instead of `frames` and the image fields of `meta`.
+// by `filename`, or an object keyed by name; trimmed frames give their place
+// in the whole frame in `spriteSourceSize` and its size in `sourceSize`),
+// `animations` with the one animation listing every frame name in order, and
+// `meta` (image, size, scale 1: the rectangles are in the picture's own
+// pixels, frame rate, `loop`, and one tag over every frame whose `repeat` is
+// "1" when the animation plays once). For several pictures, `textures` holds
+// one such image/size/frames entry per file instead of `frames` and the image
+// fields of `meta`.
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info);
 
 }  // namespace torvelin

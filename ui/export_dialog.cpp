@@ -282,6 +282,8 @@ QString ExportDialog::PreviewText() const {
                  .arg(frameCount_)
                  .arg(Size(frame.width, frame.height));
     }
+    // The lit rectangle is known only once the cycle is rendered.
+    if (options.trim) text += QStringLiteral("\nДо обрезки: кадры станут меньше");
   } catch (const std::exception& error) {
     text = QString::fromUtf8(error.what());
   }

@@ -217,18 +217,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "only"},
         BadArguments{{"--json", "--frame-names", "x"},
                      "frame names \"x\" need {frame}, or every frame gets the same name"},
-        BadArguments{{"--frames", "128", "--scale", "4"},
+        // The default limit, and a layout within it.
+        BadArguments{{"--frames", "128", "--scale", "2"},
+                     "a sheet of 16384 x 128 pixels has a side above the limit of 4096 "
+                     "(--max-size; 8192 suits desktop WebGL, 16384 desktop GPUs); --layout grid "
+                     "--columns 12 gives 1536 x 1408"},
+        BadArguments{{"--frames", "128", "--scale", "4", "--max-size", "16384"},
                      "a sheet of 32768 x 256 pixels has a side above the limit of 16384 "
-                     "(--max-size); --layout grid --columns 12 gives 3072 x 2816"},
+                     "(--max-size; 8192 suits desktop WebGL, 16384 desktop GPUs); --layout grid "
+                     "--columns 12 gives 3072 x 2816"},
         BadArguments{{"--max-size", "16", "--extrude", "32"},
-                     "a sheet of 2048 x 128 pixels has a side above the limit of 16 (--max-size); "
-                     "fewer or smaller frames are needed, or less room around them than "
-                     "--extrude 32 gives"},
+                     "a sheet of 2048 x 128 pixels has a side above the limit of 16 (--max-size; "
+                     "8192 suits desktop WebGL, 16384 desktop GPUs); fewer or smaller frames are "
+                     "needed, or less room around them than --extrude 32 gives"},
+        BadArguments{{"--trim-margin", "2"}, "--trim-margin is not allowed without --trim"},
+        BadArguments{{"--format", "gif", "--trim"},
+                     "--trim is not allowed with format gif; expected bmp, png or png-frames"},
         // The suggestion keeps within every limit, the total of pixels too.
         BadArguments{{"--width", "256", "--height", "256", "--frames", "128", "--scale", "8",
                       "--max-size", "65535"},
                      "a sheet of 262144 x 2048 pixels has a side above the limit of 65535 "
-                     "(--max-size); --layout grid --columns 12 --scale 5 gives 15360 x 14080"},
+                     "(--max-size; 8192 suits desktop WebGL, 16384 desktop GPUs); --layout grid "
+                     "--columns 12 --scale 5 gives 15360 x 14080"},
         BadArguments{{"--fps", "0"}, "--fps: 0 is not allowed; expected an integer in 1..60"},
         BadArguments{{"--fps", "61"}, "--fps: 61 is not allowed; expected an integer in 1..60"},
         // The output is out.bmp, so the format is bmp unless given.
@@ -325,14 +335,47 @@ TEST(Renderer, SaysWhenTheCycleWillNotLoopSeamlessly) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("does not loop seamlessly") != std::string::npos, c.noted) << run.err;
   }
-  // The cycle the note points to loops: asking for it draws no seam note.
-  const ProcessResult first = Render({"-o", path.string()}, folder.Path());
-  const auto at = first.err.find("use --cycle ");
-  ASSERT_NE(at, std::string::npos) << first.err;
-  const std::string cycle = first.err.substr(at + 12, first.err.find(',', at) - at - 12);
-  const ProcessResult suggested = Render({"--cycle", cycle, "-o", path.string()}, folder.Path());
-  EXPECT_EQ(suggested.status, 0);
-  EXPECT_EQ(suggested.err.find("does not loop seamlessly"), std::string::npos) << suggested.err;
+  // What the note suggests loops, as it says: taking any suggestion draws no
+  // note, with the loop jump the note gave.
+  const struct {
+    std::vector<std::string> args;
+    size_t suggestions;
+  } noted[] = {
+      {{}, 2},           // another cycle, a crossfade
+      {{"--clear"}, 1},  // a crossfade
+      {{"--preset", TORVELIN_PRESETS_DIR "/candle.json", "--loop", "crossfade:8"}, 1},
+  };
+  for (const auto& c : noted) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", path.string()});
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_NE(run.err.find("note: loop jump"), std::string::npos) << run.err;
+    size_t found = 0;
+    for (size_t at = run.err.find(" gives loop jump "); at != std::string::npos;
+         at = run.err.find(" gives loop jump ", at + 1)) {
+      // "--cycle 4 gives loop jump 1.21" or "--loop crossfade:2 gives ...".
+      const size_t start = run.err.find_last_of(";.", at) + 2;
+      std::istringstream words(run.err.substr(start, at - start));
+      // Each flag of the suggestion replaces the one given, or is added.
+      std::vector<std::string> suggested = args;
+      for (std::string flag, value; words >> flag >> value;) {
+        const auto given = std::find(suggested.begin(), suggested.end(), flag);
+        if (given != suggested.end()) {
+          *(given + 1) = value;
+        } else {
+          suggested.insert(suggested.end(), {flag, value});
+        }
+      }
+      const std::string jump = run.err.substr(at + 17, 4);
+      const ProcessResult taken = Render(suggested, folder.Path());
+      EXPECT_EQ(taken.status, 0) << taken.err;
+      EXPECT_EQ(taken.err.find("note:"), std::string::npos) << taken.err;
+      EXPECT_NE(taken.out.find("loop jump " + jump), std::string::npos)
+          << taken.out << " after " << run.err;
+      ++found;
+    }
+    EXPECT_EQ(found, c.suggestions) << run.err;
+  }
 }
 
 TEST(Renderer, BadPresetExitsTwoWithItsMessageAndWritesNothing) {

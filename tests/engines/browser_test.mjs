@@ -1,7 +1,9 @@
-// Loads every case that make_exports.sh wrote into Phaser 3 and PixiJS 8 in
-// headless Chromium and checks what each engine parsed and drew against the
-// reference frames; sheets made to tile are also drawn three times side by
-// side in PixiJS and their joins checked. Usage: node browser_test.mjs EXPORTS_DIR
+// Loads every case that make_exports.sh wrote into Phaser 3 (WebGL and
+// canvas) and PixiJS 8 in headless Chromium and checks what each engine
+// parsed and drew against the reference frames; draws trimmed frames over
+// untrimmed ones; draws sheets made to tile three times side by side in
+// PixiJS and checks their joins; runs every snippet of docs/snippets/ as
+// written on the README's exports. Usage: node browser_test.mjs EXPORTS_DIR
 // Exits 1 on any failure, including a browser or engine that cannot start.
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -15,19 +17,27 @@ const exportsDir = process.argv[2];
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 // The engines' own builds, the page and the exports, from 127.0.0.1 only.
+const snippets = join(here, '../../docs/snippets');
 const roots = {
   '/phaser.js': join(here, 'node_modules/phaser/dist/phaser.min.js'),
   '/pixi.js': join(here, 'node_modules/pixi.js/dist/pixi.min.js'),
   '/page.html': join(here, 'page.html'),
   '/checks.js': join(here, 'checks.js'),
+  '/snippet_checks.js': join(here, 'snippet_checks.js'),
 };
 const types = { '.js': 'text/javascript', '.html': 'text/html', '.json': 'application/json',
-  '.png': 'image/png', '.txt': 'text/plain' };
+  '.png': 'image/png', '.txt': 'text/plain', '.loops': 'text/plain', '.gif': 'image/gif' };
 
 function serve(request, response) {
   const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
   let file = roots[path];
-  if (!file && path.startsWith('/exports/')) {
+  // The snippets' page, served from the folder whose files they load.
+  if (!file && path.startsWith('/exports/') && path.endsWith('/snippet.html')) {
+    file = join(here, 'snippet.html');
+  } else if (!file && path.startsWith('/snippets/')) {
+    file = normalize(join(snippets, path.slice('/snippets/'.length)));
+    if (!file.startsWith(normalize(snippets))) file = undefined;
+  } else if (!file && path.startsWith('/exports/')) {
     file = normalize(join(exportsDir, path.slice('/exports/'.length)));
     if (!file.startsWith(normalize(exportsDir))) file = undefined;
   }
@@ -72,7 +82,7 @@ try {
       frames: Number(frames), kind, tiles: tiles === 'tiles' }));
   // Sheets go to every loader; a sequence's metadata to Phaser's multiatlas.
   const runs = [];
-  for (const engine of ['phaserAtlas', 'phaserAseprite', 'pixi']) {
+  for (const engine of ['phaserAtlas', 'phaserAtlasCanvas', 'phaserAseprite', 'pixi']) {
     for (const c of cases.filter((x) => x.kind === 'sheet')) runs.push([engine, c]);
   }
   for (const c of cases.filter((x) => x.kind === 'frames')) runs.push(['phaserMultiatlas', c]);
@@ -80,6 +90,9 @@ try {
   for (const c of cases.filter((x) => x.tiles)) {
     c.report = readFileSync(join(exportsDir, c.name, 'report.txt'), 'utf8');
     runs.push(['pixiTiled', c]);
+  }
+  for (const engine of ['phaserTrimPair', 'phaserTrimPairCanvas', 'pixiTrimPair']) {
+    runs.push([engine, { name: 'trim_pair' }]);
   }
   for (const [engine, c] of runs) {
     {
@@ -94,6 +107,49 @@ try {
         console.log(`FAIL: ${label}: ${result.summary}`);
         for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
       }
+    }
+  }
+  // Chromium's own GIF decoder: how often each GIF repeats.
+  for (const [name, expected] of [['loop', Infinity], ['once', 0]]) {
+    const gif = await page.evaluate(async (url) => {
+      const decoder = new ImageDecoder({ data: await (await fetch(url)).arrayBuffer(),
+        type: 'image/gif' });
+      await decoder.tracks.ready;
+      await decoder.completed;
+      const track = decoder.tracks.selectedTrack;
+      return { repetitions: String(track.repetitionCount), frames: track.frameCount };
+    }, `/exports/gif/${name}.gif`);
+    const label = `chromium gif ${name}.gif: ${gif.frames} frames, repetition count ${gif.repetitions}`;
+    if (gif.repetitions === String(expected) && gif.frames > 1) {
+      passes += 1;
+      console.log(`ok: ${label}`);
+    } else {
+      failures += 1;
+      console.log(`FAIL: ${label}, expected ${expected}`);
+    }
+  }
+
+  // Each snippet on a fresh page in its export's folder.
+  const snippetCases = readFileSync(join(exportsDir, 'snippets.txt'), 'utf8').trim().split('\n')
+    .map((line) => line.split(' '));
+  for (const [folder, ...names] of snippetCases) {
+    for (const name of names.filter((n) => n !== 'godot')) {
+      const snippetPage = await browser.newPage();
+      snippetPage.on('console', (message) => console.log(`  [page] ${message.text()}`));
+      snippetPage.on('pageerror', (error) => console.log(`  [page error] ${error.message}`));
+      await snippetPage.goto(`${base}/exports/${folder}/snippet.html`);
+      await snippetPage.waitForFunction('window.snippetChecksReady === true', { timeout: 20000 });
+      const result = await snippetPage.evaluate((n) => window.runSnippet(n), name);
+      const label = `snippet ${name}.js on ${folder}`;
+      if (result.errors.length === 0) {
+        passes += 1;
+        console.log(`ok: ${label}: ${result.summary}`);
+      } else {
+        failures += 1;
+        console.log(`FAIL: ${label}: ${result.summary}`);
+        for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
+      }
+      await snippetPage.close();
     }
   }
 } catch (error) {

@@ -11,13 +11,15 @@ function urlOf(testCase, file) {
   return `/exports/${testCase.name}/${file}`;
 }
 
-// Frame names and rectangles in order, from either metadata layout.
+// Frame names, rectangles and the whole frame's size in order, from either
+// metadata layout.
 function framesOf(json) {
   if (json.textures) return json.textures.flatMap((t) => framesOf(t));
   if (Array.isArray(json.frames)) {
-    return json.frames.map((f) => ({ name: f.filename, rect: f.frame }));
+    return json.frames.map((f) => ({ name: f.filename, rect: f.frame, source: f.sourceSize }));
   }
-  return Object.entries(json.frames).map(([name, f]) => ({ name, rect: f.frame }));
+  return Object.entries(json.frames).map(([name, f]) => ({ name, rect: f.frame,
+    source: f.sourceSize }));
 }
 
 // Frames 0, 1, the middle one and the last.
@@ -87,18 +89,19 @@ function sameRect(a, b) {
   return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
 }
 
-async function checkPhaser(testCase, loader) {
+async function checkPhaser(testCase, loader, renderType) {
   const aseprite = loader === 'aseprite';
   const json = await (await fetch(urlOf(testCase, 's.json'))).json();
   const expected = framesOf(json);
   const errors = [];
-  const { w, h } = expected[0].rect;
+  // Trimmed frames are drawn where the whole frame would be.
+  const { w, h } = expected[0].source;
   const indices = sampleIndices(expected.length);
   const key = `${testCase.name}-${loader}`;
   const parsed = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
     const game = new Phaser.Game({
-      type: Phaser.WEBGL,
+      type: renderType,
       width: w * indices.length,
       height: h,
       backgroundColor: '#000000',
@@ -125,7 +128,7 @@ async function checkPhaser(testCase, loader) {
           let animation;
           if (aseprite) {
             const created = this.anims.createFromAseprite(key);
-            animation = created.find((a) => a.key === 'loop');
+            animation = created.find((a) => a.key === json.meta.frameTags[0].name);
           } else {
             animation = this.anims.create({
               key: `${key}-loop`,
@@ -151,7 +154,9 @@ async function checkPhaser(testCase, loader) {
           });
           const started = performance.now();
           const waitForLoop = () => {
-            if (shown.size >= expected.length || performance.now() - started > 8000) {
+            // Time for the whole loop and then some.
+            const patience = 3000 + (2000 * expected.length) / json.meta.frameRate;
+            if (shown.size >= expected.length || performance.now() - started > patience) {
               drawnRow.then((image) => {
                 const drawn = pixelsOf(image, w * indices.length, h);
                 const sizes = texture.source.map((source) => ({ w: source.width, h: source.height }));
@@ -190,6 +195,7 @@ async function checkPhaser(testCase, loader) {
   if (parsed.shown.length !== expected.length) {
     errors.push(`playing the loop showed ${parsed.shown.length} distinct frames of ${expected.length}`);
   }
+  if (parsed.renderer !== renderType) errors.push(`Phaser chose renderer ${parsed.renderer}`);
   await compareDrawn(testCase, parsed.drawn, indices, w, h, 'Phaser', errors);
   return {
     summary: `${parsed.rects.length} frames, ${parsed.animationFrames.length}-frame animation, ` +
@@ -203,7 +209,7 @@ async function checkPixi(testCase) {
   const json = await (await fetch(url)).json();
   const expected = framesOf(json);
   const errors = [];
-  const { w, h } = expected[0].rect;
+  const { w, h } = expected[0].source;
   const indices = sampleIndices(expected.length);
   const app = new PIXI.Application();
   await app.init({ width: w * indices.length, height: h, background: '#000000',
@@ -223,15 +229,16 @@ async function checkPixi(testCase) {
       }
       const f = texture.frame;
       const got = { x: f.x, y: f.y, w: f.width, h: f.height };
-      if (!sameRect(got, e.rect) || texture.width !== e.rect.w || texture.height !== e.rect.h) {
+      if (!sameRect(got, e.rect) || texture.width !== e.source.w || texture.height !== e.source.h) {
         errors.push(`texture "${e.name}" frame ${JSON.stringify(got)} size ${texture.width} x ${
           texture.height}, expected ${JSON.stringify(e.rect)}`);
       }
     }
-    const loop = sheet.animations.loop || [];
-    if (loop.length !== expected.length ||
+    // The one animation is named after the export: s.png's is "s".
+    const loop = sheet.animations.s || [];
+    if (Object.keys(sheet.animations).join() !== 's' || loop.length !== expected.length ||
         loop.some((texture, i) => texture !== sheet.textures[expected[i].name])) {
-      errors.push(`animation "loop" has ${loop.length} textures, expected the ${expected.length} frames in order`);
+      errors.push(`animation "s" has ${loop.length} textures, expected the ${expected.length} frames in order`);
     }
     const animated = new PIXI.AnimatedSprite(loop);
     if (animated.totalFrames !== expected.length) {
@@ -360,11 +367,110 @@ async function checkPixiTiled(testCase) {
   }
 }
 
+// Draws frames 0, 1, the middle and the last of the untrimmed sheet in the
+// top row and of the trimmed one in the bottom row, each centred on its cell
+// (origin or anchor 0.5, as sprites are usually placed), in Phaser or
+// PixiJS. Returns the RGBA pixels, w, h and the sample count.
+async function drawTrimPair(engine, renderType) {
+  const folder = '/exports/trim_pair/';
+  const whole = framesOf(await (await fetch(`${folder}whole.json`)).json());
+  const { w, h } = whole[0].source;
+  const indices = sampleIndices(whole.length);
+  const width = w * indices.length;
+  const place = (i, row) => [i * w + w / 2, row * h + h / 2];
+  if (engine === 'pixi') {
+    const app = new PIXI.Application();
+    await app.init({ width, height: 2 * h, background: '#000000', preference: 'webgl',
+      antialias: false, preserveDrawingBuffer: true });
+    try {
+      const sheets = [await PIXI.Assets.load(`${folder}whole.json`),
+        await PIXI.Assets.load(`${folder}trimmed.json`)];
+      sheets.forEach((sheet, row) => {
+        sheet.textureSource.scaleMode = 'nearest';
+        indices.forEach((k, i) => {
+          const sprite = new PIXI.Sprite(sheet.textures[whole[k].name]);
+          sprite.anchor.set(0.5);
+          sprite.position.set(...place(i, row));
+          app.stage.addChild(sprite);
+        });
+      });
+      app.renderer.render(app.stage);
+      const drawn = pixelsOf(app.canvas, width, 2 * h);
+      await PIXI.Assets.unload([`${folder}whole.json`, `${folder}trimmed.json`]);
+      return { drawn, w, h, count: indices.length, renderer: app.renderer.name };
+    } finally {
+      app.destroy(true);
+    }
+  }
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+    const game = new Phaser.Game({
+      type: renderType, width, height: 2 * h, backgroundColor: '#000000', banner: false,
+      audio: { noAudio: true },
+      render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+      scene: {
+        preload() {
+          this.load.atlas('whole', `${folder}whole.png`, `${folder}whole.json`);
+          this.load.atlas('trimmed', `${folder}trimmed.png`, `${folder}trimmed.json`);
+        },
+        create() {
+          ['whole', 'trimmed'].forEach((key, row) => {
+            indices.forEach((k, i) => this.add.image(...place(i, row), key, whole[k].name));
+          });
+          this.game.renderer.snapshot((image) => {
+            const drawn = pixelsOf(image, width, 2 * h);
+            clearTimeout(timer);
+            const renderer = game.config.renderType === Phaser.WEBGL ? 'WebGL' : 'Canvas';
+            game.destroy(true);
+            resolve({ drawn, w, h, count: indices.length, renderer });
+          });
+        },
+      },
+    });
+  });
+}
+
+// The trimmed sheet's frames must land on exactly the pixels of the whole
+// ones.
+async function checkTrimPair(engine, renderType) {
+  const { drawn, w, h, count, renderer } = await drawTrimPair(engine, renderType);
+  const errors = [];
+  const width = w * count;
+  let bad = 0;
+  let lit = 0;
+  let first = '';
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const top = (y * width + x) * 4;
+      const bottom = ((y + h) * width + x) * 4;
+      if (drawn[top] + drawn[top + 1] + drawn[top + 2] > 0) ++lit;
+      for (let c = 0; c < 3; ++c) {
+        if (drawn[top + c] !== drawn[bottom + c]) {
+          if (bad === 0) {
+            first = `(${x}, ${y}) trimmed ${drawn.slice(bottom, bottom + 3)} whole ${
+              drawn.slice(top, top + 3)}`;
+          }
+          ++bad;
+          break;
+        }
+      }
+    }
+  }
+  if (bad > 0) errors.push(`${bad} of ${width * h} pixels differ, first ${first}`);
+  if (lit === 0) errors.push('nothing drawn, a useless check');
+  return { summary: `${count} frames of ${w} x ${h} drawn both ways, ${lit} lit pixels, ` +
+    `renderer ${renderer}`, errors };
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
-    if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas');
-    if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite');
-    if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas');
+    if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas', Phaser.WEBGL);
+    if (engine === 'phaserAtlasCanvas') return await checkPhaser(testCase, 'atlas', Phaser.CANVAS);
+    if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite', Phaser.WEBGL);
+    if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas', Phaser.WEBGL);
+    if (engine === 'phaserTrimPair') return await checkTrimPair('phaser', Phaser.WEBGL);
+    if (engine === 'phaserTrimPairCanvas') return await checkTrimPair('phaser', Phaser.CANVAS);
+    if (engine === 'pixiTrimPair') return await checkTrimPair('pixi');
     if (engine === 'pixiTiled') return await checkPixiTiled(testCase);
     return await checkPixi(testCase);
   } catch (error) {

@@ -1,16 +1,21 @@
 #!/bin/sh
 # Writes one folder per case under OUT: the sheet s.png with its metadata
 # s.json as the case's options make them, and ref/f_*.png, the same frames
-# one file each at the same scale on black, the pictures the engines must
-# draw. cases.txt lists "name transparent frames kind", and "tiles" after a
-# case made to tile side by side.
+# one file each at the same scale on black, untrimmed, the pictures the
+# engines must draw. cases.txt lists "name transparent frames kind", and
+# "tiles" after a case made to tile side by side.
+# snippets.txt lists the folders the docs' snippets play: "name snippet...",
+# each holding fire.png, fire.json and fire.tres as the README's commands
+# write them (with fire.loops saying whether the animation loops).
 # Usage: make_exports.sh RENDER OUT
 set -eu
 render="$1"
 out="$2"
+presets="$(cd "$(dirname "$0")/../../presets" && pwd)"
 rm -rf "$out"
 mkdir -p "$out"
 : >"$out/cases.txt"
+: >"$out/snippets.txt"
 
 add() {
   name="$1"
@@ -55,3 +60,56 @@ add extruded 8 2 0 fire --extrude 2 --spacing 1 --layout grid --border 1
 add frames 6 2 1 fire --format png-frames --transparent --indexed
 add_tiling fire-wall
 add_tiling ground-fire
+add trimmed 8 2 0 fire --trim --trim-margin 1 --layout grid --extrude 1 --spacing 1
+add trimmed_transparent 8 1 1 portal --trim --trim-margin 1 --transparent --json-layout hash
+# A sheet as large as the default limit allows: 64 frames of 64 make 4096.
+add at_limit 64 1 0 fire
+
+# The sheet the default limit refuses, laid out as the refusal suggests.
+if "$render" --clear --frames 128 --scale 2 --json -o "$out/refused.png" 2>"$out/refused.txt"; then
+  echo "the default limit let a 16384-pixel sheet through" >&2
+  exit 1
+fi
+suggested=$(sed -n 's/.*; \(--layout grid --columns [0-9]*\( --scale [0-9]*\)*\) gives.*/\1/p' "$out/refused.txt")
+[ -n "$suggested" ] || { cat "$out/refused.txt" >&2; exit 1; }
+# shellcheck disable=SC2086
+add suggested 128 2 0 fire $suggested
+
+# The same cycle trimmed and not, for drawing one over the other.
+mkdir -p "$out/trim_pair"
+for trim in "" "--trim --trim-margin 1"; do
+  name=whole
+  [ -n "$trim" ] && name=trimmed
+  # shellcheck disable=SC2086
+  "$render" --preset "$presets/campfire.json" --scale 2 --layout grid --transparent $trim \
+    --json -o "$out/trim_pair/$name.png" >/dev/null
+done
+
+# The README's commands, as written there but for the folder.
+snippet() {
+  name="$1"
+  loops="$2"
+  snippets="$3"
+  shift 3
+  mkdir -p "$out/$name/ref"
+  (cd "$out/$name" && "$render" "$@" -o fire.png >/dev/null)
+  echo "$loops" >"$out/$name/fire.loops"
+  echo "$name $snippets" >>"$out/snippets.txt"
+}
+snippet loop true "phaser-atlas phaser-aseprite pixi godot" \
+  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --json --godot
+snippet once false "phaser-atlas phaser-aseprite pixi godot" \
+  --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --json --json-layout hash --godot
+snippet sequence true "phaser-multiatlas godot" \
+  --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --json --godot
+# Their frames whole, one file each, for the pixel checks.
+for name in loop sequence; do
+  "$render" --preset "$presets/campfire.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null
+done
+"$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \
+  >/dev/null
+
+# GIFs as the presets page writes them: a loop repeats, a one-shot plays once.
+mkdir -p "$out/gif"
+"$render" --preset "$presets/campfire.json" --scale 2 -o "$out/gif/loop.gif" >/dev/null
+"$render" --preset "$presets/explosion.json" --scale 2 -o "$out/gif/once.gif" >/dev/null

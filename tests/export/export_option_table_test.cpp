@@ -86,7 +86,10 @@ TEST(ExportOptionTable, AnOptionIsRefusedExactlyWhereItDoesNotApply) {
       options.format = format.format;
       // What the option needs, so that only the format decides.
       options.layout = SheetLayout::Grid;
-      if (row.needs.met != nullptr && !row.needs.met(options)) options.json = true;
+      if (row.needs.met != nullptr && !row.needs.met(options)) {
+        options.json = true;
+        options.trim = Applies(OptionScope::Pictures, format);
+      }
       if (!Applies(OptionScope::Sheets, format)) options.layout = SheetLayout::Strip;
       if (!Applies(OptionScope::Metadata, format)) options.json = false;
       if (row.IsNumber()) {
@@ -120,6 +123,8 @@ TEST(ExportOptionTable, AnOptionIsRefusedWithoutWhatItNeeds) {
       {{.columns = 3}, "--columns is not allowed without --layout grid"},
       {{.jsonLayout = JsonLayout::Hash}, "--json-layout is not allowed without --json"},
       {{.frameNames = "f{frame}"}, "--frame-names is not allowed without --json"},
+      {{.trimMargin = 2}, "--trim-margin is not allowed without --trim"},
+      {{.trim = true, .trimMargin = 2}, ""},
       {{.layout = SheetLayout::Grid, .columns = 3}, ""},
       {{.json = true, .jsonLayout = JsonLayout::Hash, .frameNames = "f{frame}"}, ""},
   };

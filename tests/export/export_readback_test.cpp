@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "export/cycle_render.h"
+#include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
+#include "export/trim.h"
 #include "formats/bmp.h"
+#include "formats/godot_sprite_frames.h"
 #include "io/atomic_write.h"
 #include "tests/support/small_settings.h"
 #include "tests/support/temp_folder.h"
@@ -394,7 +397,8 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
   const Json json = ReadJson(folder / "f.json");
   EXPECT_FALSE(json.contains("frames"));
   ASSERT_EQ(json["textures"].size(), 4u);
-  EXPECT_EQ(json["animations"]["loop"], (Json{"0", "1", "2", "3"}));
+  // The animation is named after the export.
+  EXPECT_EQ(json["animations"], (Json{{"f", {"0", "1", "2", "3"}}}));
   for (size_t k = 0; k < 4; ++k) {
     const Json& texture = json["textures"][k];
     EXPECT_EQ(texture["image"], "f_" + std::to_string(k) + ".png");
@@ -462,10 +466,11 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
       // Rectangles are in the sheet's own pixels: a loader must not divide.
       {"scale", "1"},
       {"frameRate", 15},
+      {"loop", true},
       {"frameTags",
-       Json::array({{{"name", "loop"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
+       Json::array({{{"name", "s"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
   EXPECT_EQ(json["meta"], meta);
-  EXPECT_EQ(json["animations"], (Json{{"loop", {"0", "1", "2"}}}));
+  EXPECT_EQ(json["animations"], (Json{{"s", {"0", "1", "2"}}}));
 }
 
 TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
@@ -722,7 +727,7 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     TempFolder folder;
     ExportCycle(Plain(3, 2, 2), options, folder / "fire.png");
     const Json json = ReadJson(folder / "fire.json");
-    EXPECT_EQ(json["animations"]["loop"], Json(c.expected)) << c.names;
+    EXPECT_EQ(json["animations"]["fire"], Json(c.expected)) << c.names;
     const Json& frames = json["frames"];
     ASSERT_EQ(frames.size(), 3u) << c.names;
     EXPECT_EQ(frames.is_array(), c.layout == JsonLayout::Array) << c.names;
@@ -743,6 +748,130 @@ TEST(Metadata, HashLayoutAndNameTemplates) {
     EXPECT_THROW(ExportCycle(Plain(2), options, folder / "s.png"), ExportOptionError) << bad;
     EXPECT_TRUE(folder.Entries().empty()) << bad;
   }
+}
+
+// The NETSCAPE2.0 application block that makes a GIF repeat, if any.
+bool GifRepeats(const std::vector<uint8_t>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  return text.find("NETSCAPE2.0") != std::string::npos;
+}
+
+// A one-shot says so in every file that can: the metadata's flag and tag,
+// the Godot resource, a GIF that plays once; a loop says the opposite.
+TEST(OneShot, IsMarkedInTheMetadataTheGodotResourceAndTheGif) {
+  for (const LoopMode mode : {LoopMode::Restart, LoopMode::OneShot}) {
+    const bool once = mode == LoopMode::OneShot;
+    SCOPED_TRACE(once ? "one-shot" : "restart");
+    CycleFrames cycle = Plain(3, 2, 2);
+    cycle.mode = mode;
+    TempFolder folder;
+    ExportOptions options{.format = ExportFormat::Png, .json = true, .godot = true};
+    ExportCycle(cycle, options, folder / "boom.png");
+    const Json json = ReadJson(folder / "boom.json");
+    EXPECT_EQ(json["meta"]["loop"], !once);
+    Json tag = {{"name", "boom"}, {"from", 0}, {"to", 2}, {"direction", "forward"}};
+    if (once) tag["repeat"] = "1";  // Aseprite: played this many times
+    EXPECT_EQ(json["meta"]["frameTags"], Json::array({tag}));
+    EXPECT_EQ(json["animations"], (Json{{"boom", {"0", "1", "2"}}}));
+    const std::vector<uint8_t> resource = ReadBytes(folder / "boom.tres");
+    const std::string text(resource.begin(), resource.end());
+    EXPECT_NE(text.find(once ? "\"loop\": false," : "\"loop\": true,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\": \"boom\",\n\"speed\": 15.0\n"), std::string::npos) << text;
+
+    ExportCycle(cycle, Options(ExportFormat::Gif), folder / "boom.gif");
+    EXPECT_EQ(GifRepeats(ReadBytes(folder / "boom.gif")), !once);
+  }
+}
+
+// Frames of 8 x 6 in the GrayScale palette, cold but for one cell each at
+// `heat`: the lit rectangle of the cycle spans both.
+CycleFrames TwoLitCells(uint8_t heat) {
+  CycleFrames cycle = Plain(2, 8, 6);
+  cycle.palette = MakePalette(PaletteKind::GrayScale);
+  cycle.fields[0].At(2, 1) = heat;
+  cycle.fields[1].At(5, 3) = heat;
+  return cycle;
+}
+
+TEST(Trim, CropsEveryFrameToTheLitRectangleOfTheCycleGrownByTheMargin) {
+  const CycleFrames cycle = TwoLitCells(255);
+  const struct {
+    int32_t margin;
+    PixelRect rect;
+  } cases[] = {
+      {0, {2, 1, 4, 3}}, {1, {1, 0, 6, 5}}, {3, {0, 0, 8, 6}},  // within the frame
+  };
+  for (const auto& c : cases) {
+    const FrameCrop crop = LitCrop(cycle.fields, cycle.palette, c.margin);
+    EXPECT_EQ(crop.rect, c.rect) << c.margin;
+    EXPECT_EQ(crop.Trims(), c.margin < 3) << c.margin;
+  }
+  // Nothing lit (cells whose colour is black): nothing to crop.
+  const CycleFrames dark = TwoLitCells(0);
+  EXPECT_EQ(LitCrop(dark.fields, dark.palette, 0).rect, (PixelRect{0, 0, 8, 6}));
+  const std::vector<HeatField> cropped = CropFrames(cycle.fields, {2, 1, 4, 3});
+  ASSERT_EQ(cropped.size(), 2u);
+  EXPECT_EQ(cropped[0].At(0, 0), 255);
+  EXPECT_EQ(cropped[1].At(3, 2), 255);
+  EXPECT_EQ(cropped[1].At(0, 0), 0);
+}
+
+// A trimmed sheet holds the cropped frames; its metadata and Godot resource
+// put each back where it lay in the whole frame, scaled like the rest.
+TEST(Trim, TheSheetHoldsTheCropAndTheMetadataItsPlace) {
+  const CycleFrames cycle = TwoLitCells(255);
+  for (const ExportFormat format : {ExportFormat::Png, ExportFormat::PngFrames}) {
+    SCOPED_TRACE(InfoOf(format).name);
+    const bool sheet = format == ExportFormat::Png;
+    ExportOptions options{
+        .format = format, .scale = 2, .json = true, .trim = true, .trimMargin = 1, .godot = true};
+    TempFolder folder;
+    const auto written = ExportCycle(cycle, options, folder / "t.png");
+    const Json json = ReadJson(folder / "t.json");
+    const Json& entry = sheet ? json["frames"][1] : json["textures"][1]["frames"][0];
+    EXPECT_EQ(entry["trimmed"], true);
+    EXPECT_EQ(entry["frame"]["w"], 12);
+    EXPECT_EQ(entry["frame"]["h"], 10);
+    EXPECT_EQ(entry["spriteSourceSize"], (Json{{"x", 2}, {"y", 0}, {"w", 12}, {"h", 10}}));
+    EXPECT_EQ(entry["sourceSize"], (Json{{"w", 16}, {"h", 12}}));
+    // Frame 1's lit cell (5, 3) of the whole frame is (4, 3) of the crop.
+    const PngPicture png = ReadPng(sheet ? folder / "t.png" : folder / "t_1.png");
+    const int32_t left = entry["frame"]["x"];
+    EXPECT_EQ(png.At(left + 8, 6), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(png.At(left + 9, 7), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(png.At(left + 7, 6), (Rgba{0, 0, 0, 255}));
+    const std::vector<uint8_t> resource = ReadBytes(folder / "t.tres");
+    const std::string text(resource.begin(), resource.end());
+    // Godot's margin: the offset, then how much larger the whole frame is.
+    EXPECT_NE(text.find("margin = Rect2( 2, 0, 4, 2 )"), std::string::npos) << text;
+    EXPECT_EQ(written.back().role, FileRole::GodotResource);
+  }
+  // Without --trim nothing is cropped and nothing says so.
+  TempFolder folder;
+  ExportCycle(cycle, ExportOptions{.format = ExportFormat::Png, .json = true}, folder / "w.png");
+  const Json json = ReadJson(folder / "w.json");
+  EXPECT_EQ(json["frames"][1]["trimmed"], false);
+  EXPECT_EQ(json["frames"][1]["frame"], (Json{{"x", 8}, {"y", 0}, {"w", 8}, {"h", 6}}));
+}
+
+TEST(GodotResource, ListsEveryPictureAndFrameAndQuotesNames) {
+  SpriteSheetInfo info;
+  info.pictures = {{"a \"b\".png", 4, 2, {{"0", {0, 0, 2, 2}}, {"1", {2, 0, 2, 2}}}}};
+  info.framesPerSecond = 24;
+  info.animation = "a \"b\"";
+  const std::string text = EncodeGodotSpriteFrames(info);
+  EXPECT_EQ(text.rfind("[gd_resource type=\"SpriteFrames\" load_steps=4 format=2]\n", 0), 0u);
+  EXPECT_NE(text.find("[ext_resource path=\"a \\\"b\\\".png\" type=\"Texture\" id=1]"),
+            std::string::npos);
+  EXPECT_NE(text.find("[sub_resource type=\"AtlasTexture\" id=2]\natlas = ExtResource( 1 )\n"
+                      "region = Rect2( 2, 0, 2, 2 )\nfilter_clip = true\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"frames\": [ SubResource( 1 ), SubResource( 2 ) ],\n\"loop\": true,\n"
+                      "\"name\": \"a \\\"b\\\"\",\n\"speed\": 24.0\n} ]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("margin"), std::string::npos);
 }
 
 }  // namespace

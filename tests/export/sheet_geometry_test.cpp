@@ -211,33 +211,42 @@ TEST(SheetGeometry, RefusesSidesAboveTheLimitNamingItAndALayoutThatFits) {
     ExportOptions options;
     const char* message;
   } cases[] = {
-      {"strip at scale 4", 128, Layout(SheetLayout::Strip, 4, 0, 0, 4),
-       "a sheet of 32768 x 256 pixels has a side above the limit of 16384 (--max-size); "
-       "--layout grid --columns 12 gives 3072 x 2816"},
+      {"strip at scale 2, the default limit", 128, Layout(SheetLayout::Strip, 4, 0, 0, 2),
+       "a sheet of 16384 x 128 pixels has a side above the limit of 4096 (--max-size; 8192 "
+       "suits desktop WebGL, 16384 desktop GPUs); --layout grid --columns 12 gives 1536 x 1408"},
+      {"strip at scale 4, the desktop limit", 128,
+       [] {
+         ExportOptions o = Layout(SheetLayout::Strip, 4, 0, 0, 4);
+         o.maxSize = 16384;
+         return o;
+       }(),
+       "a sheet of 32768 x 256 pixels has a side above the limit of 16384 (--max-size; 8192 "
+       "suits desktop WebGL, 16384 desktop GPUs); --layout grid --columns 12 gives 3072 x 2816"},
       {"limit 1024", 16,
        [] {
          ExportOptions o = Layout(SheetLayout::Vertical, 4, 0, 0, 2);
          o.maxSize = 1024;
          return o;
        }(),
-       "a sheet of 128 x 2048 pixels has a side above the limit of 1024 (--max-size); "
-       "--layout grid --columns 4 gives 512 x 512"},
+       "a sheet of 128 x 2048 pixels has a side above the limit of 1024 (--max-size; "
+       "8192 suits desktop WebGL, 16384 desktop GPUs); --layout grid --columns 4 gives 512 x 512"},
       {"nothing fits at this scale", 16,
        [] {
          ExportOptions o = Layout(SheetLayout::Strip, 4, 0, 0, 2);
          o.maxSize = 300;
          return o;
        }(),
-       "a sheet of 2048 x 128 pixels has a side above the limit of 300 (--max-size); "
-       "--layout grid --columns 4 --scale 1 gives 256 x 256"},
+       "a sheet of 2048 x 128 pixels has a side above the limit of 300 (--max-size; 8192 "
+       "suits desktop WebGL, 16384 desktop GPUs); --layout grid --columns 4 --scale 1 gives "
+       "256 x 256"},
       {"nothing fits at all", 16,
        [] {
          ExportOptions o = Layout(SheetLayout::Strip, 4, 0, 0, 1);
          o.maxSize = 100;
          return o;
        }(),
-       "a sheet of 1024 x 64 pixels has a side above the limit of 100 (--max-size); fewer or "
-       "smaller frames are needed"},
+       "a sheet of 1024 x 64 pixels has a side above the limit of 100 (--max-size; 8192 suits "
+       "desktop WebGL, 16384 desktop GPUs); fewer or smaller frames are needed"},
   };
   for (const auto& c : cases) {
     try {
@@ -247,8 +256,11 @@ TEST(SheetGeometry, RefusesSidesAboveTheLimitNamingItAndALayoutThatFits) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.name;
     }
   }
-  // Exactly at the limit is allowed.
-  EXPECT_EQ(ComputeSheetGeometry(64, 64, 128, Layout(SheetLayout::Strip, 4, 0, 0, 2)).width, 16384);
+  // Exactly at the limit is allowed: 64 frames of 64 by default.
+  EXPECT_EQ(ComputeSheetGeometry(64, 64, 64, Layout(SheetLayout::Strip, 4, 0, 0, 1)).width, 4096);
+  ExportOptions desktop = Layout(SheetLayout::Strip, 4, 0, 0, 2);
+  desktop.maxSize = 16384;
+  EXPECT_EQ(ComputeSheetGeometry(64, 64, 128, desktop).width, 16384);
 }
 
 TEST(SheetGeometry, WarnsAboveWhatManyGpusAccept) {

@@ -241,13 +241,19 @@ class ExportPresetsTest : public QObject {
     QCOMPARE(dialog.Choices().options.powerOfTwo, options.powerOfTwo);
   }
 
-  // Before exporting, the preview warns of a side above 4096 and says why a
-  // sheet above the limit is refused and which layout fits.
+  // Before exporting, the preview says why a sheet above the limit (4096 by
+  // default) is refused and which layout fits, and warns of a side above
+  // 4096 once the limit is raised.
   void dialogPreviewShowsTheSizeGuard() {
     ExportChoices choices;
     choices.options.scale = 2;
     ExportDialog dialog(choices, 64, 64, 128);
     auto* preview = Control<QLabel>(dialog, "Preview");
+    QVERIFY2(preview->text().startsWith("a sheet of 16384 x 128 pixels has a side above the "
+                                        "limit of 4096 (--max-size; 8192 suits desktop WebGL, "
+                                        "16384 desktop GPUs); --layout grid --columns 12"),
+             qPrintable(preview->text()));
+    Control<QSpinBox>(dialog, "MaxSize")->setValue(16384);
     QVERIFY2(preview->text().startsWith(QStringLiteral("Лист 16384 × 128 пикселей")) &&
                  preview->text().contains(
                      QStringLiteral("Внимание: ") +
@@ -255,7 +261,8 @@ class ExportPresetsTest : public QObject {
              qPrintable(preview->text()));
     Control<QSpinBox>(dialog, "Scale")->setValue(4);
     QVERIFY2(preview->text().startsWith("a sheet of 32768 x 256 pixels has a side above the "
-                                        "limit of 16384 (--max-size); --layout grid --columns 12"),
+                                        "limit of 16384 (--max-size; 8192 suits desktop WebGL, "
+                                        "16384 desktop GPUs); --layout grid --columns 12"),
              qPrintable(preview->text()));
     Control<QComboBox>(dialog, "Layout")
         ->setCurrentIndex(

@@ -166,6 +166,18 @@
         <source>PNG</source>
         <translation>PNG</translation>
     </message>
+    <message>
+        <source>Обрезать пустые края кадров</source>
+        <translation>Trim empty frame edges</translation>
+    </message>
+    <message>
+        <source>Поле вокруг обрезки, пикс.</source>
+        <translation>Margin around the trim, px</translation>
+    </message>
+    <message>
+        <source>Ресурс Godot (.tres) рядом с файлом</source>
+        <translation>Godot resource (.tres) beside the file</translation>
+    </message>
 </context>
 <context>
     <name>WindowLayout</name>

@@ -156,16 +156,28 @@
         <translation>имена кадров в метаданных: {frame} — номер кадра, {title} — имя выходного файла без расширения</translation>
     </message>
     <message>
-        <source>largest sheet side in pixels; larger sheets are refused</source>
-        <translation>наибольшая сторона листа в пикселях; лист больше не создаётся</translation>
-    </message>
-    <message>
         <source>join the field&apos;s left and right edges, so frames tile side by side</source>
         <translation>соединить левый и правый края поля, чтобы кадры стыковались бок о бок</translation>
     </message>
     <message>
         <source>width of the sources&apos; segment across the centre, in percent of the field&apos;s width</source>
         <translation>ширина отрезка источников через центр, в процентах от ширины поля</translation>
+    </message>
+    <message>
+        <source>largest sheet side in pixels; larger sheets are refused (raise it to 8192 for desktop WebGL, 16384 for desktop GPUs)</source>
+        <translation>наибольшая сторона листа в пикселях; лист больше не создаётся (для WebGL на компьютере можно 8192, для видеокарт компьютера 16384)</translation>
+    </message>
+    <message>
+        <source>crop every frame to one rectangle: the lit pixels of the whole cycle; the metadata keeps each frame&apos;s place in the full frame</source>
+        <translation>обрезать каждый кадр до одного прямоугольника: светящихся пикселей всего цикла; метаданные хранят место кадра в полном кадре</translation>
+    </message>
+    <message>
+        <source>unlit pixels kept around the trimmed rectangle, within the frame</source>
+        <translation>тёмные пиксели, оставляемые вокруг обрезанного прямоугольника, в пределах кадра</translation>
+    </message>
+    <message>
+        <source>Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag</source>
+        <translation>SpriteFrames для Godot 3 в NAME.tres: кадры, скорость и признак повтора</translation>
     </message>
 </context>
 </TS>

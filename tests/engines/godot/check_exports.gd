@@ -63,18 +63,22 @@ func check(folder, count, errors):
 
 	var names = []
 	var rects = []
+	var placed = []  # where a trimmed frame lies in the whole frame
 	if typeof(data["frames"]) == TYPE_ARRAY:
 		for entry in data["frames"]:
 			names.append(entry["filename"])
 			rects.append(entry["frame"])
+			placed.append(entry["spriteSourceSize"])
 	else:
 		for name in data["frames"].keys():
 			names.append(name)
 			rects.append(data["frames"][name]["frame"])
+			placed.append(data["frames"][name]["spriteSourceSize"])
 	if names.size() != count:
 		errors.append("%d frames, expected %d" % [names.size(), count])
-	if names != data["animations"]["loop"]:
-		errors.append("the loop lists %s, the frames are %s" % [str(data["animations"]["loop"]), str(names)])
+	# The one animation is named after the export: s.png's is "s".
+	if data["animations"].keys() != ["s"] or names != data["animations"]["s"]:
+		errors.append("the animations are %s, the frames %s" % [str(data["animations"]), str(names)])
 
 	var frames = SpriteFrames.new()
 	frames.add_animation("loop")
@@ -96,13 +100,16 @@ func check(folder, count, errors):
 	for k in samples:
 		var atlas = frames.get_frame("loop", k)
 		var region = atlas.region
-		var drawn = image.get_rect(region)
 		var reference = Image.new()
 		var index = str(k).pad_zeros(digits)
 		if reference.load(folder + "/ref/f_" + index + ".png") != OK:
 			errors.append("cannot load reference frame " + index)
 			continue
-		if drawn.get_size() != reference.get_size():
+		# The region put back at its place in the whole frame, black around it.
+		var drawn = Image.new()
+		drawn.create(reference.get_width(), reference.get_height(), false, image.get_format())
+		drawn.blit_rect(image, region, Vector2(placed[k]["x"], placed[k]["y"]))
+		if region.size != Vector2(placed[k]["w"], placed[k]["h"]):
 			errors.append("frame %d: region %s, reference %s" % [k, str(drawn.get_size()), str(reference.get_size())])
 			continue
 		drawn.lock()

@@ -1,0 +1,14 @@
+// PixiJS 8: fire.png and fire.json (--json, one sheet), played at the
+// export's frame rate, in a loop or once as the export says. `app` is an
+// initialised PIXI.Application.
+const sheet = await PIXI.Assets.load('fire.json');
+sheet.textureSource.scaleMode = 'nearest';
+const { meta, animations } = sheet.data;
+const [name] = Object.keys(animations); // the export's title
+const fire = new PIXI.AnimatedSprite(sheet.animations[name]);
+fire.animationSpeed = meta.frameRate / 60; // frames per tick, 60 ticks a second
+fire.loop = meta.loop; // a one-shot stops on its last frame
+fire.anchor.set(0.5);
+fire.position.set(100, 100);
+fire.play();
+app.stage.addChild(fire);

@@ -1,0 +1,33 @@
+#include "export/seam_advice.h"
+
+#include "export/cycle_render.h"
+
+namespace torvelin {
+
+std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
+                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead) {
+  std::vector<SeamFix> fixes;
+  const auto measure = [&](int32_t at, LoopChoice ending) {
+    const CycleFrames frames = RenderCycleFrames(settings, palette, at, ending);
+    return SeamFix{at, ending, LoopJump(frames)};
+  };
+  if (!seamless) {
+    const int32_t next = FirstSeamlessCycle(settings, cycle + 1, cycle + lookAhead);
+    if (next != 0) {
+      const SeamFix fix = measure(next, {LoopMode::Restart, loop.crossfadeFrames});
+      if (fix.jump <= kVisibleLoopJump) fixes.push_back(fix);
+    }
+  }
+  const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(settings.frames);
+  for (int32_t blend = 2; blend <= frames && blend <= kCrossfadeFrames.max; blend *= 2) {
+    if (loop.mode == LoopMode::Crossfade && loop.crossfadeFrames == blend) continue;
+    const SeamFix fix = measure(cycle, {LoopMode::Crossfade, blend});
+    if (fix.jump <= kVisibleLoopJump) {
+      fixes.push_back(fix);
+      break;
+    }
+  }
+  return fixes;
+}
+
+}  // namespace torvelin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/palette.h"
+#include "settings/effect_settings.h"
+#include "settings/loop_mode.h"
+
+namespace torvelin {
+
+// A way to export a cycle that loops without a visible seam, as measured.
+struct SeamFix {
+  int32_t cycle = 2;  // the cycle to render
+  LoopChoice loop;    // how it ends
+  double jump = 0.0;  // its loop jump, at most kVisibleLoopJump
+};
+
+// What loops cleanly in place of cycle `cycle` ended as `loop`, found by
+// rendering each candidate and measuring its loop jump: the first cycle within
+// `lookAhead` after it that loops seamlessly with a restart (when `cycle`
+// itself does not), and the shortest crossfade of 2, 4, 8 ... frames (up to the
+// frame count, other than `loop`'s own) at `cycle`. Only candidates at or
+// below kVisibleLoopJump are returned, the cycle first.
+std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
+                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead);
+
+}  // namespace torvelin

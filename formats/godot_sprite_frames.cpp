@@ -1,0 +1,65 @@
+#include "formats/godot_sprite_frames.h"
+
+#include <string>
+#include <vector>
+
+namespace torvelin {
+
+namespace {
+
+// A string as Godot's text resources quote it.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string Rect2(const PixelRect& rect) {
+  return "Rect2( " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+         std::to_string(rect.w) + ", " + std::to_string(rect.h) + " )";
+}
+
+}  // namespace
+
+std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
+  size_t frameCount = 0;
+  for (const SpritePicture& picture : info.pictures) frameCount += picture.frames.size();
+  std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +
+                     std::to_string(info.pictures.size() + frameCount + 1) + " format=2]\n\n";
+  for (size_t i = 0; i < info.pictures.size(); ++i) {
+    text += "[ext_resource path=" + Quoted(info.pictures[i].image) +
+            " type=\"Texture\" id=" + std::to_string(i + 1) + "]\n";
+  }
+  std::vector<std::string> frames;
+  for (size_t i = 0; i < info.pictures.size(); ++i) {
+    for (const SpriteFrame& frame : info.pictures[i].frames) {
+      const std::string id = std::to_string(frames.size() + 1);
+      text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
+      text += "atlas = ExtResource( " + std::to_string(i + 1) + " )\n";
+      text += "region = " + Rect2(frame.rect) + "\n";
+      if (info.trim) {
+        // Godot's margin: the offset of the region in the whole frame, and
+        // how much wider and taller the whole frame is.
+        const SpriteTrim& trim = *info.trim;
+        text += "margin = " +
+                Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
+                       trim.sourceHeight - trim.placed.h}) +
+                "\n";
+      }
+      text += "filter_clip = true\n";
+      frames.push_back("SubResource( " + id + " )");
+    }
+  }
+  text += "\n[resource]\nanimations = [ {\n\"frames\": [ ";
+  for (size_t k = 0; k < frames.size(); ++k) text += (k == 0 ? "" : ", ") + frames[k];
+  text += " ],\n\"loop\": ";
+  text += info.loops ? "true" : "false";
+  text += ",\n\"name\": " + Quoted(info.animation) +
+          ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n} ]\n";
+  return text;
+}
+
+}  // namespace torvelin

@@ -1,0 +1,127 @@
+// Runs in a page served from an export's folder (so that the snippets'
+// "fire.json" is that export's): window.runSnippet(name) runs
+// docs/snippets/NAME.js as written and checks what it plays: the export's
+// animation, at its frame rate, looping or stopping on the last frame as
+// fire.loops says. Returns {summary, errors}.
+'use strict';
+
+const kPatience = 10000; // ms to wait for a loop to wrap or a one-shot to end
+
+function until(condition, what) {
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    const poll = () => {
+      if (condition()) resolve();
+      else if (performance.now() - started > kPatience) reject(new Error(`${what} within ${kPatience} ms`));
+      else setTimeout(poll, 10);
+    };
+    poll();
+  });
+}
+
+function addScript(url) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = url;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`cannot load ${url}`));
+    document.body.appendChild(script);
+  });
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// What a player shows, watched until it wraps (a loop) or stops (a one-shot).
+// `state()` gives {playing, frame} with the frame's index.
+async function watch(state, count, loops, errors) {
+  let previous = state().frame;
+  let wrapped = false;
+  let highest = previous;
+  await until(() => {
+    const now = state();
+    if (now.frame < previous) wrapped = true;
+    previous = now.frame;
+    highest = Math.max(highest, now.frame);
+    return loops ? wrapped : !now.playing;
+  }, loops ? 'the loop did not start again' : 'the one-shot did not stop');
+  if (!loops) {
+    if (wrapped) errors.push('the one-shot started again');
+    await sleep(300);
+    const after = state();
+    if (after.frame !== count - 1 || after.playing) {
+      errors.push(`the one-shot rests on frame ${after.frame} (playing ${after.playing}), expected ${count - 1}`);
+    }
+  } else if (highest !== count - 1) {
+    errors.push(`the loop reached frame ${highest} before wrapping, expected ${count - 1}`);
+  }
+}
+
+async function runPhaser(name, json, loops, errors) {
+  await addScript(`/snippets/${name}.js`);
+  const game = await new Promise((resolve) => {
+    // FireScene is the snippet's class; the game config is the page's own.
+    const created = new Phaser.Game({
+      type: Phaser.WEBGL, width: 200, height: 200, backgroundColor: '#000000', banner: false,
+      audio: { noAudio: true }, pixelArt: true, scene: FireScene, // eslint-disable-line no-undef
+      callbacks: { postBoot: () => resolve(created) },
+    });
+  });
+  const scene = game.scene.scenes[0];
+  await until(() => scene.fire && scene.fire.anims.currentAnim, 'the snippet made no sprite');
+  const sprite = scene.fire;
+  const animation = sprite.anims.currentAnim;
+  const count = animation.frames.length;
+  const title = Object.keys(json.animations)[0];
+  if (animation.key !== title) errors.push(`animation "${animation.key}", expected "${title}"`);
+  if (count !== json.animations[title].length) errors.push(`${count} frames in the animation`);
+  const names = animation.frames.map((f) => f.textureFrame).join();
+  if (names !== json.animations[title].join()) errors.push(`frames ${names} out of order`);
+  // The atlas loaders take the frame rate, the Aseprite one each duration.
+  const perFrame = animation.frames.map((f) => f.duration || animation.msPerFrame);
+  const expected = Math.round(1000 / json.meta.frameRate);
+  if (perFrame.some((ms) => Math.abs(ms - expected) > 1)) {
+    errors.push(`frames last ${[...new Set(perFrame)]} ms, expected ${expected} (${json.meta.frameRate} fps)`);
+  }
+  await watch(() => ({ playing: sprite.anims.isPlaying, frame: sprite.anims.currentFrame.index - 1 }),
+    count, loops, errors);
+  game.destroy(true);
+  return `${count} frames of "${animation.key}" at ${Math.round(1000 / perFrame[0])} fps`;
+}
+
+async function runPixi(json, loops, errors) {
+  const app = new PIXI.Application();
+  await app.init({ width: 200, height: 200, background: '#000000', preference: 'webgl' });
+  window.app = app;
+  await import('/snippets/pixi.js');
+  const sprite = app.stage.children.find((child) => child instanceof PIXI.AnimatedSprite);
+  if (!sprite) throw new Error('the snippet added no AnimatedSprite');
+  const title = Object.keys(json.animations)[0];
+  if (sprite.totalFrames !== json.animations[title].length) {
+    errors.push(`${sprite.totalFrames} frames, expected ${json.animations[title].length}`);
+  }
+  if (Math.abs(sprite.animationSpeed - json.meta.frameRate / 60) > 1e-9) {
+    errors.push(`animation speed ${sprite.animationSpeed}, expected ${json.meta.frameRate} / 60`);
+  }
+  await watch(() => ({ playing: sprite.playing, frame: sprite.currentFrame }), sprite.totalFrames,
+    loops, errors);
+  app.destroy(true);
+  return `${sprite.totalFrames} frames at ${sprite.animationSpeed * 60} fps`;
+}
+
+window.runSnippet = async (name) => {
+  const errors = [];
+  try {
+    const json = await (await fetch('fire.json')).json();
+    const loops = (await (await fetch('fire.loops')).text()).trim() === 'true';
+    if (json.meta.loop !== loops) errors.push(`meta.loop is ${json.meta.loop}`);
+    const summary = name === 'pixi' ? await runPixi(json, loops, errors)
+      : await runPhaser(name, json, loops, errors);
+    return { summary: `${summary}, ${loops ? 'looping' : 'once'}`, errors };
+  } catch (error) {
+    errors.push(String(error && error.stack || error));
+    return { summary: 'could not run', errors };
+  }
+};
+window.snippetChecksReady = typeof Phaser !== 'undefined' && typeof PIXI !== 'undefined';
