@@ -53,6 +53,18 @@ function serve(request, response) {
 
 let failures = 0;
 let passes = 0;
+
+// Counts one check and prints its outcome, with its first errors.
+function report(label, result) {
+  if (result.errors.length === 0) {
+    passes += 1;
+    console.log(`ok: ${label}: ${result.summary}`);
+  } else {
+    failures += 1;
+    console.log(`FAIL: ${label}: ${result.summary}`);
+    for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
+  }
+}
 const server = createServer(serve);
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -95,19 +107,9 @@ try {
     runs.push([engine, { name: 'trim_pair' }]);
   }
   for (const [engine, c] of runs) {
-    {
-      const result = await page.evaluate(
-        (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);
-      const label = `${engine} ${c.name}`;
-      if (result.errors.length === 0) {
-        passes += 1;
-        console.log(`ok: ${label}: ${result.summary}`);
-      } else {
-        failures += 1;
-        console.log(`FAIL: ${label}: ${result.summary}`);
-        for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
-      }
-    }
+    const result = await page.evaluate(
+      (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);
+    report(`${engine} ${c.name}`, result);
   }
   // Chromium's own GIF decoder: how often each GIF repeats.
   for (const [name, expected] of [['loop', Infinity], ['once', 0]]) {
@@ -140,15 +142,7 @@ try {
       await snippetPage.goto(`${base}/exports/${folder}/snippet.html`);
       await snippetPage.waitForFunction('window.snippetChecksReady === true', { timeout: 20000 });
       const result = await snippetPage.evaluate((n) => window.runSnippet(n), name);
-      const label = `snippet ${name}.js on ${folder}`;
-      if (result.errors.length === 0) {
-        passes += 1;
-        console.log(`ok: ${label}: ${result.summary}`);
-      } else {
-        failures += 1;
-        console.log(`FAIL: ${label}: ${result.summary}`);
-        for (const e of result.errors.slice(0, 10)) console.log(`    ${e}`);
-      }
+      report(`snippet ${name}.js on ${folder}`, result);
       await snippetPage.close();
     }
   }
