@@ -690,8 +690,13 @@ TEST(Renderer, SwitchSetToFalseIsLeftOff) {
 // the frames as heat and writes the file as it encodes it: its memory stays
 // within the file's size plus 64 MB.
 TEST(Renderer, MemoryStaysWithinTheFileSizePlus64MB) {
+  // GCC names the address sanitizer with a macro, clang through a feature.
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's own memory is counted too";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's own memory is counted too";
+#endif
 #endif
   if (std::string(TORVELIN_RENDER_EMULATOR).size() > 0) {
     GTEST_SKIP() << "the emulator's own memory is counted too";
