@@ -36,7 +36,7 @@ constexpr const char* kFooter =
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
     "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
-    "mode.\n"
+    "mode and its --trim and --trim-margin.\n"
     "A palette is --palette NAME, --palette-file FILE or --palette-stops "
     "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
     "--save-palette writes the palette's 256 colours.\n";
@@ -492,6 +492,10 @@ class CommandLineReader {
       const TextFlag& flag = exportFlags_[i];
       if (row.IsToggle()) {
         exported.*row.toggle = exportSwitches_[i];
+        // Trimming is part of a preset too, layered with it by position.
+        if (row.toggle == &ExportOptions::trim && exported.trim) {
+          changes_.push_back({flag.option, [](Preset& p) { p.trim.enabled = true; }});
+        }
         continue;
       }
       if (!flag.Given()) continue;
@@ -506,6 +510,10 @@ class CommandLineReader {
         row.choice->set(exported, *value);
       } else {
         exported.*row.text = flag.text;
+      }
+      if (row.number == &ExportOptions::trimMargin) {
+        changes_.push_back(
+            {flag.option, [margin = exported.trimMargin](Preset& p) { p.trim.margin = margin; }});
       }
     }
     return {};
@@ -579,6 +587,27 @@ class CommandLineReader {
     options_.settings = preset.settings;
     options_.palette = preset.palette;
     options_.loop = preset.loop;
+    options_.trim = preset.trim;
+    // The export options once the preset's trimming is in: it serves the
+    // formats it applies to (a GIF of a trimmed preset keeps its frames
+    // whole), while trimming asked for on the command line is held to the
+    // rules like any option.
+    ExportOptions& exported = options_.exportOptions;
+    exported.trim = preset.trim.enabled;
+    exported.trimMargin = preset.trim.margin;
+    bool trimAsked = false;
+    bool trimApplies = true;
+    for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+      const ExportOptionRow& row = kExportOptionRows[i];
+      if (row.toggle != &ExportOptions::trim && row.number != &ExportOptions::trimMargin) continue;
+      if (exportFlags_[i].option->count() > 0) trimAsked = true;
+      if (row.toggle == &ExportOptions::trim)
+        trimApplies = Applies(row.scope, InfoOf(exported.format));
+    }
+    if (!trimAsked && !trimApplies) {
+      exported.trim = false;
+      exported.trimMargin = 0;
+    }
     // The settings and the loop must render, also when they are only saved.
     if (const std::string problem = SettingsProblem(options_.settings); !problem.empty()) {
       return Message(problem);

@@ -10,6 +10,7 @@
 #include "export/export_options.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
+#include "settings/trim_choice.h"
 #include "settings/palette_choice.h"
 
 namespace torvelin {
@@ -23,6 +24,8 @@ struct RenderOptions {
   PaletteSelection palette = PaletteKind::Fire;
   // How the exported cycle ends.
   LoopChoice loop;
+  // Whether exports crop their frames, as a preset holds it.
+  TrimChoice trim;
   int32_t cycle = 2;
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;

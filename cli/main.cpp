@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     }
     if (!options.savePreset.empty()) {
       const std::string preset =
-          torvelin::PresetToJson({options.settings, options.palette, options.loop});
+          torvelin::PresetToJson({options.settings, options.palette, options.loop, options.trim});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
     if (!options.savePalette.empty()) {

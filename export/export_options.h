@@ -9,6 +9,7 @@
 
 #include "formats/sprite_sheet_json.h"
 #include "settings/effect_settings.h"
+#include "settings/trim_choice.h"
 #include "settings/table_lookup.h"
 
 namespace torvelin {
@@ -307,7 +308,7 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "crop every frame to one rectangle: the lit pixels of the whole cycle; the "
                         "metadata keeps each frame's place in the full frame",
                         "Обрезать пустые края кадров", "Trim", OptionScope::Pictures),
-    export_rows::Number(&ExportOptions::trimMargin, {0, 64}, "--trim-margin",
+    export_rows::Number(&ExportOptions::trimMargin, kTrimMargins, "--trim-margin",
                         "unlit pixels kept around the trimmed rectangle, within the frame",
                         "Поле вокруг обрезки, пикс.", "TrimMargin", OptionScope::Pictures,
                         export_rows::kTrim),

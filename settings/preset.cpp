@@ -216,6 +216,26 @@ LoopChoice ReadLoop(const Json& object, LoopChoice loop) {
   return loop;
 }
 
+// "trim": {"enabled": true, "margin": 1}; a key left out keeps the base's
+// value.
+constexpr std::string_view kTrimKey = "trim";
+
+TrimChoice ReadTrim(const Json& object, TrimChoice trim) {
+  if (!object.is_object()) Refuse(kTrimKey, object, "an object");
+  for (const auto& [key, value] : object.items()) {
+    const std::string path = std::string(kTrimKey) + "." + key;
+    if (key == "enabled") {
+      if (!value.is_boolean()) Refuse(path, value, "true or false");
+      trim.enabled = value.get<bool>();
+    } else if (key == "margin") {
+      trim.margin = ReadInteger(path, value, kTrimMargins);
+    } else {
+      RefuseUnknown(path, value, {"enabled", "margin"});
+    }
+  }
+  return trim;
+}
+
 int32_t CheckFormat(const Json& root) {
   const std::string expected = "\"" + std::string(kFormatName) + "\"";
   const auto format = root.find("format");
@@ -385,6 +405,7 @@ std::string PresetToJson(const Preset& preset) {
   root["palette"] = PaletteJson(preset.palette);
   root[std::string(kLoopKey)] = {{"mode", LoopModeName(preset.loop.mode)},
                                  {"crossfadeFrames", preset.loop.crossfadeFrames}};
+  root[std::string(kTrimKey)] = {{"enabled", preset.trim.enabled}, {"margin", preset.trim.margin}};
   for (const SettingRow& row : kSettingRows) {
     OrderedJson& group = root[std::string(row.presetGroup)];
     const std::string key(row.presetKey);
@@ -420,14 +441,23 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
       result.palette = ReadPalette(value);
       continue;
     }
+    if (version < 3 && key == kTrimKey) {
+      throw PresetError(key + ": a version " + std::to_string(version) +
+                        " preset does not crop its frames; write \"version\": 3 to keep it");
+    }
     if (key == kLoopKey) {
       result.loop = ReadLoop(value, result.loop);
+      continue;
+    }
+    if (key == kTrimKey) {
+      result.trim = ReadTrim(value, result.trim);
       continue;
     }
     const std::vector<std::string_view> groups = Groups();
     if (std::find(groups.begin(), groups.end(), key) == groups.end()) {
       std::vector<std::string_view> known(kTopLevelValues.begin(), kTopLevelValues.end());
       known.push_back(kLoopKey);
+      known.push_back(kTrimKey);
       known.insert(known.end(), groups.begin(), groups.end());
       RefuseUnknown(key, value, known);
     }

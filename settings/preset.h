@@ -7,6 +7,7 @@
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
 #include "settings/palette_choice.h"
+#include "settings/trim_choice.h"
 
 namespace torvelin {
 
@@ -16,6 +17,9 @@ struct Preset {
   PaletteSelection palette = PaletteKind::Fire;
   // How an export of it ends (format 2 on; older files restart).
   LoopChoice loop;
+  // Whether an export of it crops its frames (format 3 on; older files
+  // do not).
+  TrimChoice trim;
   bool operator==(const Preset&) const = default;
 };
 
@@ -26,9 +30,9 @@ class PresetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Version 2 can hold a palette of the user's own and how an export ends;
-// version 1 files still load.
-inline constexpr int kPresetFormatVersion = 2;
+// Version 2 can hold a palette of the user's own and how an export ends,
+// version 3 whether an export crops its frames; older files still load.
+inline constexpr int kPresetFormatVersion = 3;
 
 // JSON text of a preset, with a format version and meaningful keys.
 std::string PresetToJson(const Preset& preset);

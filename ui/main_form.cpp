@@ -303,7 +303,10 @@ void MainForm::ExportNextLoop() {
 
 Preset MainForm::CurrentPreset() const {
   // The player keeps its settings clamped, so the file always loads again.
-  return {player_.Settings(), palette_, exportChoices_.loop};
+  return {player_.Settings(),
+          palette_,
+          exportChoices_.loop,
+          {exportChoices_.options.trim, exportChoices_.options.trimMargin}};
 }
 
 void MainForm::ApplyPreset(const Preset& preset) {
@@ -319,8 +322,10 @@ void MainForm::ApplyPreset(const Preset& preset) {
   }
   SetPalette(preset.palette);
   FrameCountChanged();
-  // The next export starts from the preset's way of ending.
+  // The next export starts from the preset's way of ending and trimming.
   exportChoices_.loop = preset.loop;
+  exportChoices_.options.trim = preset.trim.enabled;
+  exportChoices_.options.trimMargin = preset.trim.margin;
 }
 
 LoopPreview MainForm::PreviewLoop(const Player& from, const LoopChoice& loop) {

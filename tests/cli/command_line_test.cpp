@@ -247,6 +247,47 @@ TEST(CommandLinePreset, FlagsAfterItOverrideItAndFlagsBeforeItAreOverridden) {
   }
 }
 
+// A preset's trimming is layered like its settings, and serves only the
+// formats it applies to.
+TEST(CommandLinePreset, TrimmingComesFromThePresetLikeItsSettings) {
+  testing::TempFolder folder;
+  const std::string trimmed = (folder / "trimmed.json").string();
+  Preset preset;
+  preset.trim = {true, 2};
+  SavePreset(trimmed, preset);
+
+  const struct {
+    std::vector<std::string> args;
+    bool trim;
+    int32_t margin;
+    TrimChoice saved;  // what --save-preset would write
+  } cases[] = {
+      {{"--preset", trimmed, "-o", "a.png"}, true, 2, {true, 2}},
+      {{"--preset", trimmed, "--trim", "--trim-margin", "5", "-o", "a.png"}, true, 5, {true, 5}},
+      {{"--trim", "--trim-margin", "5", "--preset", trimmed, "-o", "a.png"}, true, 2, {true, 2}},
+      {{"--trim", "--trim-margin", "4", "-o", "a.png"}, true, 4, {true, 4}},
+      // A GIF keeps its frames whole; the preset keeps its trimming.
+      {{"--preset", trimmed, "-o", "a.gif"}, false, 0, {true, 2}},
+      {{"-o", "a.png"}, false, 0, {false, 0}},
+  };
+  // Asked for on the command line, trimming a GIF is refused as always.
+  for (const auto& args :
+       {std::vector<std::string>{"--preset", trimmed, "--trim-margin", "1", "-o", "a.gif"},
+        std::vector<std::string>{"--trim", "-o", "a.gif"}}) {
+    const CommandLine refused = ParseCommandLine(args, "1.2.3");
+    EXPECT_EQ(refused.exitStatus, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(refused.err.find("not allowed with format gif"), std::string::npos) << refused.err;
+  }
+  for (const auto& c : cases) {
+    const CommandLine result = ParseCommandLine(c.args, "1.2.3");
+    ASSERT_TRUE(result.render.has_value()) << result.err;
+    EXPECT_EQ(result.render->exportOptions.trim, c.trim) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->exportOptions.trimMargin, c.margin)
+        << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.render->trim, c.saved) << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(CommandLinePreset, SavingNeedsNoOutput) {
   const CommandLine save = ParseCommandLine({"--save-preset", "p.json", "--frames", "7"}, "1");
   ASSERT_TRUE(save.render.has_value()) << save.err;

@@ -390,7 +390,7 @@ TEST(PaletteFiles, AFileNameThatIsNotUtf8NamesThePaletteInUtf8) {
   WriteText(folder / "gl\xfcht.hex", "ff0000\n");
   const CustomPalette palette = LoadPaletteFile(folder / "gl\xfcht.hex");
   EXPECT_EQ(palette.name, "gl\xc3\xbcht");
-  const Preset preset{{}, palette, {}};
+  const Preset preset{{}, palette, {}, {}};
   const PaletteSelection read = PresetFromJson(PresetToJson(preset)).palette;
   ASSERT_TRUE(read.IsCustom());
   EXPECT_EQ(read.custom->name, "gl\xc3\xbcht");

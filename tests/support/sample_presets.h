@@ -37,6 +37,7 @@ inline Preset EverySettingChanged() {
   s.sourceCenterY = 83;
   preset.palette = PaletteKind::Portal;
   preset.loop = {LoopMode::Crossfade, 12};
+  preset.trim = {true, 3};
   return preset;
 }
 
