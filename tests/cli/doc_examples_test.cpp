@@ -101,9 +101,14 @@ struct ExampleRun {
   std::string err;
 };
 
-// Runs `words` (the program replaced by the built one) in `folder`.
+// Runs `words` (the program replaced by the built one, run through the
+// emulator a cross build names) in `folder`.
 ExampleRun RunIn(std::vector<std::string> words, const fs::path& folder) {
   words[0] = TORVELIN_RENDER_PATH;
+  std::istringstream emulator(TORVELIN_RENDER_EMULATOR);
+  std::vector<std::string> prefix;
+  for (std::string word; emulator >> word;) prefix.push_back(word);
+  words.insert(words.begin(), prefix.begin(), prefix.end());
   const std::string errPath = (folder / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -116,7 +121,7 @@ ExampleRun RunIn(std::vector<std::string> words, const fs::path& folder) {
   argv.push_back(nullptr);
   ExampleRun run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }
