@@ -61,10 +61,10 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
   if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
   out << ", " << cycle.Count() << " frames, " << std::fixed << std::setprecision(2);
   if (cycle.mode == torvelin::LoopMode::OneShot) {
-    if (cycle.lastFrameHeat == 0) {
+    if (cycle.LastFrameHeat() == 0) {
       out << "last frame black";
     } else {
-      out << "last frame heat " << cycle.lastFrameHeat;
+      out << "last frame heat " << cycle.LastFrameHeat();
     }
   } else {
     out << "loop jump " << torvelin::LoopJump(cycle);
@@ -77,10 +77,10 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
 // one-shot when it does not end black.
 void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle) {
   if (cycle.mode == torvelin::LoopMode::OneShot) {
-    if (cycle.lastFrameHeat != 0) {
+    if (cycle.LastFrameHeat() != 0) {
       std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
                 << torvelin::kOneShotLongestTail << " frames past the cycle's end; its last "
-                << "frame's hottest cell is " << cycle.lastFrameHeat << " of 255.\n";
+                << "frame's hottest cell is " << cycle.LastFrameHeat() << " of 255.\n";
     }
     return;
   }

@@ -126,8 +126,6 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
   cycle.framesPerSecond = player.Settings().framesPerSecond;
   cycle.seamless = recorded.seamless;
   cycle.mode = loop.mode;
-  const auto lastCells = std::as_const(recorded.fields.back()).Cells();
-  cycle.lastFrameHeat = *std::max_element(lastCells.begin(), lastCells.end());
   cycle.fields = std::move(recorded.fields);
   cycle.palette = player.CurrentPalette();
   return cycle;
@@ -221,6 +219,12 @@ CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressR
 void ReportProgress(const ProgressReport& progress, std::string_view what, int64_t done,
                     int64_t total) {
   if (progress && !progress(what, done, total)) throw WorkCancelled();
+}
+
+int32_t CycleFrames::LastFrameHeat() const {
+  if (fields.empty()) return 0;
+  const auto cells = fields.back().Cells();
+  return cells.empty() ? 0 : *std::max_element(cells.begin(), cells.end());
 }
 
 Image24 CycleFrames::Frame(size_t k) const {

@@ -41,10 +41,10 @@ struct CycleFrames {
   // first cycles carry heat left by earlier, different ones.
   bool seamless = false;
   LoopMode mode = LoopMode::Restart;
-  // The hottest cell of the last frame's field: 0 when it ends black.
-  int32_t lastFrameHeat = 0;
 
   size_t Count() const { return fields.size(); }
+  // The hottest cell of the last frame: 0 when the cycle ends black.
+  int32_t LastFrameHeat() const;
   // Frame k in colour, as the window shows it.
   Image24 Frame(size_t k) const;
 };
@@ -61,7 +61,7 @@ struct CycleFrames {
 //   k, rounded half up, so the last frame leads into the first like any other
 //   step. n frames, marked seamless;
 // - OneShot: the cycle, then frames run on without a restart until the field
-//   is all zero, at most kOneShotLongestTail more (lastFrameHeat says whether
+//   is all zero, at most kOneShotLongestTail more (LastFrameHeat() says whether
 //   it got there).
 // Throws ExportOptionError for a crossfade longer than the cycle.
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop = {},

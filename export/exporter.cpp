@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -105,12 +106,13 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
 
   // With --trim every frame is cut to the lit rectangle of the whole cycle;
   // the encoders, which run as the files are written, keep the cut frames.
-  const FrameCrop crop =
-      LitCrop(cycle.fields, cycle.palette, options.trim ? options.trimMargin : 0);
+  // The lit rectangle is looked for only when asked.
+  const std::optional<FrameCrop> crop =
+      options.trim ? std::optional(LitCrop(cycle.fields, cycle.palette, options.trimMargin))
+                   : std::nullopt;
   const auto trimmed =
-      options.trim
-          ? std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, crop.rect))
-          : nullptr;
+      crop ? std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, crop->rect))
+           : nullptr;
   const std::span<const HeatField> fields = trimmed ? *trimmed : cycle.fields;
   const HeatField& first = fields.front();
   const size_t count = fields.size();
@@ -145,12 +147,12 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
   info.layout = options.jsonLayout;
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
-  if (options.trim && crop.Trims()) {
+  if (crop && crop->Trims()) {
     const int32_t scale = options.scale;
     info.trim = SpriteTrim{
-        {crop.rect.x * scale, crop.rect.y * scale, crop.rect.w * scale, crop.rect.h * scale},
-        crop.sourceWidth * scale,
-        crop.sourceHeight * scale};
+        {crop->rect.x * scale, crop->rect.y * scale, crop->rect.w * scale, crop->rect.h * scale},
+        crop->sourceWidth * scale,
+        crop->sourceHeight * scale};
   }
   std::vector<std::string> frameNames;
   if (options.json || options.godot) {

@@ -2,13 +2,14 @@
 
 #include <png.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#include "formats/libpng_steps.h"
 
 namespace torvelin {
 
@@ -38,7 +39,7 @@ class PngWriter {
   // here, which then throws. `step` must hold nothing that needs destroying.
   template <class Step>
   void Run(const Step& step) {
-    if (!Jumped(step)) return;
+    if (!LibpngStepFailed(png_, step)) return;
     if (sinkError_) std::rethrow_exception(sinkError_);
     throw std::runtime_error(std::string("PNG encoding failed: ") + message_);
   }
@@ -85,13 +86,6 @@ class PngWriter {
   }
 
  private:
-  template <class Step>
-  bool Jumped(const Step& step) {
-    if (setjmp(png_jmpbuf(png_)) != 0) return true;
-    step();
-    return false;
-  }
-
   static void OnError(png_structp png, png_const_charp message) {
     auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
     std::snprintf(writer->message_, sizeof writer->message_, "%s", message);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/libpng_steps.h"
 #include "formats/png.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_file_read.h"
@@ -216,20 +216,14 @@ class PngStripReader {
   // here, which then throws. `step` must hold nothing that needs destroying.
   template <class Step>
   void Run(const Step& step) {
-    if (Jumped(step)) throw PaletteError(std::string("not a decodable PNG (") + message_ + ")");
+    if (LibpngStepFailed(png_, step))
+      throw PaletteError(std::string("not a decodable PNG (") + message_ + ")");
   }
 
   png_structp Png() const { return png_; }
   png_infop Info() const { return info_; }
 
  private:
-  template <class Step>
-  bool Jumped(const Step& step) {
-    if (setjmp(png_jmpbuf(png_)) != 0) return true;
-    step();
-    return false;
-  }
-
   static void ReadFromBytes(png_structp png, png_bytep out, size_t count) {
     auto* reader = static_cast<PngStripReader*>(png_get_io_ptr(png));
     if (count > reader->bytes_.size() - reader->at_) png_error(png, "the file ends early");

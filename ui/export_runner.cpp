@@ -21,12 +21,12 @@ QString LoopMeasureText(const CycleFrames& cycle) {
   const QString frames =
       QCoreApplication::translate("ExportRunner", "Кадров: %1. ").arg(cycle.Count());
   if (cycle.mode == LoopMode::OneShot) {
-    if (cycle.lastFrameHeat == 0) {
+    if (cycle.LastFrameHeat() == 0) {
       return frames + QCoreApplication::translate("ExportRunner", "Последний кадр чёрный.");
     }
     return frames + QCoreApplication::translate(
                         "ExportRunner", "Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
-                        .arg(cycle.lastFrameHeat);
+                        .arg(cycle.LastFrameHeat());
   }
   const double jump = LoopJump(cycle);
   QString text =

@@ -123,7 +123,7 @@ TEST_P(LoopModes, OneShotRunsOnWithoutRestartUntilTheFieldIsBlack) {
   const CycleFrames cycle = RenderCycleFrames(settings, palette, 2, {LoopMode::OneShot, 8});
   ASSERT_GT(cycle.Count(), static_cast<size_t>(n));
   ASSERT_LE(cycle.Count(), static_cast<size_t>(n + kOneShotLongestTail));
-  EXPECT_EQ(cycle.lastFrameHeat, 0);
+  EXPECT_EQ(cycle.LastFrameHeat(), 0);
 
   // The same frames from an engine that never restarts after cycle 2 began.
   const auto count = static_cast<int32_t>(cycle.Count());
@@ -157,7 +157,7 @@ TEST(LoopModes, OneShotThatNeverCoolsStopsAtTheCap) {
   const CycleFrames cycle =
       RenderCycleFrames(settings, MakePalette(PaletteKind::Fire), 2, {LoopMode::OneShot, 8});
   EXPECT_EQ(cycle.Count(), static_cast<size_t>(settings.frames + kOneShotLongestTail));
-  EXPECT_GT(cycle.lastFrameHeat, 0);
+  EXPECT_GT(cycle.LastFrameHeat(), 0);
 }
 
 TEST(LoopModes, CrossfadeLongerThanTheCycleIsRefused) {

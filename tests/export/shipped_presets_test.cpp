@@ -76,7 +76,7 @@ TEST(ShippedPresets, EachLoopsWithoutAJumpOrEndsBlackInsideTheFrame) {
     const Palette palette = MakePalette(preset.palette);
     const CycleFrames cycle = RenderCycleFrames(preset.settings, palette, 2, preset.loop);
     if (preset.loop.mode == LoopMode::OneShot) {
-      EXPECT_EQ(cycle.lastFrameHeat, 0);
+      EXPECT_EQ(cycle.LastFrameHeat(), 0);
     } else {
       EXPECT_LE(LoopJump(cycle), kVisibleLoopJump);
       EXPECT_TRUE(cycle.seamless);
