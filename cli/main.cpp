@@ -75,7 +75,9 @@ void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
 // one-shot when it does not end black.
-void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle) {
+// `renderer` recorded the cycle and goes on from there.
+void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle,
+                   torvelin::CycleRenderer& renderer) {
   if (cycle.mode == torvelin::LoopMode::OneShot) {
     if (cycle.LastFrameHeat() != 0) {
       std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
@@ -99,7 +101,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   const std::vector<torvelin::SeamFix> fixes =
       torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette), options.cycle,
-                          options.loop, cycle.seamless, lookAhead);
+                          options.loop, cycle.seamless, lookAhead, &renderer);
   if (fixes.empty()) {
     std::cerr << "No other cycle nearby and no crossfade of up to " << options.settings.frames
               << " frames loops under " << torvelin::kVisibleLoopJump
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
     // is put in place; a failure keeps every old file.
     std::vector<torvelin::FileContent> contents;
     std::vector<torvelin::ExportedFile> files;
+    std::optional<torvelin::CycleRenderer> renderer;
     std::optional<torvelin::CycleFrames> cycle;
     // Written last, once every other file is in place: a failure then leaves
     // standard output empty.
@@ -152,8 +155,8 @@ int main(int argc, char** argv) {
     const torvelin::ProgressReport report = std::ref(progress);
     if (!options.output.empty()) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
-      cycle = torvelin::RenderCycleFrames(options.settings, palette, options.cycle, options.loop,
-                                          report);
+      renderer.emplace(options.settings, palette, options.loop);
+      cycle = renderer->Record(options.cycle, report);
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
     }
     if (cycle) {
       PrintLoop(list, *cycle, options.loop, options.settings.wrapX);
-      PrintSeamNote(options, *cycle);
+      PrintSeamNote(options, *cycle, *renderer);
       if (options.settings.wrapX) PrintEdgeNote(*cycle);
     }
     return 0;

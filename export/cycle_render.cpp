@@ -34,6 +34,8 @@ Player StartedPlayer(const EffectSettings& settings, const Palette& palette) {
 struct RecordedCycle {
   std::vector<HeatField> fields;
   bool seamless = false;
+  // The field the previous cycle left at the restart, before any clear.
+  std::vector<uint8_t> startField;
 };
 
 // Advances `player` until its `restarts`-th restart from now, then records
@@ -42,15 +44,13 @@ struct RecordedCycle {
 RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
                                   const ProgressReport& progress) {
   int32_t seen = 0;
-  std::vector<uint8_t> startField;
+  RecordedCycle cycle;
   bool cleared = false;
   player.SetCycleStartObserver([&](const FireEngine& engine) {
     if (++seen != restarts) return;
-    // The field as the previous cycle left it, before any clear.
-    startField = FieldCopy(engine);
+    cycle.startField = FieldCopy(engine);
     cleared = engine.Settings().clearField;
   });
-  RecordedCycle cycle;
   const FireEngine& engine = player.Engine();
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
@@ -60,7 +60,8 @@ RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
     if (seen != restarts) continue;
     cycle.fields.push_back(engine.Heat());
     if (engine.Frame() >= engine.Frames()) {
-      cycle.seamless = (cleared && engine.Settings().clearField) || FieldCopy(engine) == startField;
+      cycle.seamless =
+          (cleared && engine.Settings().clearField) || FieldCopy(engine) == cycle.startField;
       return cycle;
     }
   }
@@ -99,11 +100,8 @@ int32_t PrepareLoop(Player& player, LoopChoice loop) {
   return frames;
 }
 
-// Records the cycle `restarts` restarts from now of a player set up by
-// PrepareLoop and ends it as `loop` says.
-CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
-                       const ProgressReport& progress) {
-  RecordedCycle recorded = RecordAfterRestarts(player, restarts, progress);
+// Ends a cycle recorded from a player set up by PrepareLoop as `loop` says.
+CycleFrames EndLoop(Player& player, RecordedCycle recorded, LoopChoice loop) {
   switch (loop.mode) {
     case LoopMode::Restart:
       break;
@@ -131,83 +129,110 @@ CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
   return cycle;
 }
 
-// Cycles from the second on depend only on the field left at their restart:
-// each restart reseeds the generator and empties the sources. So once that
-// field repeats, every later cycle repeats with it. This finds the first
-// restart `start` whose field comes back `period` restarts later.
-struct CycleOrbit {
-  int32_t start = 0;
-  int32_t period = 0;  // 0: no repeat found within the restarts looked at
-};
-
-// How far a search for the orbit got: the player searched is about to make
-// restart `next`.
-struct OrbitSearch {
-  CycleOrbit orbit;
-  int32_t next = 1;
-};
-
-// Plays `player`, a player at its start, comparing the field each restart
-// begins from with those before, until one repeats (the orbit) or restart
-// `last` has been compared. The player is left just before the restart where
-// it stopped, so that what it plays next is not played twice.
-OrbitSearch SearchOrbit(Player& player, int32_t last, const ProgressReport& progress) {
-  constexpr size_t kMaxKeptBytes = size_t{256} << 20;
-  std::vector<std::vector<uint8_t>> fields;  // fields[j - 1]: left at restart j
-  std::unordered_multimap<size_t, int32_t> byHash;
-  size_t keptBytes = 0;
-  for (int32_t next = 1;;) {
-    if (!player.Engine().RestartsNext()) {
-      player.AdvanceFrame();
-      continue;
-    }
-    if (next > last || keptBytes > kMaxKeptBytes) return {{}, next};
-    ReportProgress(progress, "looking for the cycle's twin", next - 1, last);
-    std::vector<uint8_t> field = FieldCopy(player.Engine());
-    const size_t hash =
-        std::hash<std::string_view>{}({reinterpret_cast<const char*>(field.data()), field.size()});
-    const auto [first, end] = byHash.equal_range(hash);
-    for (auto it = first; it != end; ++it) {
-      if (fields[static_cast<size_t>(it->second) - 1] == field) {
-        return {{it->second, next - it->second}, next};
-      }
-    }
-    byHash.emplace(hash, next);
-    keptBytes += field.size();
-    fields.push_back(std::move(field));
-    player.AdvanceFrame();
-    ++next;
-  }
+// Records the cycle `restarts` restarts from now of a player set up by
+// PrepareLoop and ends it as `loop` says.
+CycleFrames RecordLoop(Player& player, int32_t restarts, LoopChoice loop,
+                       const ProgressReport& progress) {
+  return EndLoop(player, RecordAfterRestarts(player, restarts, progress), loop);
 }
 
-// Plays `player`, a player at its start, towards cycle `cycle` (>= 2) and
-// returns how many restarts from where it stands begin that cycle or its
-// twin: a far cycle is played as its near twin, from the field where the
-// search for the twin stopped, so no pass is played twice.
-int32_t RestartsToCycle(Player& player, int32_t cycle, const ProgressReport& progress) {
-  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
-  const int32_t restart = cycle - 1;
-  // With the full clear every cycle starts from the same empty field.
-  if (restart <= 1 || player.Settings().clearField) return 1;
-  const OrbitSearch search = SearchOrbit(player, restart - 1, progress);
-  if (search.orbit.period == 0) return restart - search.next + 1;
-  // Restart `next` begins from the field restart `start` began from, and so
-  // does every restart a whole number of periods later.
-  const CycleOrbit& orbit = search.orbit;
-  return (restart - orbit.start) % orbit.period + 1;
+size_t FieldHash(const std::vector<uint8_t>& field) {
+  return std::hash<std::string_view>{}({reinterpret_cast<const char*>(field.data()), field.size()});
 }
 
 }  // namespace
 
-CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
-                              LoopChoice loop, const ProgressReport& progress) {
+void RestartFields::Add(std::vector<uint8_t> field) {
+  if (orbit_.period != 0 || Full()) return;
+  const size_t hash = FieldHash(field);
+  const auto [first, end] = byHash_.equal_range(hash);
+  for (auto it = first; it != end; ++it) {
+    if (fields_[static_cast<size_t>(it->second) - 1] == field) {
+      orbit_ = {it->second, next_ - it->second};
+      return;
+    }
+  }
+  byHash_.emplace(hash, next_);
+  keptBytes_ += field.size();
+  fields_.push_back(std::move(field));
+  ++next_;
+}
+
+void RestartFields::Search(Player& player, int32_t last, const ProgressReport& progress) {
+  while (orbit_.period == 0 && !Full() && next_ <= last) {
+    if (!player.Engine().RestartsNext()) {
+      player.AdvanceFrame();
+      continue;
+    }
+    ReportProgress(progress, "looking for the cycle's twin", next_ - 1, last);
+    Add(FieldCopy(player.Engine()));
+    // A repeat leaves the player before the restart that repeats.
+    if (orbit_.period == 0) player.AdvanceFrame();
+  }
+}
+
+CycleRenderer::CycleRenderer(const EffectSettings& settings, const Palette& palette,
+                             LoopChoice loop)
+    : player_(StartedPlayer(settings, palette)), loop_(loop) {
+  PrepareLoop(player_, loop_);
+}
+
+int32_t CycleRenderer::RestartsToCycle(int32_t cycle, const ProgressReport& progress) {
+  // Cycle 1 starts without a restart, so cycle K begins at restart K - 1.
+  const int32_t restart = cycle - 1;
+  // With the full clear every cycle starts from the same empty field.
+  if (player_.Settings().clearField) return 1;
+  restarts_.Search(player_, restart - 1, progress);
+  const CycleOrbit& orbit = restarts_.Orbit();
+  if (orbit.period == 0) return restart - restarts_.Next() + 1;
+  // The player stands before a restart that begins from the field restart
+  // `start` began from, and so does every restart a whole number of periods
+  // later.
+  return (restart - orbit.start) % orbit.period + 1;
+}
+
+CycleFrames CycleRenderer::Record(int32_t cycle, const ProgressReport& progress) {
   if (cycle < 2) {
     throw std::invalid_argument("RenderCycleFrames: cycle " + std::to_string(cycle) +
                                 " is before the first restart");
   }
-  Player player = StartedPlayer(settings, palette);
-  PrepareLoop(player, loop);
-  return RecordLoop(player, RestartsToCycle(player, cycle, progress), loop, progress);
+  if (recorded_) throw std::logic_error("CycleRenderer: a cycle was recorded already");
+  recorded_ = true;
+  const int32_t restarts = RestartsToCycle(cycle, progress);
+  // The recording plays the restarts before its cycle's and that one: when
+  // the search got there, the last is the next field to keep.
+  const bool keepsItsStart = restarts == 1 && restarts_.Orbit().period == 0;
+  RecordedCycle recorded = RecordAfterRestarts(player_, restarts, progress);
+  if (keepsItsStart) restarts_.Add(std::move(recorded.startField));
+  return EndLoop(player_, std::move(recorded), loop_);
+}
+
+std::optional<CycleRenderer::Seamless> CycleRenderer::FirstSeamless(
+    int32_t from, int32_t last, const ProgressReport& progress) {
+  if (recorded_ && loop_.mode == LoopMode::OneShot) {
+    throw std::logic_error("CycleRenderer: a one-shot has run on past its cycle");
+  }
+  from = std::max(from, 2);
+  const auto playNext = [&] { return RecordLoop(player_, 1, loop_, progress); };
+  if (player_.Settings().clearField) {
+    if (from > last) return std::nullopt;
+    return Seamless{from, playNext()};
+  }
+  // Cycle K loops without a seam when the fields left at restarts K - 1 and
+  // K are the same: the orbit's period is one and K - 1 lies on it.
+  restarts_.Search(player_, last, progress);
+  const CycleOrbit& orbit = restarts_.Orbit();
+  if (orbit.period != 1) return std::nullopt;
+  const int32_t first = std::max(from, orbit.start + 1);
+  if (first > last) return std::nullopt;
+  // The player stands past restart `start`, so the next cycle it plays is
+  // every cycle from start + 1 on.
+  return Seamless{first, playNext()};
+}
+
+CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
+                              LoopChoice loop, const ProgressReport& progress) {
+  return CycleRenderer(settings, palette, loop).Record(cycle, progress);
 }
 
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop, const ProgressReport& progress) {
@@ -327,15 +352,9 @@ double EdgeJump(const CycleFrames& cycle) {
 }
 
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last) {
-  if (from < 2) from = 2;
-  if (settings.clearField) return from;
-  // Cycle K loops without a seam when the fields left at restarts K - 1 and
-  // K are the same: the orbit's period is one and K - 1 lies on it.
-  Player player = StartedPlayer(settings, MakePalette(PaletteKind::Fire));
-  const CycleOrbit orbit = SearchOrbit(player, last, {}).orbit;
-  if (orbit.period != 1) return 0;
-  const int32_t first = std::max(from, orbit.start + 1);
-  return first <= last ? first : 0;
+  CycleRenderer renderer(settings, MakePalette(PaletteKind::Fire));
+  const auto seamless = renderer.FirstSeamless(from, last);
+  return seamless ? seamless->cycle : 0;
 }
 
 Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette, int32_t cycle) {

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/heat_field.h"
@@ -49,6 +51,75 @@ struct CycleFrames {
   Image24 Frame(size_t k) const;
 };
 
+// Cycles from the second on depend only on the field left at their restart:
+// each restart reseeds the generator and empties the sources. So once that
+// field repeats, every later cycle repeats with it: from restart `start`
+// on, the field comes back every `period` restarts.
+struct CycleOrbit {
+  int32_t start = 0;
+  int32_t period = 0;  // 0: no repeat found within the restarts looked at
+};
+
+// The fields the restarts of one played animation began from, 1 to Next() -
+// 1, kept to find where they start repeating (the orbit).
+class RestartFields {
+ public:
+  // Plays `player`, which stands just before restart Next(), comparing the
+  // field each restart begins from with those before, until one repeats or
+  // restart `last` has been compared. The player is left just before the
+  // restart where it stopped, so that what it plays next is not played twice.
+  void Search(Player& player, int32_t last, const ProgressReport& progress);
+  // Adds the field restart Next() began from, seen by a recording that played
+  // past it.
+  void Add(std::vector<uint8_t> field);
+  int32_t Next() const { return next_; }
+  const CycleOrbit& Orbit() const { return orbit_; }
+
+ private:
+  // Past this many bytes of fields the search stops, with no orbit found.
+  static constexpr size_t kMaxKeptBytes = size_t{256} << 20;
+  bool Full() const { return keptBytes_ > kMaxKeptBytes; }
+
+  std::vector<std::vector<uint8_t>> fields_;  // fields_[j - 1]: left at restart j
+  std::unordered_multimap<size_t, int32_t> byHash_;
+  size_t keptBytes_ = 0;
+  int32_t next_ = 1;
+  CycleOrbit orbit_;
+};
+
+// A freshly started animation (generator state 0) played towards the cycles
+// asked of it, remembering the fields its restarts began from, so that a
+// second question about it (a seamless cycle after a recorded one) goes on
+// from where the first stopped instead of playing everything again.
+class CycleRenderer {
+ public:
+  CycleRenderer(const EffectSettings& settings, const Palette& palette, LoopChoice loop = {});
+
+  // Cycle `cycle` (>= 2, since the first cycle starts without a restart),
+  // ended as the loop says. Once only: a one-shot runs on past its cycle.
+  CycleFrames Record(int32_t cycle, const ProgressReport& progress = {});
+
+  // The first cycle from `from` (>= 2) to `last` that loops without a seam,
+  // with its frames, if there is one; after Record, `from` lies past the
+  // recorded cycle.
+  struct Seamless {
+    int32_t cycle = 0;
+    CycleFrames frames;
+  };
+  std::optional<Seamless> FirstSeamless(int32_t from, int32_t last,
+                                        const ProgressReport& progress = {});
+
+ private:
+  // Restarts from where the player stands to the one that begins cycle
+  // `cycle` or its twin.
+  int32_t RestartsToCycle(int32_t cycle, const ProgressReport& progress);
+
+  Player player_;
+  LoopChoice loop_;
+  RestartFields restarts_;
+  bool recorded_ = false;
+};
+
 // The cycle `live` would show next: runs a copy of it to its next restart and
 // records that whole cycle, as a recording requested now would. `live` is
 // not changed.
@@ -66,9 +137,7 @@ struct CycleFrames {
 // Throws ExportOptionError for a crossfade longer than the cycle.
 CycleFrames RenderNextCycle(const Player& live, LoopChoice loop = {},
                             const ProgressReport& progress = {});
-// A freshly started animation (generator state 0), recording cycle `cycle`
-// (>= 2, since the first cycle starts without a restart), ending as `loop`
-// says.
+// CycleRenderer's Record on a renderer of its own.
 CycleFrames RenderCycleFrames(const EffectSettings& settings, const Palette& palette, int32_t cycle,
                               LoopChoice loop = {}, const ProgressReport& progress = {});
 // The frames of RenderCycleFrames side by side, as a recording holds them.
@@ -95,8 +164,7 @@ inline constexpr double kVisibleEdgeJump = kVisibleLoopJump;
 // one size, coloured by `palette`.
 double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette);
 
-// The first cycle from `from` (>= 2) to `last` that loops without a seam after
-// a fresh start, or 0 if there is none in that span.
+// CycleRenderer's FirstSeamless cycle on a renderer of its own, or 0.
 int32_t FirstSeamlessCycle(const EffectSettings& settings, int32_t from, int32_t last);
 
 }  // namespace torvelin

@@ -1,20 +1,25 @@
 #include "export/seam_advice.h"
 
-#include "export/cycle_render.h"
+#include <optional>
 
 namespace torvelin {
 
 std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
-                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead) {
+                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead,
+                               CycleRenderer* recorded) {
   std::vector<SeamFix> fixes;
   const auto measure = [&](int32_t at, LoopChoice ending) {
     const CycleFrames frames = RenderCycleFrames(settings, palette, at, ending);
     return SeamFix{at, ending, LoopJump(frames)};
   };
   if (!seamless) {
-    const int32_t next = FirstSeamlessCycle(settings, cycle + 1, cycle + lookAhead);
-    if (next != 0) {
-      const SeamFix fix = measure(next, {LoopMode::Restart, loop.crossfadeFrames});
+    const LoopChoice restart{LoopMode::Restart, loop.crossfadeFrames};
+    std::optional<CycleRenderer> own;
+    CycleRenderer& renderer = loop.mode == LoopMode::Restart && recorded != nullptr
+                                  ? *recorded
+                                  : own.emplace(settings, palette, restart);
+    if (const auto next = renderer.FirstSeamless(cycle + 1, cycle + lookAhead)) {
+      const SeamFix fix{next->cycle, restart, LoopJump(next->frames)};
       if (fix.jump <= kVisibleLoopJump) fixes.push_back(fix);
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/cycle_render.h"
 #include "render/palette.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
@@ -21,8 +22,11 @@ struct SeamFix {
 // `lookAhead` after it that loops seamlessly with a restart (when `cycle`
 // itself does not), and the shortest crossfade of 2, 4, 8 ... frames (up to the
 // frame count, other than `loop`'s own) at `cycle`. Only candidates at or
-// below kVisibleLoopJump are returned, the cycle first.
+// below kVisibleLoopJump are returned, the cycle first. `recorded`, the
+// renderer that recorded `cycle` when `loop` ends it with a restart, is
+// played on from where it stopped rather than from the start.
 std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
-                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead);
+                               int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead,
+                               CycleRenderer* recorded = nullptr);
 
 }  // namespace torvelin

@@ -193,6 +193,42 @@ TEST(RenderCycleFrames, FarCyclesEqualPlayingThereFrameByFrame) {
   }
 }
 
+// The seam advice asks the renderer that recorded a cycle for the first
+// seamless cycle after it: going on from where the recording stopped must
+// find the cycle, and its frames, a fresh start finds.
+TEST(SeamlessCycle, FoundAfterARecordingAsFromAFreshStart) {
+  EffectSettings lift = Small(false);
+  lift.moveUp = true;
+  EffectSettings defaults;
+  defaults.frames = 6;
+  const Palette palette = MakePalette(PaletteKind::Electra);
+  for (const EffectSettings& settings : {Small(false), Small(true), lift, defaults}) {
+    for (int32_t recorded : {2, 3, 9}) {
+      constexpr int32_t kLookAhead = 12;
+      CycleRenderer renderer(settings, palette);
+      EXPECT_EQ(renderer.Record(recorded).fields,
+                RenderCycleFrames(settings, palette, recorded).fields);
+      const auto found = renderer.FirstSeamless(recorded + 1, recorded + kLookAhead);
+      int32_t expected = 0;
+      for (int32_t k = recorded + 1; k <= recorded + kLookAhead && expected == 0; ++k) {
+        if (RenderCycleFrames(settings, palette, k).seamless) expected = k;
+      }
+      const std::string where = "recorded cycle " + std::to_string(recorded);
+      ASSERT_EQ(found.has_value(), expected != 0) << where;
+      if (!found) continue;
+      EXPECT_EQ(found->cycle, expected) << where;
+      const CycleFrames fresh = RenderCycleFrames(settings, palette, expected);
+      EXPECT_EQ(found->frames.fields, fresh.fields) << where;
+      EXPECT_TRUE(found->frames.seamless) << where;
+      EXPECT_EQ(found->frames.palette, fresh.palette) << where;
+    }
+  }
+  // A one-shot has run on past its cycle: nothing can go on from there.
+  CycleRenderer oneShot(Small(false), palette, {LoopMode::OneShot, 8});
+  oneShot.Record(2);
+  EXPECT_THROW(oneShot.FirstSeamless(3, 10), std::logic_error);
+}
+
 TEST(SeamlessCycle, FullClearLoopsFromTheFirstRestart) {
   EXPECT_EQ(FirstSeamlessCycle(Small(true), 2, 10), 2);
   EXPECT_TRUE(RenderCycleFrames(Small(true), MakePalette(PaletteKind::Fire), 2).seamless);
