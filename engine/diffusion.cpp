@@ -1,5 +1,8 @@
 #include "engine/diffusion.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -13,7 +16,98 @@ void ThrowNeighbourOutOfRange(int32_t n) {
 
 namespace {
 
+constexpr int32_t kNeighbours = 9;
+
+// Where each neighbour n of a cell lies, as a distance from the cell: the
+// same for every cell of a run, so the addresses come from a table.
+using NeighbourOffsets = std::array<ptrdiff_t, kNeighbours>;
+
+NeighbourOffsets OffsetsAround(int32_t width) {
+  NeighbourOffsets offsets{};
+  for (int32_t n = 0; n < kNeighbours; ++n) offsets[n] = GetAddr(n, 0, width);
+  return offsets;
+}
+
+// The offsets around column x when the edges meet: wrapped ones for the
+// first and last columns, the plain ones in between.
+NeighbourOffsets WrappedOffsetsAround(int32_t x, const HeatField& field) {
+  const int64_t center = int64_t{field.Width()} + x;  // (x, 1)
+  NeighbourOffsets offsets{};
+  for (int32_t n = 0; n < kNeighbours; ++n) offsets[n] = GetWrappedAddr(n, x, 1, field) - center;
+  return offsets;
+}
+
+// The generator states a run's draws come from are computed in this many
+// lanes, each this many steps on from the lane before it, so that no state
+// waits on the one before it; enough lanes that a vector unit's multiply is
+// busy every cycle rather than waiting for its result.
+constexpr int32_t kLanes = 64;
+// Cells whose draws are computed in one go: little enough to stay in the
+// nearest cache, enough for a 256-wide row.
+constexpr int32_t kChunkCells = 256;
+static_assert((2 * kChunkCells) % kLanes == 0);
+
+constexpr std::array<GeneratorJump, kLanes> LaneStarts() {
+  std::array<GeneratorJump, kLanes> starts{};
+  for (int32_t lane = 0; lane < kLanes; ++lane) starts[lane] = GeneratorJump::Over(lane + 1);
+  return starts;
+}
+constexpr std::array<GeneratorJump, kLanes> kLaneStarts = LaneStarts();
+constexpr GeneratorJump kLaneStride = GeneratorJump::Over(kLanes);
+
+// Writes the states the generator passes through in its next `count` steps
+// after `state` into states[0..count), and on to the next multiple of kLanes.
+void StatesAfter(uint32_t state, int32_t count, uint32_t* states) {
+  for (int32_t lane = 0; lane < kLanes; ++lane) states[lane] = kLaneStarts[lane].Apply(state);
+  for (int32_t block = kLanes; block < count; block += kLanes) {
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+      states[block + lane] = kLaneStride.Apply(states[block - kLanes + lane]);
+    }
+  }
+}
+
+// Random(9) of the generator once it has reached `state`.
+inline uint32_t NeighbourAt(uint32_t state) {
+  return static_cast<uint32_t>((uint64_t{state} * kNeighbours) >> 32);
+}
+
+// Diffuses `cells` consecutive cells from `first` on, which all share the same
+// neighbour offsets, in order; `state` is the generator's and moves on by two
+// draws per cell.
+void DiffuseRun(uint8_t* first, int32_t cells, const NeighbourOffsets& offsets, uint32_t& state) {
+  uint32_t states[2 * kChunkCells];
+  for (int32_t done = 0; done < cells;) {
+    const int32_t count = std::min(kChunkCells, cells - done);
+    StatesAfter(state, 2 * count, states);
+    state = states[2 * count - 1];
+    uint8_t* center = first + done;
+    for (int32_t i = 0; i < count; ++i) {
+      std::swap(center[i + offsets[NeighbourAt(states[2 * i])]],
+                center[i + offsets[NeighbourAt(states[2 * i + 1])]]);
+    }
+    done += count;
+  }
+}
+
 void DiffuseAcrossEdges(HeatField& field, RandomGenerator& random) {
+  const int32_t w = field.Width();
+  const int32_t h = field.Height();
+  if (w < 1 || h < 3) return;  // no cell takes a turn
+  const NeighbourOffsets firstColumn = WrappedOffsetsAround(0, field);
+  const NeighbourOffsets lastColumn = WrappedOffsetsAround(w - 1, field);
+  const NeighbourOffsets between = OffsetsAround(w);
+  uint32_t state = random.RandSeed;
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    uint8_t* row = field.Data() + static_cast<ptrdiff_t>(y) * w;
+    DiffuseRun(row, 1, firstColumn, state);
+    if (w < 2) continue;
+    DiffuseRun(row + 1, w - 2, between, state);
+    DiffuseRun(row + w - 1, 1, lastColumn, state);
+  }
+  random.RandSeed = state;
+}
+
+void DiffuseAcrossEdgesReference(HeatField& field, RandomGenerator& random) {
   const int32_t w = field.Width();
   const int32_t h = field.Height();
   uint8_t* cells = field.Data();
@@ -33,6 +127,33 @@ void DiffuseAcrossEdges(HeatField& field, RandomGenerator& random) {
 void Diffuse(HeatField& field, RandomGenerator& random) {
   if (field.WrapsAcross()) {
     DiffuseAcrossEdges(field, random);
+    return;
+  }
+  const int32_t w = field.Width();
+  const int32_t h = field.Height();
+  if (w < 2 || h < 3) return;  // no cell takes a turn
+  const NeighbourOffsets around = OffsetsAround(w);
+  uint32_t state = random.RandSeed;
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    // Neighbour 8 of the very last cell lies one past the field: that cell
+    // is left to the checked step below.
+    const int32_t cells = y < h - 2 ? w - 1 : w - 2;
+    DiffuseRun(field.Data() + static_cast<ptrdiff_t>(y) * w + 1, cells, around, state);
+  }
+  RandomGenerator last;
+  last.RandSeed = state;
+  const int64_t size = static_cast<int64_t>(field.Size());
+  const int64_t center = size - w - 1;
+  const int64_t a = GetAddr(last.Random(9), center, w);
+  const int64_t b = GetAddr(last.Random(9), center, w);
+  // That swap is skipped, the draws are still made.
+  if (a < size && b < size) std::swap(field.Data()[a], field.Data()[b]);
+  random = last;
+}
+
+void DiffuseReference(HeatField& field, RandomGenerator& random) {
+  if (field.WrapsAcross()) {
+    DiffuseAcrossEdgesReference(field, random);
     return;
   }
   const int32_t w = field.Width();
