@@ -80,10 +80,13 @@ void DiffuseRun(uint8_t* first, int32_t cells, const NeighbourOffsets& offsets, 
     const int32_t count = std::min(kChunkCells, cells - done);
     StatesAfter(state, 2 * count, states);
     state = states[2 * count - 1];
-    uint8_t* center = first + done;
-    for (int32_t i = 0; i < count; ++i) {
-      std::swap(center[i + offsets[NeighbourAt(states[2 * i])]],
-                center[i + offsets[NeighbourAt(states[2 * i + 1])]]);
+    // Neighbour n of the chunk's cell i is neighbours[n][i]: one load of a
+    // pointer and one indexed byte access.
+    uint8_t* neighbours[kNeighbours];
+    for (int32_t n = 0; n < kNeighbours; ++n) neighbours[n] = first + done + offsets[n];
+    for (ptrdiff_t i = 0; i < count; ++i) {
+      std::swap(neighbours[NeighbourAt(states[2 * i])][i],
+                neighbours[NeighbourAt(states[2 * i + 1])][i]);
     }
     done += count;
   }
