@@ -92,6 +92,14 @@ void DiffuseRun(uint8_t* first, int32_t cells, const NeighbourOffsets& offsets, 
   }
 }
 
+// One cell on its own, its two draws one after the other: cheaper than
+// starting the lanes for a run of one.
+void DiffuseCell(uint8_t* center, const NeighbourOffsets& offsets, RandomGenerator& random) {
+  const ptrdiff_t a = offsets[random.Random(kNeighbours)];
+  const ptrdiff_t b = offsets[random.Random(kNeighbours)];
+  std::swap(center[a], center[b]);
+}
+
 void DiffuseAcrossEdges(HeatField& field, RandomGenerator& random) {
   const int32_t w = field.Width();
   const int32_t h = field.Height();
@@ -99,15 +107,15 @@ void DiffuseAcrossEdges(HeatField& field, RandomGenerator& random) {
   const NeighbourOffsets firstColumn = WrappedOffsetsAround(0, field);
   const NeighbourOffsets lastColumn = WrappedOffsetsAround(w - 1, field);
   const NeighbourOffsets between = OffsetsAround(w);
-  uint32_t state = random.RandSeed;
+  RandomGenerator local = random;
   for (int32_t y = 1; y <= h - 2; ++y) {
     uint8_t* row = field.Data() + static_cast<ptrdiff_t>(y) * w;
-    DiffuseRun(row, 1, firstColumn, state);
+    DiffuseCell(row, firstColumn, local);
     if (w < 2) continue;
-    DiffuseRun(row + 1, w - 2, between, state);
-    DiffuseRun(row + w - 1, 1, lastColumn, state);
+    DiffuseRun(row + 1, w - 2, between, local.RandSeed);
+    DiffuseCell(row + w - 1, lastColumn, local);
   }
-  random.RandSeed = state;
+  random = local;
 }
 
 void DiffuseAcrossEdgesReference(HeatField& field, RandomGenerator& random) {
