@@ -38,9 +38,9 @@ NeighbourOffsets WrappedOffsetsAround(int32_t x, const HeatField& field) {
 }
 
 // The generator states a run's draws come from are computed in this many
-// lanes, each this many steps on from the lane before it, so that no state
-// waits on the one before it; enough lanes that a vector unit's multiply is
-// busy every cycle rather than waiting for its result.
+// lanes: lane j starts j + 1 steps on and every lane jumps this many steps at
+// once, so no state waits on the one before it. Enough lanes that a vector
+// unit's multiply is busy every cycle rather than waiting for its result.
 constexpr int32_t kLanes = 64;
 // Cells whose draws are computed in one go: little enough to stay in the
 // nearest cache, enough for a 256-wide row.
