@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/diffusion.h"
 #include "engine/engine.h"
 #include "export/cycle_render.h"
 #include "render/frame_render.h"
@@ -131,6 +132,25 @@ void RenderStrip128(benchmark::State& state) {
   }
 }
 BENCHMARK(RenderStrip128)->Unit(benchmark::kMillisecond);
+
+// One diffusion pass over a square field, the draws side by side against one
+// at a time; the CPU column is this thread's processor time.
+void DiffusionPass(benchmark::State& state, void (*pass)(HeatField&, RandomGenerator&),
+                   bool wraps) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  HeatField field(size, size);
+  field.SetWrapsAcross(wraps);
+  for (size_t i = 0; i < field.Size(); ++i) field.Data()[i] = static_cast<uint8_t>(i * 37);
+  RandomGenerator random;
+  for (auto _ : state) {
+    pass(field, random);
+    benchmark::DoNotOptimize(field.Data());
+  }
+}
+BENCHMARK_CAPTURE(DiffusionPass, streams, &Diffuse, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(DiffusionPass, reference, &DiffuseReference, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(DiffusionPass, streams_joined, &Diffuse, true)->Arg(256);
+BENCHMARK_CAPTURE(DiffusionPass, reference_joined, &DiffuseReference, true)->Arg(256);
 
 }  // namespace
 }  // namespace torvelin

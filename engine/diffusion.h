@@ -27,7 +27,12 @@ inline int64_t GetWrappedAddr(int32_t n, int32_t x, int32_t y, const HeatField& 
 // For every cell of rows 1..H-2 and columns 1..W-1, swaps two randomly chosen
 // cells of its 3 x 3 neighbourhood, in place. When the field's edges meet,
 // column 0 takes its turn too, first in its row, and neighbourhoods wrap
-// across the edges.
+// across the edges. The draws of a row are computed side by side, several
+// generator steps apart, and used in their order.
 void Diffuse(HeatField& field, RandomGenerator& random);
+
+// The same pass one draw and one swap at a time: what Diffuse must match,
+// cell for cell and in the generator state it leaves.
+void DiffuseReference(HeatField& field, RandomGenerator& random);
 
 }  // namespace torvelin
