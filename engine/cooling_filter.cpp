@@ -140,6 +140,7 @@ void CoolField(HeatField& field, const CoolingOptions& options, std::vector<uint
                       RangeText(kDecays));
   }
   const uint16_t decay = static_cast<uint16_t>(options.decay);
+  if (field.Empty()) return;
   if (options.softBlur) {
     CoolWith<SoftBlurShape>(field, decay, options.moveUp, scratch);
   } else {
