@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
+#include "engine/cooling_filter.h"
 #include "engine/diffusion.h"
 #include "engine/engine.h"
 #include "export/cycle_render.h"
@@ -151,6 +154,36 @@ BENCHMARK_CAPTURE(DiffusionPass, streams, &Diffuse, false)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, reference, &DiffuseReference, false)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, streams_joined, &Diffuse, true)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, reference_joined, &DiffuseReference, true)->Arg(256);
+
+// The cooling filter alone on a field of random heat that is kept hot (each
+// pass starts from the same field), with the options given as
+// size, soft blur, lift and whether the edges meet.
+void CoolFieldBench(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  HeatField source(size, size);
+  source.SetWrapsAcross(state.range(3) != 0);
+  uint32_t bits = 12345;
+  for (uint8_t& cell : source.Cells()) {
+    bits = bits * 1103515245u + 12345u;
+    cell = static_cast<uint8_t>(bits >> 24);
+  }
+  const CoolingOptions options{EffectSettings{}.decay, state.range(1) != 0, state.range(2) != 0};
+  HeatField field = source;
+  std::vector<uint8_t> scratch;
+  for (auto _ : state) {
+    std::copy(source.Cells().begin(), source.Cells().end(), field.Cells().begin());
+    CoolField(field, options, scratch);
+    benchmark::DoNotOptimize(field.Data());
+  }
+}
+BENCHMARK(CoolFieldBench)
+    ->Name("CoolField")
+    ->ArgNames({"size", "soft", "lift", "wraps"})
+    ->Args({64, 0, 0, 0})
+    ->Args({256, 0, 0, 0})
+    ->Args({256, 1, 0, 0})
+    ->Args({256, 1, 1, 0})
+    ->Args({256, 0, 0, 1});
 
 }  // namespace
 }  // namespace torvelin

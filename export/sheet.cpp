@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/export_formats.h"
+#include "render/pixel_run.h"
 
 namespace torvelin {
 
@@ -194,23 +195,24 @@ Rgba TransparentPixel(Bgr opaque) {
 
 namespace {
 
-// A sheet pixel's bytes for every heat: `channels` of them.
-using PixelOfHeat = std::array<std::array<uint8_t, 4>, 256>;
-
-PixelOfHeat SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
-  PixelOfHeat table{};
+// A sheet pixel's bytes for every heat, packed for writing in runs.
+PackedPixels SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
+  PackedPixels table{};
+  const auto pack = [](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return uint32_t{a} | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{d} << 24;
+  };
   for (size_t heat = 0; heat < palette.size(); ++heat) {
     const Bgr& c = palette[heat];
     switch (pixels) {
       case SheetPixels::Bgr:
-        table[heat] = {c.blue, c.green, c.red, 255};
+        table[heat] = pack(c.blue, c.green, c.red, 0);
         break;
       case SheetPixels::Rgb:
-        table[heat] = {c.red, c.green, c.blue, 255};
+        table[heat] = pack(c.red, c.green, c.blue, 0);
         break;
       case SheetPixels::Rgba: {
         const Rgba pixel = TransparentPixel(c);
-        table[heat] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+        table[heat] = pack(pixel.red, pixel.green, pixel.blue, pixel.alpha);
         break;
       }
     }
@@ -225,7 +227,7 @@ PixelOfHeat SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
 // so the rows above and below it repeat its edge rows and the pixels left and
 // right of it its edge pixels.
 void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry, int32_t scale,
-                const PixelOfHeat& colours, size_t channels, int32_t y, uint8_t* out) {
+                const PackedPixels& colours, size_t channels, int32_t y, uint8_t* out) {
   std::memset(out, 0, static_cast<size_t>(geometry.width) * channels);
   const int32_t n = geometry.extrude;
   for (size_t k = 0; k < frames.size(); ++k) {
@@ -236,11 +238,8 @@ void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry
         frame.Data() + static_cast<size_t>(std::clamp(y - rect.y, 0, rect.h - 1) / scale) *
                            static_cast<size_t>(frame.Width());
     uint8_t* const left = out + static_cast<size_t>(rect.x) * channels;
-    uint8_t* at = left;
-    for (int32_t x = 0; x < frame.Width(); ++x) {
-      const uint8_t* pixel = colours[source[x]].data();
-      for (int32_t copy = 0; copy < scale; ++copy, at += channels) std::memcpy(at, pixel, channels);
-    }
+    WriteScaledPixels(source, static_cast<size_t>(frame.Width()), colours, channels, scale, left);
+    uint8_t* const at = left + static_cast<size_t>(rect.w) * channels;
     const uint8_t* const right = at - channels;
     for (int32_t i = 1; i <= n; ++i) {
       std::memcpy(left - static_cast<size_t>(i) * channels, left, channels);

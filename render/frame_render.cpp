@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "render/pixel_run.h"
+
 namespace torvelin {
 
 void RenderFrame(const HeatField& heat, const Palette& palette, Image24& frame) {
@@ -13,16 +15,8 @@ void RenderFrame(const HeatField& heat, const Palette& palette, Image24& frame) 
                                 std::to_string(frame.Height()) + ", field is " +
                                 std::to_string(width) + " x " + std::to_string(height));
   }
-  const uint8_t* cell = heat.Data();
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* pixel = frame.Row(y);
-    for (int32_t x = 0; x < width; ++x, ++cell, pixel += 3) {
-      const Bgr& colour = palette[*cell];
-      pixel[0] = colour.blue;
-      pixel[1] = colour.green;
-      pixel[2] = colour.red;
-    }
-  }
+  // Field cells and frame rows are both packed without gaps: one run.
+  WriteThreeBytePixels(heat.Data(), heat.Size(), PackBgr(palette), frame.Row(0));
 }
 
 }  // namespace torvelin
