@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/float_convert.h"
+#include "engine/random.h"
 
 namespace torvelin {
 
@@ -107,6 +108,42 @@ inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
     return static_cast<int32_t>(fraction > 0.5 ? below + 1 : below);
   }
   return exact();
+}
+
+// Advances `random` as its real draw Random() does and returns the 32 bits
+// behind it: that draw is exactly the result / 2^32.
+inline uint32_t NextRealDraw(RandomGenerator& random) {
+  random.Advance();
+  return random.RandSeed;
+}
+
+// The angle of a real draw in [0, 1), `draw` / 2^32: in extended precision
+// draw 2^-31 times pi, then rounded to float. (The sparks compute
+// draw 2^-32 pi, then double it: scaling by 2 is exact, so it is the same
+// value.)
+inline float ExactAngleOfDraw(uint32_t draw) {
+  return (Extended(draw).ScaledBy2ToThe(-31) * kExtendedPi).ToFloat();
+}
+
+// The same angle from a double estimate. Let X = draw 2^-31 P, with P the
+// extended pi (|P - pi| <= pi 2^-64). The extended product rounds X once:
+// |E - X| <= X 2^-64. Here draw 2^-31 is exact in double (32 bits), p = pi
+// rounded to double differs from P by at most pi (2^-53 + 2^-64), and the
+// product rounds once more: |d - X| <= X (2^-53 (1 + 2^-10) + 2^-53). So
+// |d - E| <= X 2^-52 (1 + 2^-9) <= |d| 2^-52 (1 + 2^-8): within 2.01 ulps of
+// d, so NearestFloatOfEstimate decides. Angles near zero (draw 0, or any
+// draw too close to a midpoint) take the extended product.
+inline float AngleOfDraw(uint32_t draw) {
+  constexpr double kPi = 0x1.921fb54442d18p+1;  // pi rounded to double
+  const double estimate = static_cast<double>(draw) * 0x1p-31 * kPi;
+  return NearestFloatOfEstimate(estimate, [draw] { return ExactAngleOfDraw(draw); });
+}
+
+// A real draw in [0, 1) as float: draw / 2^32 is exact in double (32 bits
+// and a power of two), so rounding it to float once gives what rounding the
+// exact extended value does.
+inline float FloatOfDraw(uint32_t draw) {
+  return static_cast<float>(static_cast<double>(draw) * 0x1p-32);
 }
 
 // The extended-precision functions the estimates stand in for.
