@@ -40,8 +40,13 @@ class BandRadius {
   // u >= 2^-32 or 0, and a nonzero width is at least 2^-149.
   float operator()(uint32_t draw) const {
     if (!estimated_) return Exact(draw);
-    const double estimate = static_cast<double>(draw) * 0x1p-32 * width_ + inner_;
-    return NearestFloatOfEstimate(estimate, [this, draw] { return Exact(draw); });
+    return NearestFloatOfEstimate(Estimate(draw), [this, draw] { return Exact(draw); });
+  }
+
+  // Whether the bound above covers these radii; and the estimate it bounds.
+  bool Estimated() const { return estimated_; }
+  double Estimate(uint32_t draw) const {
+    return static_cast<double>(draw) * 0x1p-32 * width_ + inner_;
   }
 
   float Exact(uint32_t draw) const {
