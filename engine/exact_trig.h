@@ -12,6 +12,7 @@
 // (rounding), both must fall on the same side and give the same integer. Only
 // the rare estimates inside that margin are recomputed exactly as written.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -59,16 +60,15 @@ inline SinCos EstimateSinCos(float angle) {
                               r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 +
                                                            r2 * (-1.0 / 87178291200 +
                                                                  r2 * (1.0 / 20922789888000))))))));
-  switch (quadrant & 3) {
-    case 0:
-      return {sinR, cosR};
-    case 1:
-      return {cosR, -sinR};
-    case 2:
-      return {-sinR, -cosR};
-    default:
-      return {-cosR, sinR};
-  }
+  // By quadrant, without branches (the quadrant of a drawn angle is random,
+  // so a branch on it would be mispredicted most of the time): odd
+  // quadrants swap sine and cosine, and the sign bits follow the quadrant.
+  const auto q = static_cast<uint64_t>(quadrant);
+  const double parts[2] = {sinR, cosR};
+  const uint64_t sinSign = (q & 2) << 62;
+  const uint64_t cosSign = ((q + 1) & 2) << 62;
+  return {std::bit_cast<double>(std::bit_cast<uint64_t>(parts[q & 1]) ^ sinSign),
+          std::bit_cast<double>(std::bit_cast<uint64_t>(parts[(q & 1) ^ 1]) ^ cosSign)};
 }
 
 inline double SafetyMargin(double magnitude) {
@@ -79,10 +79,11 @@ inline bool SafelyInRange(double estimate) {
   return std::fabs(estimate) < 2.0e9;
 }
 
-// Floor of a value known to be SafelyInRange, without a library call.
+// Floor of a value known to be SafelyInRange, without a library call and
+// without a branch on the value's sign.
 inline int64_t FloorInRange(double v) {
   const auto t = static_cast<int64_t>(v);
-  return static_cast<double>(t) > v ? t - 1 : t;
+  return t - static_cast<int64_t>(static_cast<double>(t) > v);
 }
 
 // trunc(estimate), or exact() where the estimate is too close to an integer.
@@ -105,7 +106,7 @@ inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
   const int64_t below = FloorInRange(estimate);
   const double fraction = estimate - static_cast<double>(below);
   if (std::fabs(fraction - 0.5) > SafetyMargin(magnitude)) {
-    return static_cast<int32_t>(fraction > 0.5 ? below + 1 : below);
+    return static_cast<int32_t>(below + static_cast<int64_t>(fraction > 0.5));
   }
   return exact();
 }
