@@ -79,20 +79,23 @@ inline bool SafelyInRange(double estimate) {
   return std::fabs(estimate) < 2.0e9;
 }
 
-// Floor of a value known to be SafelyInRange, without a library call and
-// without a branch on the value's sign.
-inline int64_t FloorInRange(double v) {
-  const auto t = static_cast<int64_t>(v);
-  return t - static_cast<int64_t>(static_cast<double>(t) > v);
+// The integer nearest to a value known to be SafelyInRange (ties to even),
+// without a conversion or a branch: with 1.5 2^52 added, the sum's last
+// place is 1, so rounding it drops the fraction; taking 1.5 2^52 off again
+// is exact.
+inline double NearestIntegerInRange(double v) {
+  constexpr double kShift = 0x1.8p52;
+  return (v + kShift) - kShift;
 }
 
 // trunc(estimate), or exact() where the estimate is too close to an integer.
+// (The distance to the nearest integer is exact: both lie within a half of
+// each other, so subtracting them is exact.)
 template <class Exact>
 inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
   if (!SafelyInRange(estimate)) return exact();
-  const double fraction = estimate - static_cast<double>(FloorInRange(estimate));  // exact
-  const double margin = SafetyMargin(magnitude);
-  if (fraction > margin && 1.0 - fraction > margin) {
+  const double distance = std::fabs(estimate - NearestIntegerInRange(estimate));
+  if (distance > SafetyMargin(magnitude)) {
     return static_cast<int32_t>(static_cast<int64_t>(estimate));  // truncates toward zero
   }
   return exact();
@@ -103,10 +106,10 @@ inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
 template <class Exact>
 inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
   if (!SafelyInRange(estimate)) return exact();
-  const int64_t below = FloorInRange(estimate);
-  const double fraction = estimate - static_cast<double>(below);
-  if (std::fabs(fraction - 0.5) > SafetyMargin(magnitude)) {
-    return static_cast<int32_t>(below + static_cast<int64_t>(fraction > 0.5));
+  const double nearest = NearestIntegerInRange(estimate);
+  const double distance = std::fabs(estimate - nearest);  // at most a half
+  if (0.5 - distance > SafetyMargin(magnitude)) {
+    return static_cast<int32_t>(static_cast<int64_t>(nearest));
   }
   return exact();
 }

@@ -127,6 +127,35 @@ TEST(DrawEstimate, FloatOfDrawRoundsTheDrawOnce) {
   EXPECT_EQ(FloatOfDraw(0x1000003u), 0x1p-8f + 0x1p-30f);
 }
 
+TEST(DrawEstimate, NearestIntegerTiesToEvenAcrossTheRange) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.3,
+                           -0.3,
+                           0.5,
+                           -0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           0.49999999999999994,
+                           1e9 + 0.5,
+                           1e9 + 1.5,
+                           -1.999e9 - 0.25,
+                           1.999e9 + 0.75,
+                           123456.0001,
+                           -7.999999999,
+                           0x1p-1074};
+  for (const double v : values) {
+    EXPECT_EQ(NearestIntegerInRange(v), std::nearbyint(v)) << std::hexfloat << v;
+  }
+  RandomGenerator g;
+  g.RandSeed = 3;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const double v = (g.Random().ToDouble() - 0.5) * 3.9e9;
+    ASSERT_EQ(NearestIntegerInRange(v), std::nearbyint(v)) << std::hexfloat << v;
+  }
+}
+
 // Draws whose exact radius inner + draw 2^-32 width lies `offset` units of
 // 2^(a - 32) from a float midpoint, for a width W 2^a with W odd: solves
 // draw W = midpoint - inner (mod the float's unit) for every binade the
