@@ -12,10 +12,12 @@
 // (rounding), both must fall on the same side and give the same integer. Only
 // the rare estimates inside that margin are recomputed exactly as written.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/float_convert.h"
+#include "engine/random.h"
 
 namespace torvelin {
 
@@ -58,16 +60,15 @@ inline SinCos EstimateSinCos(float angle) {
                               r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 +
                                                            r2 * (-1.0 / 87178291200 +
                                                                  r2 * (1.0 / 20922789888000))))))));
-  switch (quadrant & 3) {
-    case 0:
-      return {sinR, cosR};
-    case 1:
-      return {cosR, -sinR};
-    case 2:
-      return {-sinR, -cosR};
-    default:
-      return {-cosR, sinR};
-  }
+  // By quadrant, without branches (the quadrant of a drawn angle is random,
+  // so a branch on it would be mispredicted most of the time): odd
+  // quadrants swap sine and cosine, and the sign bits follow the quadrant.
+  const auto q = static_cast<uint64_t>(quadrant);
+  const double parts[2] = {sinR, cosR};
+  const uint64_t sinSign = (q & 2) << 62;
+  const uint64_t cosSign = ((q + 1) & 2) << 62;
+  return {std::bit_cast<double>(std::bit_cast<uint64_t>(parts[q & 1]) ^ sinSign),
+          std::bit_cast<double>(std::bit_cast<uint64_t>(parts[(q & 1) ^ 1]) ^ cosSign)};
 }
 
 inline double SafetyMargin(double magnitude) {
@@ -78,19 +79,23 @@ inline bool SafelyInRange(double estimate) {
   return std::fabs(estimate) < 2.0e9;
 }
 
-// Floor of a value known to be SafelyInRange, without a library call.
-inline int64_t FloorInRange(double v) {
-  const auto t = static_cast<int64_t>(v);
-  return static_cast<double>(t) > v ? t - 1 : t;
+// The integer nearest to a value known to be SafelyInRange (ties to even),
+// without a conversion or a branch: with 1.5 2^52 added, the sum's last
+// place is 1, so rounding it drops the fraction; taking 1.5 2^52 off again
+// is exact.
+inline double NearestIntegerInRange(double v) {
+  constexpr double kShift = 0x1.8p52;
+  return (v + kShift) - kShift;
 }
 
 // trunc(estimate), or exact() where the estimate is too close to an integer.
+// (The distance to the nearest integer is exact: both lie within a half of
+// each other, so subtracting them is exact.)
 template <class Exact>
 inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
   if (!SafelyInRange(estimate)) return exact();
-  const double fraction = estimate - static_cast<double>(FloorInRange(estimate));  // exact
-  const double margin = SafetyMargin(magnitude);
-  if (fraction > margin && 1.0 - fraction > margin) {
+  const double distance = std::fabs(estimate - NearestIntegerInRange(estimate));
+  if (distance > SafetyMargin(magnitude)) {
     return static_cast<int32_t>(static_cast<int64_t>(estimate));  // truncates toward zero
   }
   return exact();
@@ -101,12 +106,48 @@ inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
 template <class Exact>
 inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
   if (!SafelyInRange(estimate)) return exact();
-  const int64_t below = FloorInRange(estimate);
-  const double fraction = estimate - static_cast<double>(below);
-  if (std::fabs(fraction - 0.5) > SafetyMargin(magnitude)) {
-    return static_cast<int32_t>(fraction > 0.5 ? below + 1 : below);
+  const double nearest = NearestIntegerInRange(estimate);
+  const double distance = std::fabs(estimate - nearest);  // at most a half
+  if (0.5 - distance > SafetyMargin(magnitude)) {
+    return static_cast<int32_t>(static_cast<int64_t>(nearest));
   }
   return exact();
+}
+
+// Advances `random` as its real draw Random() does and returns the 32 bits
+// behind it: that draw is exactly the result / 2^32.
+inline uint32_t NextRealDraw(RandomGenerator& random) {
+  random.Advance();
+  return random.RandSeed;
+}
+
+// The angle of a real draw in [0, 1), `draw` / 2^32: in extended precision
+// draw 2^-31 times pi, then rounded to float. (The sparks compute
+// draw 2^-32 pi, then double it: scaling by 2 is exact, so it is the same
+// value.)
+inline float ExactAngleOfDraw(uint32_t draw) {
+  return (Extended(draw).ScaledBy2ToThe(-31) * kExtendedPi).ToFloat();
+}
+
+// The same angle from a double estimate. Let X = draw 2^-31 P, with P the
+// extended pi (|P - pi| <= pi 2^-64). The extended product rounds X once:
+// |E - X| <= X 2^-64. Here draw 2^-31 is exact in double (32 bits), p = pi
+// rounded to double differs from P by at most pi (2^-53 + 2^-64), and the
+// product rounds once more: |d - X| <= X (2^-53 (1 + 2^-10) + 2^-53). So
+// |d - E| <= X 2^-52 (1 + 2^-9) <= |d| 2^-52 (1 + 2^-8): within 2.01 ulps of
+// d, so NearestFloatOfEstimate decides. Angles near zero (draw 0, or any
+// draw too close to a midpoint) take the extended product.
+inline float AngleOfDraw(uint32_t draw) {
+  constexpr double kPi = 0x1.921fb54442d18p+1;  // pi rounded to double
+  const double estimate = static_cast<double>(draw) * 0x1p-31 * kPi;
+  return NearestFloatOfEstimate(estimate, [draw] { return ExactAngleOfDraw(draw); });
+}
+
+// A real draw in [0, 1) as float: draw / 2^32 is exact in double (32 bits
+// and a power of two), so rounding it to float once gives what rounding the
+// exact extended value does.
+inline float FloatOfDraw(uint32_t draw) {
+  return static_cast<float>(static_cast<double>(draw) * 0x1p-32);
 }
 
 // The extended-precision functions the estimates stand in for.

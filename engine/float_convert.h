@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,50 @@ inline int32_t TruncToInt32(Extended v) {
 // Nearest integer, ties to even, range-checked.
 inline int32_t RoundToInt32(Extended v) {
   return ToInt32Checked(v.NearbyInt().ToDouble(), "Value");
+}
+
+// Rounding an estimate to float, exactly as the value it estimates would be.
+//
+// A double in the float normal range rounds to float (to nearest, ties to
+// even) by its 29 lowest fraction bits alone: the midpoints between adjacent
+// floats are the doubles whose low bits are 1 followed by 28 zeros, and every
+// such midpoint in the double's binade is a multiple of 2^29 of its units in
+// the last place (ulp) away from the next. Midpoints of the neighbouring
+// binades lie at least 2^27 ulps away. So when the estimate is more than
+// kFloatEstimateUlps ulps from the midpoint of its binade, every value within
+// kFloatEstimateUlps ulps of it, whatever its own format, lies strictly on the
+// same side of every midpoint and rounds to the same float, which is then
+// the estimate's own.
+//
+// A caller proves that the value it estimates (for the engine, an extended
+// result, itself rounded from an exact one) is within that many ulps of the
+// estimate. A useful bound: ulp(d) > |d| 2^-53 for every normal double d, so
+// |error| <= |d| 2^-52 (1 + 2^-9) is within 2.01 ulps, safely below the
+// limit of 4.
+inline constexpr uint64_t kFloatEstimateUlps = 4;
+
+// Whether `estimate` rounds to the float that every value within
+// kFloatEstimateUlps of its ulps rounds to: 2^-125 <= |estimate| < 2^127
+// (floats are normal and finite on both sides) and it keeps its distance
+// from the midpoints.
+inline bool ClearOfFloatMidpoints(double estimate) {
+  const auto bits = std::bit_cast<uint64_t>(estimate);
+  const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
+  constexpr uint32_t kLowest = 1023 - 125;
+  constexpr uint32_t kHighest = 1023 + 126;
+  if (biased - kLowest > kHighest - kLowest) return false;  // below wraps around
+  constexpr uint64_t kMidpoint = uint64_t{1} << 28;
+  const uint64_t low = bits & ((uint64_t{1} << 29) - 1);
+  const uint64_t distance = low > kMidpoint ? low - kMidpoint : kMidpoint - low;
+  return distance > kFloatEstimateUlps;
+}
+
+// The float `estimate` rounds to, or exact() where the estimate is too close
+// to a midpoint between floats or outside the normal range.
+template <class Exact>
+inline float NearestFloatOfEstimate(double estimate, Exact exact) {
+  if (ClearOfFloatMidpoints(estimate)) return static_cast<float>(estimate);
+  return exact();
 }
 
 }  // namespace torvelin

@@ -42,11 +42,11 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
   const int32_t cy = centerY;
   const auto [ri, ro] = Clamped(*this);
   const int32_t count = PointCount(settings.density);
-  const Extended width = Extended(ro) - ri;
+  const BandRadius radiusOfDraw(ri, ro);
   RandomGenerator local = random;
   for (int32_t i = 0; i < count; ++i) {
-    const float r = (local.Random() * width + ri).ToFloat();
-    const float angle = (local.Random().ScaledBy2ToThe(1) * kExtendedPi).ToFloat();  // * 2 * pi
+    const float r = radiusOfDraw(NextRealDraw(local));
+    const float angle = AngleOfDraw(NextRealDraw(local));  // draw * 2 * pi
     const SinCos sc = EstimateSinCos(angle);
     const int32_t x = cx + RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
     const int32_t y = cy + RoundTrigTimes(sc.sin, ExtendedSin, angle, r);

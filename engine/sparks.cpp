@@ -70,8 +70,8 @@ void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerat
   // A local copy keeps the state in a register across the byte writes.
   RandomGenerator local = random;
   for (int32_t k = 0; k <= p.Density; ++k) {
-    const float angle = (local.Random() * kExtendedPi).ScaledBy2ToThe(1).ToFloat();  // * pi * 2
-    const float f = local.Random().ToFloat();
+    const float angle = AngleOfDraw(NextRealDraw(local));  // draw * pi * 2
+    const float f = FloatOfDraw(NextRealDraw(local));
     const SinCos sc = EstimateSinCos(angle);
     const int32_t px = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
     const int32_t py = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
