@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bench/bench_settings.h"
 #include "cli/command_line.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
@@ -353,7 +354,8 @@ std::string LoopMeasureText(const CycleFrames& cycle) {
   return text;
 }
 
-WebSession::WebSession() : player_(preset_.settings) {
+WebSession::WebSession(const EffectSettings& settings) : player_(settings) {
+  preset_.settings = player_.Settings();
   SetPalette(preset_.palette);
   player_.Start();
 }
@@ -570,6 +572,36 @@ ExportResult WebSession::Export(const std::string& requestJson) {
     result.files.clear();
   }
   return result;
+}
+
+EngineBenchmark::EngineBenchmark(const std::string& name) {
+  if (name == "defaults") session_.emplace(EffectSettings{});
+  if (name == "heaviest-256") session_.emplace(HeaviestSettings(256));
+}
+
+uint32_t EngineBenchmark::RunEngine(int32_t frames) {
+  if (!session_) return 0;
+  for (int32_t i = 0; i < frames; ++i) session_->AdvanceFrame();
+  return TotalHeat();
+}
+
+uint32_t EngineBenchmark::RunFrames(int32_t frames) {
+  if (!session_) return 0;
+  uint32_t red = 0;
+  for (int32_t i = 0; i < frames; ++i) {
+    session_->AdvanceFrame();
+    red += session_->FrameRgba()[0];
+  }
+  return TotalHeat() + red;
+}
+
+uint32_t EngineBenchmark::TotalHeat() const {
+  const HeatField& heat = session_->Engine().Heat();
+  uint32_t total = 0;
+  for (int32_t y = 0; y < heat.Height(); ++y) {
+    for (int32_t x = 0; x < heat.Width(); ++x) total += heat.At(x, y);
+  }
+  return total;
 }
 
 }  // namespace torvelin::web

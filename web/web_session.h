@@ -68,7 +68,7 @@ std::string LoopMeasureText(const CycleFrames& cycle);
 // rather than throwing, and leaves the animation running as it was.
 class WebSession {
  public:
-  WebSession();
+  explicit WebSession(const EffectSettings& settings = {});
 
   // The current settings, palette, loop and trim as a preset file holds
   // them; the page reads its controls' values from here.
@@ -93,6 +93,7 @@ class WebSession {
   // 1 to the cycle's frame count.
   int32_t CycleFrame() const { return player_.Engine().Frame(); }
   int32_t CycleFrames() const { return player_.Engine().Frames(); }
+  const FireEngine& Engine() const { return player_.Engine(); }
 
   // Palettes: a built-in one by name, a palette file's bytes (the name
   // chooses the format), or colour stops as text ("0:000000,255:ffffff").
@@ -135,6 +136,26 @@ class WebSession {
     torvelin::CycleFrames frames;
   };
   std::optional<CachedCycle> cached_;
+};
+
+// What the benchmark page times, by the native benchmarks' names:
+// "defaults" (the default settings) or "heaviest-256" (HeaviestSettings at
+// 256 x 256).
+class EngineBenchmark {
+ public:
+  explicit EngineBenchmark(const std::string& name);
+  bool Valid() const { return session_.has_value(); }
+  // `frames` frames of the engine alone, as the native AdvanceFrame
+  // benchmark times them; returns the last frame's total heat, so no work
+  // can be left out.
+  uint32_t RunEngine(int32_t frames);
+  // `frames` whole frames as the page shows them: the engine, the palette
+  // and the RGBA copy for the canvas.
+  uint32_t RunFrames(int32_t frames);
+
+ private:
+  uint32_t TotalHeat() const;
+  std::optional<WebSession> session_;
 };
 
 }  // namespace torvelin::web

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_settings.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "palettes/palette_file_read.h"
@@ -339,6 +340,26 @@ TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
     EXPECT_TRUE(result.files.empty());
     session.AdvanceFrame();
   }
+}
+
+TEST(EngineBenchmark, RunsTheNativeBenchmarksSettings) {
+  struct Case {
+    const char* name;
+    EffectSettings settings;
+  };
+  for (const Case& c : {Case{"defaults", {}}, Case{"heaviest-256", HeaviestSettings(256)}}) {
+    SCOPED_TRACE(c.name);
+    FireEngine engine(c.settings);
+    engine.StartAnimation();
+    for (int i = 0; i < 20; ++i) engine.AdvanceFrame();
+    uint32_t total = 0;
+    for (size_t i = 0; i < engine.Heat().Size(); ++i) total += engine.Heat().Data()[i];
+    EngineBenchmark benchmark(c.name);
+    ASSERT_TRUE(benchmark.Valid());
+    EXPECT_EQ(benchmark.RunEngine(20), total);
+    EXPECT_GT(total, 0u);
+  }
+  EXPECT_FALSE(EngineBenchmark("fastest").Valid());
 }
 
 }  // namespace
