@@ -52,7 +52,7 @@ val ResultObject(const ExportResult& result) {
   return out;
 }
 
-std::string SetSetting(WebSession& session, const std::string& key, int32_t value) {
+std::string SetSetting(WebSession& session, const std::string& key, double value) {
   return session.SetSetting(key, value);
 }
 // The frame on show without a copy: valid until the next call into the

@@ -1,6 +1,7 @@
 #include "web/web_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -364,18 +365,21 @@ std::string WebSession::CurrentPresetJson() const {
   return PresetToJson(preset_);
 }
 
-std::string WebSession::SetSetting(std::string_view key, int32_t value) {
+std::string WebSession::SetSetting(std::string_view key, double value) {
   const SettingRow* row = RowWithKey(key);
   if (row == nullptr) return "unknown setting " + std::string(key);
+  // Whole numbers far outside every range are named as they are.
+  const bool whole = std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 1e15;
+  const std::string shown = whole ? std::to_string(static_cast<int64_t>(value)) : "this value";
   if (row->IsNumber()) {
-    if (!row->range.Contains(value)) {
-      return std::string(key) + ": " + std::to_string(value) + " is outside " +
-             RangeText(row->range);
+    if (!whole || !row->range.Contains(static_cast<int64_t>(value))) {
+      return std::string(key) + ": " + shown + " is outside " + RangeText(row->range) +
+             (whole ? "" : "; expected a whole number");
     }
-    preset_.settings.*row->number = value;
+    preset_.settings.*row->number = static_cast<int32_t>(value);
   } else {
     if (value != 0 && value != 1) {
-      return std::string(key) + ": " + std::to_string(value) + " is not 0 (off) or 1 (on)";
+      return std::string(key) + ": " + shown + " is not 0 (off) or 1 (on)";
     }
     preset_.settings.*row->toggle = value == 1;
   }

@@ -77,8 +77,9 @@ class WebSession {
 
   // One setting by its preset key ("filter.decay"); a toggle takes 0 or 1.
   // The field size applies at the next Restart, as it is read only at the
-  // start; every other setting when its row says.
-  std::string SetSetting(std::string_view key, int32_t value);
+  // start; every other setting when its row says. A number as the page's
+  // controls give it: anything but a whole number in range is refused.
+  std::string SetSetting(std::string_view key, double value);
   // Starts the animation anew: the field takes its size, the cycle starts.
   void Restart();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -133,10 +134,14 @@ TEST(WebSession, SettingsTakeEffectAsTheirRowSays) {
 TEST(WebSession, RefusedSettingsNameTheValueAndKeepTheAnimation) {
   struct Case {
     const char* key;
-    int32_t value;
+    double value;
     const char* message;
   };
   const Case cases[] = {
+      {"filter.decay", 2.5, "filter.decay: this value is outside 0..1000; expected a whole number"},
+      {"cycle.seed", 1e12, "cycle.seed: 1000000000000 is outside -2147483648..2147483647"},
+      {"cycle.frames", std::nan(""),
+       "cycle.frames: this value is outside 1..128; expected a whole number"},
       {"filter.decay", 1001, "filter.decay: 1001 is outside 0..1000"},
       {"field.width", 0, "field.width: 0 is outside 1..256"},
       {"sparks.enabled", 2, "sparks.enabled: 2 is not 0 (off) or 1 (on)"},
