@@ -26,7 +26,10 @@ Module['onRuntimeInitialized'] = function runBenchmarks() {
   ];
   const results = {};
   const body = document.querySelector('#results tbody');
-  for (const { name, batch, seconds } of cases) {
+  for (const benchmarkCase of cases) {
+    const name = benchmarkCase.name;
+    const batch = benchmarkCase.batch;
+    const seconds = benchmarkCase.seconds;
     const engine = new Module.EngineBenchmark(name);
     const engineTime = timePerFrame((n) => engine.runEngine(n), batch, seconds);
     engine.delete();

@@ -1,7 +1,8 @@
 // The page: controls built from the program's own tables, the live
 // animation on a canvas, files in and out. Everything the program decides
 // (ranges, rules, messages, file formats) comes from the WebAssembly
-// session; this file only wires it to the page.
+// session; this file only wires it to the page. Debian 12's emscripten
+// optimiser loses destructuring patterns in loops and parameters: none here.
 'use strict';
 
 Module['onRuntimeInitialized'] = function startPage() {
@@ -95,7 +96,8 @@ Module['onRuntimeInitialized'] = function startPage() {
   const whenText = { start: 'applies on Restart', restart: 'from the next cycle', frame: '' };
   const groups = new Map();
   for (const row of settingsTable.settings) {
-    const [group, key] = row.key.split('.');
+    const group = row.key.split('.')[0];
+    const key = row.key.split('.')[1];
     if (!groups.has(group)) {
       const fieldset = document.createElement('fieldset');
       fieldset.append(Object.assign(document.createElement('legend'), { textContent: group }));
@@ -138,10 +140,10 @@ Module['onRuntimeInitialized'] = function startPage() {
   }
   function refreshSettings() {
     const preset = currentPreset();
-    for (const { row, input, group, key } of settingControls) {
-      const value = preset[group][key];
-      if (row.kind === 'toggle') input.checked = value;
-      else input.value = value;
+    for (const control of settingControls) {
+      const value = preset[control.group][control.key];
+      if (control.row.kind === 'toggle') control.input.checked = value;
+      else control.input.value = value;
     }
   }
 
@@ -195,7 +197,7 @@ Module['onRuntimeInitialized'] = function startPage() {
     }
   }
   byId('palette-file').addEventListener('change', (event) => {
-    const [file] = event.target.files;
+    const file = event.target.files[0];
     event.target.value = '';
     if (file) loadPaletteFile(file);
   });
@@ -218,7 +220,7 @@ Module['onRuntimeInitialized'] = function startPage() {
     if (act(session.applyBuiltinPreset(name), `Preset applied: ${name}`)) presetApplied();
   });
   byId('preset-file').addEventListener('change', (event) => {
-    const [file] = event.target.files;
+    const file = event.target.files[0];
     event.target.value = '';
     if (file) loadPresetFile(file);
   });
@@ -287,7 +289,9 @@ Module['onRuntimeInitialized'] = function startPage() {
     optionControls.set(row.flag, { row, input, label });
   }
   const selectedFormat = () => exportTable.formats.find((f) => f.name === formatSelect.value);
-  function optionValue({ row, input }) {
+  function optionValue(control) {
+    const row = control.row;
+    const input = control.input;
     if (row.kind === 'toggle') return input.checked;
     if (row.kind === 'number') {
       if (input.value.trim() === '') return undefined;

@@ -320,11 +320,12 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
       request.loop.crossfadeFrames = IntegerAt(value, key);
     } else if (key == "options") {
       if (!value.is_object()) Refuse("options: expected an object keyed by flag");
-      for (const auto& [flag, optionValue] : value.items()) {
+      for (const auto& item : value.items()) {
+        const std::string& flag = item.key();
         const auto row = std::find_if(std::begin(kExportOptionRows), std::end(kExportOptionRows),
                                       [&](const ExportOptionRow& r) { return r.flag == flag; });
         if (row == std::end(kExportOptionRows)) Refuse("options: unknown option " + flag);
-        ReadOption(*row, optionValue, request.options);
+        ReadOption(*row, item.value(), request.options);
       }
     } else {
       Refuse("unknown key \"" + key + "\" in the export request");
