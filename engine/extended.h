@@ -145,12 +145,23 @@ class Extended {
   }
 
  private:
+  // std::bit_cast, which the C++ library of Debian's emscripten predates;
+  // the compiler's builtin is what std::bit_cast is made of.
+  template <class To, class From>
+  static constexpr To BitCast(From value) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(value);
+#else
+    return __builtin_bit_cast(To, value);
+#endif
+  }
+
   // The exact value of a finite IEEE binary number.
   template <class Bits, class Float>
   static Extended FromBinary(Float value) {
     constexpr int32_t kFractionBits = std::numeric_limits<Float>::digits - 1;
     constexpr int32_t kBias = std::numeric_limits<Float>::max_exponent - 1;
-    const auto bits = std::bit_cast<Bits>(value);
+    const auto bits = BitCast<Bits>(value);
     const bool negative = (bits >> (sizeof(Bits) * 8 - 1)) != 0;
     const auto biased = static_cast<int32_t>((bits >> kFractionBits) & (2 * kBias + 1));
     const Bits fraction = bits & ((Bits{1} << kFractionBits) - 1);
@@ -181,7 +192,7 @@ class Extended {
       // A normal number: the leading bit of `whole` (or the carry of its
       // rounding) adds one to the biased exponent field.
       const Bits field = static_cast<Bits>(exponent_ + kMaxExponent - 1) << (kDigits - 1);
-      magnitude = std::bit_cast<Float>(static_cast<Bits>(field + static_cast<Bits>(whole)));
+      magnitude = BitCast<Float>(static_cast<Bits>(field + static_cast<Bits>(whole)));
     } else {
       magnitude =
           std::ldexp(static_cast<Float>(static_cast<uint64_t>(whole)), exponent_ - 63 + dropped);

@@ -10,9 +10,28 @@
 #include "io/atomic_write.h"
 #include "io/platform_files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace torvelin::platform {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library starts with every permission masked and never
+// learns the process's mask: under node it is node's; a browser's files
+// have no permissions to mask.
+EM_JS(int, ProcessUmask, (), {
+  return typeof process == 'object' && typeof process.umask == 'function' ? process.umask() : 18;
+});
+#else
+mode_t ProcessUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+#endif
 
 int Descriptor(std::intptr_t handle) {
   return static_cast<int>(handle);
@@ -38,9 +57,7 @@ mode_t ModeFor(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     return existing.st_mode & 07777;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~static_cast<mode_t>(ProcessUmask());
 }
 
 }  // namespace
@@ -124,7 +141,12 @@ void StagedFile::KeepOld() {
   struct stat existing {};
   if (::lstat(destination_.c_str(), &existing) != 0) return;
   const std::filesystem::path backup = ScratchPath(Folder());
-  if (::link(destination_.c_str(), backup.c_str()) != 0) Fail(LastError());
+  if (::link(destination_.c_str(), backup.c_str()) != 0) {
+    // A file system without hard links (FAT, emscripten's) keeps a copy.
+    const std::error_code linkError = LastError();
+    std::error_code copyError;
+    if (!std::filesystem::copy_file(destination_, backup, copyError)) Fail(linkError);
+  }
   backup_ = backup;
   replaces_ = true;
 }
