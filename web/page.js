@@ -271,7 +271,10 @@ Module['onRuntimeInitialized'] = function startPage() {
         Object.assign(input, { type: 'number', min: row.min, max: row.max });
         // A default outside the range has a meaning of its own: left empty.
         if (row.default >= row.min && row.default <= row.max) input.value = row.default;
-        else input.placeholder = row.defaultText || 'auto';
+        else {
+          input.placeholder = 'auto';
+          input.title = `Empty: ${row.defaultText || 'automatic'}`;
+        }
       } else {
         input.type = 'text';
         input.value = row.default;
@@ -279,6 +282,7 @@ Module['onRuntimeInitialized'] = function startPage() {
     }
     input.id = `export-option-${row.control}`;
     input.dataset.flag = row.flag;
+    input.dataset.default = row.default;
     label.htmlFor = input.id;
     label.title = `${capital(row.help)} (${row.flag})`;
     input.addEventListener('change', () => {
@@ -362,7 +366,8 @@ Module['onRuntimeInitialized'] = function startPage() {
   byId('export-run').addEventListener('click', () => {
     const result = session.exportFiles(exportRequest());
     if (!act(result.error ? `Export failed, no files were written: ${result.error}` : '')) return;
-    for (const file of result.files) download(file);
+    // One at a time: Chromium drops downloads started all at once.
+    result.files.forEach((file, index) => setTimeout(() => download(file), index * 150));
     byId('loop-jump').textContent = `Cycle ${byId('export-cycle').value}: ${result.loopText}`;
     showInfo(`Export: files written: ${result.files.length}\n` +
       result.files.map((file) => file.name).join('\n'));

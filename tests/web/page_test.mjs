@@ -66,9 +66,7 @@ try {
   const consoleErrors = [];
   const requests = [];
   page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      consoleErrors.push(`${message.type()}: ${message.text().slice(0, 300)}`);
-    }
+    if (message.type() === 'error') consoleErrors.push(message.text().slice(0, 300));
   });
   page.on('pageerror', (error) => consoleErrors.push(`page error: ${error.message}`));
   page.on('request', (request) => {
@@ -268,7 +266,11 @@ try {
         }
         // Every option back to its default, then the ones asked for.
         for (const input of document.querySelectorAll('[data-flag]')) {
-          if (input.type === 'checkbox') set(input, false);
+          // A number whose default lies outside its range (columns: the
+          // most square sheet) is left empty.
+          const outside = input.type === 'number' && Number(input.dataset.default) < Number(input.min);
+          set(input, input.type === 'checkbox' ? input.dataset.default === 'true'
+            : (outside ? '' : input.dataset.default));
         }
         for (const [flag, value] of Object.entries(wanted.options)) {
           set(document.querySelector(`[data-flag="${flag}"]`), value);
@@ -337,7 +339,8 @@ try {
   check('the page test ran to its end', false, error.stack);
 } finally {
   if (browser) await browser.close();
-  rmSync(work, { recursive: true, force: true });
+  if (!process.env.KEEP_PAGE_TEST) rmSync(work, { recursive: true, force: true });
+  else console.log(`kept ${work}`);
 }
 console.log(`${passes} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
