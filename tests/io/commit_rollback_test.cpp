@@ -7,12 +7,14 @@
 // into place, its destination becomes a folder that is not empty, which no
 // rename can replace. The moment comes from this program's own rename(),
 // which the C library's gives way to (the writer calls rename(); the
-// executable's definition wins over the library's). That is why these tests
-// are a program of their own.
+// executable's definition wins over the library's). Its link() can fail
+// the same way, as on a file system without hard links. That is why these
+// tests are a program of their own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,8 +32,23 @@ namespace {
 // The destination that turns into a folder when the next file is renamed
 // onto it; empty when nothing is to fail.
 std::filesystem::path blockedDestination;
+// Whether link() fails as on a file system without hard links (FAT,
+// emscripten's), and how often it was called meanwhile.
+bool noHardLinks = false;
+int linkCalls = 0;
 
 }  // namespace
+
+extern "C" int link(const char* from, const char* to) noexcept {
+  using Link = int (*)(const char*, const char*) noexcept;
+  static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
+  if (noHardLinks) {
+    ++linkCalls;
+    errno = EPERM;
+    return -1;
+  }
+  return real(from, to);
+}
 
 extern "C" int rename(const char* from, const char* to) noexcept {
   using Rename = int (*)(const char*, const char*) noexcept;
@@ -155,6 +172,45 @@ INSTANTIATE_TEST_SUITE_P(
                      {"one/a.png", "two/b.png", "one/c.png", "two/d.json"},
                      "two/d.json"}),
     [](const ::testing::TestParamInfo<RollbackCase>& param) { return param.param.name; });
+
+// Where there are no hard links, the files being replaced are kept as
+// copies: the batch still goes through, and still rolls back.
+class WithoutHardLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    noHardLinks = true;
+    linkCalls = 0;
+  }
+  void TearDown() override { noHardLinks = false; }
+};
+
+TEST_F(WithoutHardLinks, ReplacedFilesLeaveNothingBehind) {
+  TempFolder folder;
+  WriteText(folder / "a.png", "old a");
+  WriteText(folder / "b.json", "old b");
+  WriteFilesAtomically({{folder / "a.png", Bytes("new a")}, {folder / "b.json", Bytes("new b")}});
+  EXPECT_EQ(linkCalls, 2);
+  EXPECT_EQ(Contents(folder.Path()),
+            (std::map<std::string, std::string>{{"a.png", "new a"}, {"b.json", "new b"}}));
+}
+
+TEST_F(WithoutHardLinks, ARollbackPutsTheOldFilesBack) {
+  TempFolder folder;
+  WriteText(folder / "a.png", "old a");
+  WriteText(folder / "b.png", "old b");
+  {
+    BlockedRename fault(folder / "c.json");
+    EXPECT_THROW(WriteFilesAtomically({{folder / "a.png", Bytes("new a")},
+                                       {folder / "b.png", Bytes("new b")},
+                                       {folder / "c.json", Bytes("new c")}}),
+                 FileWriteError);
+    ASSERT_TRUE(fault.Struck());
+  }
+  EXPECT_EQ(linkCalls, 2);
+  EXPECT_EQ(Contents(folder.Path()),
+            (std::map<std::string, std::string>{
+                {"a.png", "old a"}, {"b.png", "old b"}, {"c.json", "<folder>"}}));
+}
 
 // The same through an export of numbered frames and their metadata: a frame
 // late in the sequence that cannot be put in place leaves every file of the
