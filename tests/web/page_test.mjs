@@ -3,10 +3,12 @@
 // field's size with crisp pixels; a setting changed through its control
 // takes effect; a preset file, a palette file and a dropped file load; each
 // export downloads and equals the native renderer's files for the same
-// settings; bad files give a clear message while the animation goes on.
+// settings; bad files give a clear message while the animation goes on;
+// served over HTTP it works as well.
 // Usage: node page_test.mjs PAGE.html NATIVE_RENDER [--screenshot FILE]
 // Prints ok:/FAIL: lines and "N passed, N failed"; exits 1 on any failure.
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
   writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -157,7 +159,10 @@ try {
   {
     const presetInput = await page.$('#preset-file');
     await presetInput.uploadFile(join(presets, 'campfire.json'));
-    const loaded = await until('the preset', messageShown);
+    const loaded = await until('the preset', async () => {
+      const shown = await messageShown();
+      return shown?.text.includes('campfire.json') ? shown : null;
+    }).catch(() => messageShown());
     const campfire = JSON.parse(readFileSync(join(presets, 'campfire.json'), 'utf8'));
     const decay = await page.$eval('#setting-filter-decay', (input) => input.value);
     check('a preset file loads', loaded.kind === 'info' && decay === String(campfire.filter.decay),
@@ -226,7 +231,7 @@ try {
   {
     // The settings as the page holds them, saved as a preset through the page.
     await (await page.$('#preset-file')).uploadFile(join(presets, 'campfire.json'));
-    await until('the preset', async () => (await messageShown())?.kind === 'info');
+    await until('the preset', async () => (await messageShown())?.text === 'Preset loaded: campfire.json');
     await page.click('#palette-portal');
     await page.click('#setting-filter-softBlur');
     await page.$eval('#preset-name', (input) => { input.value = 'page-settings'; });
@@ -324,6 +329,29 @@ try {
   }
   check('no console error during the whole run', consoleErrors.length === 0,
     consoleErrors.join('\n    '));
+
+  // ---- the same file served over HTTP works as well
+  {
+    const server = createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(readFileSync(pagePath));
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const served = await browser.newPage();
+    const errors = [];
+    served.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text().slice(0, 300));
+    });
+    served.on('pageerror', (error) => errors.push(error.message));
+    await served.goto(`http://127.0.0.1:${server.address().port}/torvelin.html`);
+    await served.waitForSelector('body[data-ready=true]', { timeout: 30000 });
+    await sleep(700);
+    const frames = await served.evaluate(() => window.torvelinPage.framesShown());
+    check('served over HTTP it runs with no console error', errors.length === 0 && frames > 3,
+      `${frames} frames; ${errors.join(' ')}`);
+    await served.close();
+    server.close();
+  }
 
   if (screenshot) {
     await page.reload();
