@@ -80,15 +80,16 @@ ExportOptions WithoutInapplicable(ExportOptions options) {
 
 namespace {
 
-// The picture's rows, telling `input.advanced` as each is made.
+// The picture's rows, telling `input.advanced` how many are made as each
+// is: a count, since a BMP asks for its rows from the bottom up.
 RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
   RowSource rows =
       SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels);
   if (input.advanced) {
-    rows.fillRow = [fill = std::move(rows.fillRow), &input, height = rows.height](int32_t y,
-                                                                                  uint8_t* row) {
+    rows.fillRow = [fill = std::move(rows.fillRow), &input, height = rows.height,
+                    made = int32_t{0}](int32_t y, uint8_t* row) mutable {
       fill(y, row);
-      input.advanced(y + 1, height);
+      input.advanced(++made, height);
     };
   }
   return rows;

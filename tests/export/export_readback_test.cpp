@@ -7,6 +7,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/cycle_render.h"
@@ -15,6 +17,7 @@
 #include "export/sheet.h"
 #include "export/trim.h"
 #include "formats/bmp.h"
+#include "formats/byte_sink.h"
 #include "formats/godot_sprite_frames.h"
 #include "io/atomic_write.h"
 #include "tests/support/small_settings.h"
@@ -213,6 +216,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"grid_with_empty_cells_opaque", SheetLayout::Grid, 3, 1, 1, 1,
                                 false, PaletteKind::GrayScale}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// While a picture is encoded, the share done only rises and reaches the
+// whole, whichever order the format takes the rows in (a BMP's is bottom-up).
+TEST(Progress, EncodingOnlyRisesToTheWhole) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Fire);
+  for (const auto& [format, name] : {std::pair{ExportFormat::Bmp, "s.bmp"},
+                                     {ExportFormat::Png, "s.png"},
+                                     {ExportFormat::PngFrames, "f.png"},
+                                     {ExportFormat::Gif, "l.gif"}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::pair<int64_t, int64_t>> steps;
+    const ProgressReport report = [&steps](std::string_view what, int64_t done, int64_t total) {
+      if (what == "encoding") steps.emplace_back(done, total);
+      return true;
+    };
+    const ExportPlan plan = PlanExport(cycle, Options(format), name, report);
+    for (const FileContent& content : plan.contents) CollectBytes(content.produce);
+    ASSERT_FALSE(steps.empty());
+    for (size_t k = 1; k < steps.size(); ++k) {
+      EXPECT_LE(steps[k - 1].first, steps[k].first) << "step " << k;
+      EXPECT_EQ(steps[k].second, steps.front().second);
+    }
+    EXPECT_EQ(steps.back().first, steps.back().second);
+  }
+}
 
 TEST(BmpSheet, DefaultsGiveTheStripOfTheSaveButton) {
   const Palette palette = MakePalette(PaletteKind::Fire);
