@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/bench_settings.h"
 #include "engine/cooling_filter.h"
 #include "engine/diffusion.h"
 #include "engine/engine.h"
@@ -15,20 +16,6 @@
 
 namespace torvelin {
 namespace {
-
-EffectSettings Heaviest(int32_t size) {
-  EffectSettings settings;
-  settings.fieldWidth = size;
-  settings.fieldHeight = size;
-  settings.sparkAttempts = RangeOf(&EffectSettings::sparkAttempts).max;
-  settings.lineAttempts = RangeOf(&EffectSettings::lineAttempts).max;
-  settings.ringDensity = RangeOf(&EffectSettings::ringDensity).max;
-  settings.ringInnerRadius = 0;
-  settings.ringOuterRadius = RangeOf(&EffectSettings::ringOuterRadius).max;
-  settings.diffusion = true;
-  settings.softBlur = true;
-  return settings;
-}
 
 // One frame of the engine, cycle restarts included as they come.
 void AdvanceFrame(benchmark::State& state, const EffectSettings& settings) {
@@ -42,8 +29,8 @@ void AdvanceFrame(benchmark::State& state, const EffectSettings& settings) {
 }
 
 BENCHMARK_CAPTURE(AdvanceFrame, defaults_64x64, EffectSettings{});
-BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, Heaviest(64));
-BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, Heaviest(256));
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, HeaviestSettings(64));
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, HeaviestSettings(256));
 
 // The processor time this thread has used: unlike a wall clock, it does not
 // count the time other processes on a loaded machine take.
@@ -103,8 +90,8 @@ void StagesPerFrame(benchmark::State& state, const EffectSettings& settings) {
 }
 
 BENCHMARK_CAPTURE(StagesPerFrame, defaults_64x64, EffectSettings{});
-BENCHMARK_CAPTURE(StagesPerFrame, heaviest_64x64, Heaviest(64));
-BENCHMARK_CAPTURE(StagesPerFrame, heaviest_256x256, Heaviest(256));
+BENCHMARK_CAPTURE(StagesPerFrame, heaviest_64x64, HeaviestSettings(64));
+BENCHMARK_CAPTURE(StagesPerFrame, heaviest_256x256, HeaviestSettings(256));
 
 void RenderFrameBench(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));

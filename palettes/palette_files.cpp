@@ -368,16 +368,30 @@ std::vector<uint8_t> EncodePaletteFile(const Palette& palette, PaletteFileFormat
   throw std::invalid_argument("EncodePaletteFile: unknown format");
 }
 
-CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
+namespace {
+
+PaletteFileFormat KnownFormat(const std::filesystem::path& path) {
   const std::optional<PaletteFileFormat> format = PaletteFormatFromPath(path);
   if (!format) {
     throw PaletteError(path.string() + ": unknown palette file type; expected " +
                        PaletteExtensionsText());
   }
-  const std::vector<uint8_t> bytes = ReadPaletteFileBytes(path);
+  return *format;
+}
+
+}  // namespace
+
+CustomPalette PaletteFromFileBytes(std::span<const uint8_t> bytes,
+                                   const std::filesystem::path& path) {
+  const PaletteFileFormat format = KnownFormat(path);
+  static_assert(kMaxPaletteFileBytes % (1024 * 1024) == 0);
+  if (bytes.size() > kMaxPaletteFileBytes) {
+    throw PaletteError(path.string() + ": cannot read the file: it is larger than " +
+                       std::to_string(kMaxPaletteFileBytes / (1024 * 1024)) + " MiB");
+  }
   CustomPalette palette;
   try {
-    palette = ParsePaletteFile(bytes, *format);
+    palette = ParsePaletteFile(bytes, format);
   } catch (const PaletteError& refused) {
     throw PaletteError(path.string() + ": " + refused.what());
   }
@@ -385,14 +399,14 @@ CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
   return palette;
 }
 
+CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
+  KnownFormat(path);  // an unknown type is refused before the file is read
+  return PaletteFromFileBytes(ReadPaletteFileBytes(path), path);
+}
+
 void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,
                      std::string_view name) {
-  const std::optional<PaletteFileFormat> format = PaletteFormatFromPath(path);
-  if (!format) {
-    throw PaletteError(path.string() + ": unknown palette file type; expected " +
-                       PaletteExtensionsText());
-  }
-  WriteFileAtomically(path, EncodePaletteFile(palette, *format, name));
+  WriteFileAtomically(path, EncodePaletteFile(palette, KnownFormat(path), name));
 }
 
 std::string PaletteDisplayName(const PaletteSelection& selection) {

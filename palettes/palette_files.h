@@ -64,6 +64,11 @@ std::vector<uint8_t> EncodePaletteFile(const Palette& palette, PaletteFileFormat
 // its own the palette takes the file's stem. Throws PaletteError starting
 // with the file's name.
 CustomPalette LoadPaletteFile(const std::filesystem::path& path);
+// The same for a file's bytes already at hand (a browser's file picker):
+// `path` names it and chooses the format; more than kMaxPaletteFileBytes
+// are refused as a file that large would be.
+CustomPalette PaletteFromFileBytes(std::span<const uint8_t> bytes,
+                                   const std::filesystem::path& path);
 // Checks the extension, then writes atomically. Throws PaletteError for an
 // extension that names no format, FileWriteError when writing fails.
 void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,

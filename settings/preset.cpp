@@ -275,7 +275,6 @@ void ReadGroup(std::string_view group, const Json& object, EffectSettings& setti
 // Limits that keep a hostile file from costing more than a glance.
 constexpr size_t kMaxDepth = 8;     // objects and arrays inside each other
 constexpr size_t kLongestKey = 64;  // bytes
-constexpr size_t kMaxPresetBytes = size_t{1} << 20;
 
 // Where a message about the text points: byte offset from the start.
 std::string AtByte(size_t offset) {
@@ -472,6 +471,16 @@ Preset LoadPreset(const std::filesystem::path& path, const Preset& base) {
     text = ReadSmallFile(path, kMaxPresetBytes);
   } catch (const FileReadError& error) {
     throw PresetError("Cannot read preset file " + path.string() + ": " + error.Why());
+  }
+  return PresetFromFileText(text, path, base);
+}
+
+Preset PresetFromFileText(const std::string& text, const std::filesystem::path& path,
+                          const Preset& base) {
+  static_assert(kMaxPresetBytes % (1024 * 1024) == 0);
+  if (text.size() > kMaxPresetBytes) {
+    throw PresetError("Cannot read preset file " + path.string() + ": it is larger than " +
+                      std::to_string(kMaxPresetBytes / (1024 * 1024)) + " MiB");
   }
   try {
     return PresetFromJson(text, base);

@@ -41,7 +41,15 @@ std::string PresetToJson(const Preset& preset);
 // key keeps the value of `base`.
 Preset PresetFromJson(const std::string& json, const Preset& base = Preset{});
 
+// Preset files are small; anything larger is refused unread.
+inline constexpr size_t kMaxPresetBytes = size_t{1} << 20;
+
 Preset LoadPreset(const std::filesystem::path& path, const Preset& base = Preset{});
+// The same for a file's text already at hand (a browser's file picker):
+// more than kMaxPresetBytes is refused as a file that large would be, and
+// messages start with `path`.
+Preset PresetFromFileText(const std::string& text, const std::filesystem::path& path,
+                          const Preset& base = Preset{});
 // Written atomically like every other file; throws FileWriteError, or
 // PresetError for a loop that does not fit the cycle (LoopProblem), which
 // would not render.

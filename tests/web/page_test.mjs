@@ -1,0 +1,374 @@
+// The page in headless Chromium, opened from disk as a user would: it loads
+// with no console error and no request; the canvas animates at twice the
+// field's size with crisp pixels; a setting changed through its control
+// takes effect; a preset file, a palette file and a dropped file load; each
+// export downloads and equals the native renderer's files for the same
+// settings; bad files give a clear message while the animation goes on;
+// served over HTTP it works as well.
+// Usage: node page_test.mjs PAGE.html NATIVE_RENDER [--screenshot FILE]
+// Prints ok:/FAIL: lines and "N passed, N failed"; exits 1 on any failure.
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
+  writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+// The engine tests' npm packages (tests/engines, `npm ci`): one lock for
+// every browser test.
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(here, '../engines/package.json'));
+const puppeteer = require('puppeteer-core');
+
+const [pagePath, nativeRender] = process.argv.slice(2, 4).map((path) => resolve(path));
+const screenshotAt = process.argv.indexOf('--screenshot');
+const screenshot = screenshotAt > 0 ? resolve(process.argv[screenshotAt + 1]) : null;
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const presets = join(here, '../../presets');
+
+let passes = 0;
+let failures = 0;
+function check(label, ok, detail = '') {
+  if (ok) {
+    passes += 1;
+    console.log(`ok: ${label}`);
+  } else {
+    failures += 1;
+    console.log(`FAIL: ${label}${detail ? `\n    ${detail}` : ''}`);
+  }
+}
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+async function until(what, test, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const work = mkdtempSync(join(tmpdir(), 'torvelin-page-'));
+const downloads = join(work, 'downloads');
+mkdirSync(downloads);
+const profile = join(work, 'profile');
+let browser;
+try {
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${profile}`],
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1500, height: 1100 });
+  const consoleErrors = [];
+  const requests = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(message.text().slice(0, 300));
+  });
+  page.on('pageerror', (error) => consoleErrors.push(`page error: ${error.message}`));
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!/^(file|data|blob):/.test(url)) requests.push(url);
+  });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+  // ---- loads from file:// with no console error and no request
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]', { timeout: 30000 });
+  await sleep(500);
+  check('loads from file:// with no console error', consoleErrors.length === 0,
+    consoleErrors.join('\n    '));
+  check('makes no network request', requests.length === 0, requests.join(' '));
+
+  const framesShown = () => page.evaluate(() => window.torvelinPage.framesShown());
+  const canvasPixels = () => page.evaluate(() => {
+    const canvas = document.getElementById('animation');
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+  });
+  const litPixels = (pixels) => {
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+    return lit;
+  };
+  const messageShown = () => page.evaluate(() => {
+    const message = document.getElementById('message');
+    return message.hidden ? null : { text: message.textContent, kind: message.className };
+  });
+
+  // ---- the canvas animates, at 2x with crisp pixels, at the frame rate
+  {
+    const firstFrames = await framesShown();
+    const first = await canvasPixels();
+    await sleep(1000);
+    const second = await canvasPixels();
+    const frames = (await framesShown()) - firstFrames;
+    check('the canvas animates', first.join() !== second.join() && litPixels(second) > 0);
+    // 15 frames per second by default; a loaded machine may fall behind.
+    check('it plays at the effect\'s frame rate', frames >= 8 && frames <= 17, `${frames} in 1 s`);
+    const look = await page.evaluate(() => {
+      const canvas = document.getElementById('animation');
+      return { width: canvas.width, shown: canvas.getBoundingClientRect().width,
+        rendering: getComputedStyle(canvas).imageRendering };
+    });
+    check('the canvas shows at twice the field\'s size with crisp pixels',
+      look.width === 64 && look.shown === 128 && look.rendering === 'pixelated',
+      JSON.stringify(look));
+    await page.select('#zoom', '4');
+    const zoomed = await page.evaluate(() =>
+      document.getElementById('animation').getBoundingClientRect().width);
+    check('the zoom enlarges it', zoomed === 256, `${zoomed}`);
+    await page.select('#zoom', '2');
+  }
+
+  // ---- a setting changed through its control takes effect
+  {
+    for (const source of ['sparks', 'lines', 'ring']) await page.click(`#setting-${source}-enabled`);
+    // With every source off the field cools to black.
+    const black = await until('a black canvas', async () => litPixels(await canvasPixels()) === 0)
+      .catch(() => false);
+    check('switching the sources off through their boxes empties the field', black !== false);
+    for (const source of ['sparks', 'lines', 'ring']) await page.click(`#setting-${source}-enabled`);
+    await until('fire again', async () => litPixels(await canvasPixels()) > 0);
+    // A number typed into its box: the frame count changes the cycle.
+    await page.click('#setting-cycle-frames', { clickCount: 3 });
+    await page.type('#setting-cycle-frames', '24');
+    await page.keyboard.press('Tab');
+    const info = await until('the new cycle length', () => page.evaluate(() => {
+      const text = document.getElementById('frame-info').textContent;
+      return text.includes('of 24') ? text : null;
+    })).catch(() => null);
+    check('a number typed into its box takes effect', info !== null);
+    // Out of its range: refused with the range, the box shows the value in use.
+    await page.click('#setting-filter-decay', { clickCount: 3 });
+    await page.type('#setting-filter-decay', '5000');
+    await page.keyboard.press('Tab');
+    const refused = await messageShown();
+    const decay = await page.$eval('#setting-filter-decay', (input) => input.value);
+    check('a value out of range is refused with its range',
+      refused && refused.kind === 'error' && refused.text.includes('5000 is outside 0..1000') &&
+      decay === '420', JSON.stringify({ refused, decay }));
+  }
+
+  // ---- presets and palettes load
+  {
+    const presetInput = await page.$('#preset-file');
+    await presetInput.uploadFile(join(presets, 'campfire.json'));
+    const loaded = await until('the preset', async () => {
+      const shown = await messageShown();
+      return shown?.text.includes('campfire.json') ? shown : null;
+    }).catch(() => messageShown());
+    const campfire = JSON.parse(readFileSync(join(presets, 'campfire.json'), 'utf8'));
+    const decay = await page.$eval('#setting-filter-decay', (input) => input.value);
+    check('a preset file loads', loaded.kind === 'info' && decay === String(campfire.filter.decay),
+      JSON.stringify({ loaded, decay }));
+
+    await page.select('#preset-list', 'electric-spark');
+    await page.click('#preset-apply');
+    const title = await page.$eval('#palette-preview', (canvas) => canvas.title);
+    check('a built-in preset applies', title === 'electra', title);
+
+    // Two colours, black to pure green: every pixel then has no red or blue.
+    const palette = join(work, 'green.gpl');
+    writeFileSync(palette, 'GIMP Palette\nName: Green\n#\n  0   0   0\tBlack\n  0 255   0\tGreen\n');
+    await (await page.$('#palette-file')).uploadFile(palette);
+    await until('the palette', async () => (await messageShown())?.text.includes('green.gpl'));
+    await sleep(300);
+    const pixels = await canvasPixels();
+    let onlyGreen = litPixels(pixels) > 0;
+    for (let i = 0; i < pixels.length; i += 4) onlyGreen &&= pixels[i] === 0 && pixels[i + 2] === 0;
+    check('a palette file loads and colours the animation', onlyGreen);
+
+    // A file dropped on the page: a palette by its extension.
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['ff0000\n0000ff\n'], 'dropped.hex'));
+      document.body.dispatchEvent(new DragEvent('drop',
+        { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    const dropped = await until('the dropped palette', async () => {
+      const shown = await messageShown();
+      return shown?.text.includes('dropped.hex') ? shown : null;
+    }).catch(() => null);
+    const stops = await page.$eval('#palette-stops', (input) => input.value);
+    check('a palette file dropped on the page loads', dropped?.kind === 'info' &&
+      stops === '0:ff0000,255:0000ff', JSON.stringify({ dropped, stops }));
+  }
+
+  // ---- bad files: a clear message, and the animation goes on
+  {
+    const cases = [
+      ['bad.hex', 'ff0000\nnot a colour\n', 'palette-file', 'bad.hex: '],
+      ['huge.gpl', 'x'.repeat(2 * 1024 * 1024), 'palette-file', 'larger than 1 MiB'],
+      ['notes.txt', 'hello', 'palette-file', 'unknown palette file type'],
+      ['broken.json', '{"format": "torvelin-preset", "version": 3, "filter": {"decay": -5}}',
+        'preset-file', 'broken.json: '],
+      ['text.json', 'not json at all', 'preset-file', 'text.json: '],
+    ];
+    for (const [name, content, input, expected] of cases) {
+      const file = join(work, name);
+      writeFileSync(file, content);
+      const before = await framesShown();
+      await (await page.$(`#${input}`)).uploadFile(file);
+      const shown = await until(`the message for ${name}`, async () => {
+        const message = await messageShown();
+        return message?.kind === 'error' && message.text.includes(name.split('.')[0]) ?
+          message : null;
+      }).catch(() => messageShown());
+      await sleep(400);
+      check(`a bad file (${name}) gives a clear message and the animation goes on`,
+        shown?.kind === 'error' && shown.text.includes(expected) &&
+        (await framesShown()) > before, JSON.stringify(shown));
+    }
+  }
+
+  // ---- exports download and equal the native renderer's files
+  {
+    // The settings as the page holds them, saved as a preset through the page.
+    await (await page.$('#preset-file')).uploadFile(join(presets, 'campfire.json'));
+    await until('the preset', async () => (await messageShown())?.text === 'Preset loaded: campfire.json');
+    await page.click('#palette-portal');
+    await page.click('#setting-filter-softBlur');
+    await page.$eval('#preset-name', (input) => { input.value = 'page-settings'; });
+    await page.click('#preset-save');
+    const savedPreset = join(downloads, 'page-settings.json');
+    await until('the saved preset', () => existsSync(savedPreset));
+
+    const cases = [
+      { format: 'png', name: 'sheet', cycle: 3, loop: 'crossfade', crossfadeFrames: 8,
+        options: { '--json': true, '--godot': true, '--json-layout': 'hash',
+          '--frame-names': '{title}-{frame}', '--layout': 'grid', '--columns': 5 } },
+      { format: 'bmp', name: 'strip', cycle: 2, loop: 'restart',
+        options: { '--layout': 'vertical', '--spacing': 2, '--border': 3, '--extrude': 1 } },
+      { format: 'gif', name: 'anim', cycle: 4, loop: 'restart',
+        options: { '--scale': 2, '--transparent': true } },
+      { format: 'png-frames', name: 'frame', cycle: 2, loop: 'one-shot',
+        options: { '--trim': true, '--trim-margin': 1, '--indexed': true, '--transparent': true,
+          '--power-of-two': true, '--json': true } },
+    ];
+    for (const request of cases) {
+      const label = `${request.format} export (${Object.keys(request.options).join(' ')})`;
+      const folder = join(downloads, request.name);
+      mkdirSync(folder);
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+      await page.evaluate((wanted) => {
+        const set = (element, value) => {
+          if (element.type === 'checkbox') element.checked = value;
+          else element.value = String(value);
+          element.dispatchEvent(new Event('change'));
+        };
+        set(document.getElementById('export-format'), wanted.format);
+        set(document.getElementById('export-name'), wanted.name);
+        set(document.getElementById('export-cycle'), wanted.cycle);
+        set(document.getElementById('export-loop'), wanted.loop);
+        if (wanted.crossfadeFrames) {
+          set(document.getElementById('export-crossfade'), wanted.crossfadeFrames);
+        }
+        // Every option back to its default, then the ones asked for.
+        for (const input of document.querySelectorAll('[data-flag]')) {
+          // A number whose default lies outside its range (columns: the
+          // most square sheet) is left empty.
+          const outside = input.type === 'number' && Number(input.dataset.default) < Number(input.min);
+          set(input, input.type === 'checkbox' ? input.dataset.default === 'true'
+            : (outside ? '' : input.dataset.default));
+        }
+        for (const [flag, value] of Object.entries(wanted.options)) {
+          set(document.querySelector(`[data-flag="${flag}"]`), value);
+        }
+      }, request);
+      // The loop jump is shown before the export.
+      const measured = await until('the loop measure', () => page.$eval('#loop-jump',
+        (line) => (line.textContent.startsWith(`Cycle ${document.getElementById('export-cycle').value}:`)
+          ? line.textContent : null)));
+      check(`${label}: the loop is measured before exporting`, /Frames: \d+\./.test(measured),
+        measured);
+      await page.click('#export-run');
+
+      const native = join(work, 'native', request.name);
+      mkdirSync(native, { recursive: true });
+      const extension = { png: '.png', bmp: '.bmp', gif: '.gif', 'png-frames': '.png' }[request.format];
+      const args = ['--preset', savedPreset, '--cycle', String(request.cycle), '--format',
+        request.format, '--loop',
+        request.loop === 'crossfade' ? `crossfade:${request.crossfadeFrames}` : request.loop];
+      for (const [flag, value] of Object.entries(request.options)) {
+        if (value === true) args.push(flag);
+        else args.push(flag, String(value));
+      }
+      args.push('-o', join(native, request.name + extension));
+      execFileSync(nativeRender, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+      const expected = readdirSync(native).sort();
+      // Downloads finish on their own time; Chromium writes .crdownload first.
+      const got = await until('the downloads', () => {
+        const names = readdirSync(folder).sort();
+        return names.length === expected.length && names.every((n) => !n.endsWith('.crdownload'))
+          ? names : null;
+      }, 30000).catch(() => readdirSync(folder).sort());
+      const differing = expected.filter((name) => !got.includes(name) ||
+        !readFileSync(join(folder, name)).equals(readFileSync(join(native, name))));
+      check(`${label}: ${expected.length} downloads equal the native renderer's bytes`,
+        got.join() === expected.join() && differing.length === 0,
+        `downloaded ${got.join(' ')}; native ${expected.join(' ')}; differing ${differing.join(' ')}`);
+    }
+    // An export the options forbid: the message names why, nothing downloads.
+    await page.evaluate(() => {
+      const columns = document.querySelector('[data-flag="--max-size"]');
+      document.getElementById('export-format').value = 'png';
+      document.getElementById('export-format').dispatchEvent(new Event('change'));
+      columns.value = '20';
+      columns.dispatchEvent(new Event('change'));
+    });
+    await page.click('#export-run');
+    const refused = await messageShown();
+    check('an export the options forbid says why', refused?.kind === 'error' &&
+      refused.text.startsWith('Export failed, no files were written:'), JSON.stringify(refused));
+  }
+  check('no console error during the whole run', consoleErrors.length === 0,
+    consoleErrors.join('\n    '));
+
+  // ---- the same file served over HTTP works as well
+  {
+    const server = createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(readFileSync(pagePath));
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const served = await browser.newPage();
+    const errors = [];
+    served.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text().slice(0, 300));
+    });
+    served.on('pageerror', (error) => errors.push(error.message));
+    await served.goto(`http://127.0.0.1:${server.address().port}/torvelin.html`);
+    await served.waitForSelector('body[data-ready=true]', { timeout: 30000 });
+    await sleep(700);
+    const frames = await served.evaluate(() => window.torvelinPage.framesShown());
+    check('served over HTTP it runs with no console error', errors.length === 0 && frames > 3,
+      `${frames} frames; ${errors.join(' ')}`);
+    await served.close();
+    server.close();
+  }
+
+  if (screenshot) {
+    await page.reload();
+    await page.waitForSelector('body[data-ready=true]');
+    await page.select('#preset-list', 'campfire');
+    await page.click('#preset-apply');
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    await sleep(2500);
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot} (${statSync(screenshot).size} bytes)`);
+  }
+} catch (error) {
+  check('the page test ran to its end', false, error.stack);
+} finally {
+  if (browser) await browser.close();
+  if (!process.env.KEEP_PAGE_TEST) rmSync(work, { recursive: true, force: true });
+  else console.log(`kept ${work}`);
+}
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

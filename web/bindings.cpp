@@ -1,0 +1,136 @@
+// The page's view of the session: JavaScript names for WebSession and the
+// tables, with bytes passed as Uint8Array.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+#include <vector>
+
+#include "web/web_session.h"
+
+namespace torvelin::web {
+namespace {
+
+using emscripten::val;
+
+// A copy the page may keep: the session's own buffers change every frame.
+val CopiedBytes(const std::vector<uint8_t>& bytes) {
+  return val::global("Uint8Array")
+      .new_(val(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+}
+
+std::vector<uint8_t> BytesFrom(const val& array) {
+  return emscripten::convertJSArrayToNumberVector<uint8_t>(array);
+}
+
+val FileObject(const DownloadFile& file) {
+  val out = val::object();
+  out.set("name", file.name);
+  out.set("mimeType", file.mimeType);
+  out.set("bytes", CopiedBytes(file.bytes));
+  return out;
+}
+
+// {error} when it failed, else the file.
+val FileOrError(const std::optional<DownloadFile>& file, const std::string& error) {
+  if (!file) {
+    val out = val::object();
+    out.set("error", error);
+    return out;
+  }
+  return FileObject(*file);
+}
+
+val ResultObject(const ExportResult& result) {
+  val out = val::object();
+  out.set("error", result.error);
+  out.set("loopText", result.loopText);
+  out.set("frameCount", result.frameCount);
+  val files = val::array();
+  for (const DownloadFile& file : result.files) files.call<void>("push", FileObject(file));
+  out.set("files", files);
+  return out;
+}
+
+std::string SetSetting(WebSession& session, const std::string& key, double value) {
+  return session.SetSetting(key, value);
+}
+// The frame on show without a copy: valid until the next call into the
+// session, long enough to put it on the canvas.
+val FrameRgba(WebSession& session) {
+  const std::vector<uint8_t>& rgba = session.FrameRgba();
+  return val(emscripten::typed_memory_view(rgba.size(), rgba.data()));
+}
+std::string ChoosePalette(WebSession& session, const std::string& name) {
+  return session.ChoosePalette(name);
+}
+std::string LoadPaletteFile(WebSession& session, const std::string& name, const val& bytes) {
+  return session.LoadPaletteFile(name, BytesFrom(bytes));
+}
+std::string SetColorStops(WebSession& session, const std::string& text) {
+  return session.SetColorStops(text);
+}
+val PaletteRgba(const WebSession& session) {
+  return CopiedBytes(session.PaletteRgba());
+}
+val PaletteFile(const WebSession& session, const std::string& extension) {
+  std::string error;
+  const std::optional<DownloadFile> file = session.PaletteFile(extension, error);
+  return FileOrError(file, error);
+}
+std::string ApplyBuiltinPreset(WebSession& session, const std::string& name) {
+  return session.ApplyBuiltinPreset(name);
+}
+std::string LoadPresetFile(WebSession& session, const std::string& name, const val& bytes) {
+  const std::vector<uint8_t> data = BytesFrom(bytes);
+  return session.LoadPresetFile(name, std::string(data.begin(), data.end()));
+}
+val PresetFile(const WebSession& session, const std::string& name) {
+  std::string error;
+  const std::optional<DownloadFile> file = session.PresetFile(name, error);
+  return FileOrError(file, error);
+}
+val PreviewExport(WebSession& session, const std::string& request) {
+  return ResultObject(session.PreviewExport(request));
+}
+val Export(WebSession& session, const std::string& request) {
+  return ResultObject(session.Export(request));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(torvelin) {
+  emscripten::function("settingsTableJson", &SettingsTableJson);
+  emscripten::function("exportTableJson", &ExportTableJson);
+  emscripten::class_<WebSession>("Session")
+      .constructor<>()
+      .function("presetJson", &WebSession::CurrentPresetJson)
+      .function("setSetting", &SetSetting)
+      .function("restart", &WebSession::Restart)
+      .function("advanceFrame", &WebSession::AdvanceFrame)
+      .function("frameWidth", &WebSession::FrameWidth)
+      .function("frameHeight", &WebSession::FrameHeight)
+      .function("frameRgba", &FrameRgba)
+      .function("frameDurationMs", &WebSession::FrameDurationMs)
+      .function("cycleFrame", &WebSession::CycleFrame)
+      .function("cycleFrames", &WebSession::CycleFrames)
+      .function("choosePalette", &ChoosePalette)
+      .function("loadPaletteFile", &LoadPaletteFile)
+      .function("setColorStops", &SetColorStops)
+      .function("paletteRgba", &PaletteRgba)
+      .function("paletteName", &WebSession::PaletteName)
+      .function("paletteStopsText", &WebSession::PaletteStopsText)
+      .function("paletteFile", &PaletteFile)
+      .function("applyBuiltinPreset", &ApplyBuiltinPreset)
+      .function("loadPresetFile", &LoadPresetFile)
+      .function("presetFile", &PresetFile)
+      .function("previewExport", &PreviewExport)
+      .function("exportFiles", &Export);
+  emscripten::class_<EngineBenchmark>("EngineBenchmark")
+      .constructor<std::string>()
+      .function("valid", &EngineBenchmark::Valid)
+      .function("runEngine", &EngineBenchmark::RunEngine)
+      .function("runFrames", &EngineBenchmark::RunFrames);
+}
+
+}  // namespace torvelin::web

@@ -1,0 +1,612 @@
+#include "web/web_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
+
+#include "bench/bench_settings.h"
+#include "cli/command_line.h"
+#include "export/export_formats.h"
+#include "export/exporter.h"
+#include "palettes/palette_file_read.h"
+#include "palettes/palette_files.h"
+#include "render/palette.h"
+#include "settings/frame_time.h"
+#include "settings/palette_text.h"
+
+namespace torvelin::web {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct BuiltinPreset {
+  std::string_view name;
+  std::string_view json;
+};
+
+// The shipped presets/*.json, read when the program is built.
+constexpr BuiltinPreset kBuiltinPresets[] = {
+#include "builtin_presets.inc"
+};
+
+struct CaptionPair {
+  std::string_view source;
+  std::string_view english;
+};
+
+// The window's English catalogue for the tables' captions.
+constexpr CaptionPair kEnglishCaptions[] = {
+#include "table_captions_en.inc"
+};
+
+std::string English(std::string_view caption) {
+  for (const CaptionPair& pair : kEnglishCaptions) {
+    if (pair.source == caption) return std::string(pair.english);
+  }
+  return std::string(caption);
+}
+
+std::string_view TakesEffectName(TakesEffect when) {
+  switch (when) {
+    case TakesEffect::AtStart:
+      return "start";
+    case TakesEffect::AtRestart:
+      return "restart";
+    case TakesEffect::NextFrame:
+      return "frame";
+  }
+  return "frame";
+}
+
+std::string SettingKey(const SettingRow& row) {
+  return std::string(row.presetGroup) + "." + std::string(row.presetKey);
+}
+
+const SettingRow* RowWithKey(std::string_view key) {
+  for (const SettingRow& row : kSettingRows) {
+    if (SettingKey(row) == key) return &row;
+  }
+  return nullptr;
+}
+
+std::string_view ScopeName(OptionScope scope) {
+  switch (scope) {
+    case OptionScope::EveryFormat:
+      return "every";
+    case OptionScope::Sheets:
+      return "sheets";
+    case OptionScope::Pictures:
+      return "pictures";
+    case OptionScope::Alpha:
+      return "alpha";
+    case OptionScope::Indexed:
+      return "indexed";
+    case OptionScope::Metadata:
+      return "metadata";
+  }
+  return "every";
+}
+
+std::string_view KindName(FormatKind kind) {
+  switch (kind) {
+    case FormatKind::Sheet:
+      return "sheet";
+    case FormatKind::Sequence:
+      return "sequence";
+    case FormatKind::Animation:
+      return "animation";
+  }
+  return "sheet";
+}
+
+// An option's value in the page's JSON: a number, a bool, a choice's name
+// or text, as its row says.
+Json OptionValue(const ExportOptionRow& row, const ExportOptions& options) {
+  if (row.IsNumber()) return options.*row.number;
+  if (row.IsToggle()) return options.*row.toggle;
+  if (row.IsChoice()) return std::string(row.choice->NameOf(row.choice->get(options)));
+  return options.*row.text;
+}
+
+std::string MimeType(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  if (extension == ".png") return "image/png";
+  if (extension == ".bmp") return "image/bmp";
+  if (extension == ".gif") return "image/gif";
+  if (extension == ".json") return "application/json";
+  return "text/plain";
+}
+
+std::string Fixed2(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+[[noreturn]] void Refuse(const std::string& what) {
+  throw ExportOptionError(what);
+}
+
+int32_t IntegerAt(const Json& value, const std::string& key) {
+  if (!value.is_number_integer()) Refuse(key + ": expected a whole number");
+  const auto number = value.get<int64_t>();
+  if (number < INT32_MIN || number > INT32_MAX) {
+    Refuse(key + ": " + std::to_string(number) + " is not a 32-bit whole number");
+  }
+  return static_cast<int32_t>(number);
+}
+
+std::string TextAt(const Json& value, const std::string& key) {
+  if (!value.is_string()) Refuse(key + ": expected text");
+  return value.get<std::string>();
+}
+
+void ReadOption(const ExportOptionRow& row, const Json& value, ExportOptions& options) {
+  const std::string key(row.flag);
+  if (row.IsNumber()) {
+    options.*row.number = IntegerAt(value, key);
+  } else if (row.IsToggle()) {
+    if (!value.is_boolean()) Refuse(key + ": expected true or false");
+    options.*row.toggle = value.get<bool>();
+  } else if (row.IsChoice()) {
+    const std::string name = TextAt(value, key);
+    for (size_t i = 0; i < row.choice->count; ++i) {
+      if (row.choice->name(i) == name) {
+        row.choice->set(options, row.choice->value(i));
+        return;
+      }
+    }
+    std::string allowed;
+    for (size_t i = 0; i < row.choice->count; ++i) {
+      allowed += (i == 0 ? "" : ", ") + std::string(row.choice->name(i));
+    }
+    Refuse(key + ": \"" + name + "\" is not allowed; expected " + allowed);
+  } else {
+    options.*row.text = TextAt(value, key);
+  }
+}
+
+// A file name for the downloads: a name alone, no folder.
+std::string CheckedName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\:*?\"<>|") != std::string::npos) {
+    Refuse("file name \"" + name +
+           "\" is not allowed; expected a name without / \\ : * ? \" < > |");
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string SettingsTableJson() {
+  const EffectSettings defaults;
+  Json rows = Json::array();
+  for (const SettingRow& row : kSettingRows) {
+    Json out;
+    out["key"] = SettingKey(row);
+    out["kind"] = row.IsNumber() ? "number" : "toggle";
+    out["help"] = row.help;
+    out["flag"] = row.flag;
+    out["control"] = row.control;
+    out["takesEffect"] = TakesEffectName(row.takesEffect);
+    if (row.IsNumber()) {
+      out["min"] = row.range.min;
+      out["max"] = row.range.max;
+      out["step"] = row.step;
+      out["default"] = defaults.*row.number;
+    } else {
+      // An on/off flag that turns something off ("--no-sparks") names the
+      // opposite of the setting.
+      out["flagTurns"] = row.flagTurns;
+      out["default"] = defaults.*row.toggle;
+    }
+    rows.push_back(std::move(out));
+  }
+  Json palettes = Json::array();
+  for (const PaletteChoice& choice : kPaletteChoices) palettes.push_back(choice.name);
+  Json files = Json::array();
+  for (const PaletteFileInfo& file : kPaletteFileFormats) {
+    files.push_back({{"extension", file.extension}, {"caption", English(file.caption)}});
+  }
+  Json presets = Json::array();
+  for (const BuiltinPreset& preset : kBuiltinPresets) presets.push_back(preset.name);
+  return Json{{"settings", rows},
+              {"palettes", palettes},
+              {"paletteFiles", files},
+              {"maxPaletteFileBytes", kMaxPaletteFileBytes},
+              {"maxPresetBytes", kMaxPresetBytes},
+              {"presets", presets}}
+      .dump();
+}
+
+std::string ExportTableJson() {
+  const ExportOptions defaults;
+  Json formats = Json::array();
+  for (const FormatInfo& format : kExportFormats) {
+    Json applies = Json::array();
+    for (const ExportOptionRow& row : kExportOptionRows) {
+      if (Applies(row.scope, format)) applies.push_back(row.flag);
+    }
+    formats.push_back({{"name", format.name},
+                       {"extension", format.extension},
+                       {"kind", KindName(format.kind)},
+                       {"caption", English(format.caption)},
+                       {"options", applies}});
+  }
+  Json options = Json::array();
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    Json out;
+    out["flag"] = row.flag;
+    out["help"] = row.help;
+    out["caption"] = English(row.caption);
+    out["control"] = row.control;
+    out["scope"] = ScopeName(row.scope);
+    out["default"] = OptionValue(row, defaults);
+    if (!row.needs.what.empty()) {
+      // "--layout grid" or "--json": the flag and the value it must have.
+      const std::string_view what = row.needs.what;
+      const size_t space = what.find(' ');
+      out["needs"] = {
+          {"flag", what.substr(0, space)},
+          {"value", space == std::string_view::npos ? Json(true) : Json(what.substr(space + 1))}};
+    }
+    if (row.IsNumber()) {
+      out["kind"] = "number";
+      out["min"] = row.range.min;
+      out["max"] = row.range.max;
+      if (!row.defaultText.empty()) out["defaultText"] = row.defaultText;
+    } else if (row.IsToggle()) {
+      out["kind"] = "toggle";
+    } else if (row.IsChoice()) {
+      out["kind"] = "choice";
+      Json choices = Json::array();
+      for (size_t i = 0; i < row.choice->count; ++i) {
+        choices.push_back(
+            {{"name", row.choice->name(i)}, {"caption", English(row.choice->caption(i))}});
+      }
+      out["choices"] = choices;
+    } else {
+      out["kind"] = "text";
+    }
+    options.push_back(std::move(out));
+  }
+  Json loops = Json::array();
+  for (const LoopModeInfo& mode : kLoopModes) {
+    loops.push_back({{"name", mode.name}, {"caption", English(mode.caption)}});
+  }
+  return Json{{"formats", formats},
+              {"options", options},
+              {"loopModes", loops},
+              {"crossfadeFrames", {{"min", kCrossfadeFrames.min}, {"max", kCrossfadeFrames.max}}},
+              {"cycle", {{"min", kCycleRange.min}, {"max", kCycleRange.max}}},
+              {"visibleLoopJump", kVisibleLoopJump}}
+      .dump();
+}
+
+std::vector<std::string> BuiltinPresetNames() {
+  std::vector<std::string> names;
+  for (const BuiltinPreset& preset : kBuiltinPresets) names.emplace_back(preset.name);
+  return names;
+}
+
+ExportRequest ExportRequestFromJson(const std::string& text) {
+  const Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object()) Refuse("the export request is not a JSON object");
+  ExportRequest request;
+  for (const auto& [key, value] : json.items()) {
+    if (key == "name") {
+      request.name = CheckedName(TextAt(value, key));
+    } else if (key == "cycle") {
+      request.cycle = IntegerAt(value, key);
+      if (!kCycleRange.Contains(request.cycle)) {
+        Refuse("cycle: " + std::to_string(request.cycle) + " is outside " + RangeText(kCycleRange));
+      }
+    } else if (key == "format") {
+      const std::string name = TextAt(value, key);
+      const std::optional<ExportFormat> format = FormatFromName(name);
+      if (!format) Refuse("format: \"" + name + "\" is not one of bmp, png, png-frames, gif");
+      request.options.format = *format;
+    } else if (key == "loop") {
+      const std::string name = TextAt(value, key);
+      const std::optional<LoopMode> mode = LoopModeFromName(name);
+      if (!mode) Refuse("loop: \"" + name + "\" is not one of restart, crossfade, one-shot");
+      request.loop.mode = *mode;
+    } else if (key == "crossfadeFrames") {
+      request.loop.crossfadeFrames = IntegerAt(value, key);
+    } else if (key == "options") {
+      if (!value.is_object()) Refuse("options: expected an object keyed by flag");
+      for (const auto& item : value.items()) {
+        const std::string& flag = item.key();
+        const auto row = std::find_if(std::begin(kExportOptionRows), std::end(kExportOptionRows),
+                                      [&](const ExportOptionRow& r) { return r.flag == flag; });
+        if (row == std::end(kExportOptionRows)) Refuse("options: unknown option " + flag);
+        ReadOption(*row, item.value(), request.options);
+      }
+    } else {
+      Refuse("unknown key \"" + key + "\" in the export request");
+    }
+  }
+  return request;
+}
+
+CycleFrames RenderRequestedCycle(const Preset& preset, const ExportRequest& request) {
+  return RenderCycleFrames(preset.settings, MakePalette(preset.palette), request.cycle,
+                           request.loop);
+}
+
+std::string LoopMeasureText(const CycleFrames& cycle) {
+  std::string text = "Frames: " + std::to_string(cycle.Count()) + ". ";
+  if (cycle.mode == LoopMode::OneShot) {
+    if (cycle.LastFrameHeat() == 0) return text + "The last frame is black.";
+    return text + "Not cooled to black: the last frame still holds heat " +
+           std::to_string(cycle.LastFrameHeat()) + " of 255.";
+  }
+  const double jump = LoopJump(cycle);
+  text += "Loop jump: " + Fixed2(jump);
+  if (jump > kVisibleLoopJump) {
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%.1f", kVisibleLoopJump);
+    text += std::string(" (visible: above ") + limit + ")";
+  }
+  return text;
+}
+
+WebSession::WebSession(const EffectSettings& settings) : player_(settings) {
+  preset_.settings = player_.Settings();
+  SetPalette(preset_.palette);
+  player_.Start();
+}
+
+std::string WebSession::CurrentPresetJson() const {
+  return PresetToJson(preset_);
+}
+
+std::string WebSession::SetSetting(std::string_view key, double value) {
+  const SettingRow* row = RowWithKey(key);
+  if (row == nullptr) return "unknown setting " + std::string(key);
+  // Whole numbers far outside every range are named as they are.
+  const bool whole = std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 1e15;
+  const std::string shown = whole ? std::to_string(static_cast<int64_t>(value)) : "this value";
+  if (row->IsNumber()) {
+    if (!whole || !row->range.Contains(static_cast<int64_t>(value))) {
+      return std::string(key) + ": " + shown + " is outside " + RangeText(row->range) +
+             (whole ? "" : "; expected a whole number");
+    }
+    preset_.settings.*row->number = static_cast<int32_t>(value);
+  } else {
+    if (value != 0 && value != 1) {
+      return std::string(key) + ": " + shown + " is not 0 (off) or 1 (on)";
+    }
+    preset_.settings.*row->toggle = value == 1;
+  }
+  player_.ChangeSettings(preset_.settings);
+  // The cycle length follows the frame count from the next frame, as the
+  // window's control does.
+  if (row->number == &EffectSettings::frames) player_.RefreshFrames();
+  return {};
+}
+
+void WebSession::Restart() {
+  player_ = Player(preset_.settings);
+  player_.SetPalette(MakePalette(preset_.palette));
+  player_.Start();
+}
+
+void WebSession::AdvanceFrame() {
+  player_.AdvanceFrame();
+}
+
+const std::vector<uint8_t>& WebSession::FrameRgba() {
+  const Image24& frame = player_.Frame();
+  rgba_.resize(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()) * 4);
+  uint8_t* out = rgba_.data();
+  for (int32_t y = 0; y < frame.Height(); ++y) {
+    const uint8_t* in = frame.Row(y);
+    for (int32_t x = 0; x < frame.Width(); ++x, in += 3, out += 4) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = 255;
+    }
+  }
+  return rgba_;
+}
+
+int32_t WebSession::FrameDurationMs() const {
+  return torvelin::FrameDurationMs(player_.Settings().framesPerSecond);
+}
+
+void WebSession::SetPalette(const PaletteSelection& selection) {
+  preset_.palette = selection;
+  player_.SetPalette(MakePalette(selection));
+}
+
+std::string WebSession::ChoosePalette(std::string_view name) {
+  const std::optional<PaletteKind> kind = PaletteFromName(name);
+  if (!kind) return "unknown palette " + std::string(name);
+  SetPalette(*kind);
+  return {};
+}
+
+std::string WebSession::LoadPaletteFile(const std::string& fileName,
+                                        std::span<const uint8_t> bytes) {
+  try {
+    SetPalette(PaletteFromFileBytes(bytes, std::filesystem::path(fileName).filename()));
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+std::string WebSession::SetColorStops(std::string_view text) {
+  try {
+    CustomPalette custom;
+    custom.stops = ParseStopList(text);
+    custom.name = preset_.palette.IsCustom() ? preset_.palette.custom->name : std::string();
+    SetPalette(std::move(custom));
+    return {};
+  } catch (const std::exception& error) {
+    return "colour stops: " + std::string(error.what());
+  }
+}
+
+std::vector<uint8_t> WebSession::PaletteRgba() const {
+  std::vector<uint8_t> rgba;
+  for (const Bgr& color : MakePalette(preset_.palette)) {
+    rgba.insert(rgba.end(), {color.red, color.green, color.blue, 255});
+  }
+  return rgba;
+}
+
+std::string WebSession::PaletteName() const {
+  return PaletteDisplayName(preset_.palette);
+}
+
+std::string WebSession::PaletteStopsText() const {
+  return preset_.palette.IsCustom() ? StopListText(preset_.palette.custom->stops) : std::string();
+}
+
+std::optional<DownloadFile> WebSession::PaletteFile(std::string_view extension,
+                                                    std::string& error) const {
+  const std::string name = "palette" + std::string(extension);
+  const std::optional<PaletteFileFormat> format = PaletteFormatFromPath(name);
+  if (!format) {
+    error = "unknown palette file type " + std::string(extension) + "; expected " +
+            PaletteExtensionsText();
+    return std::nullopt;
+  }
+  return DownloadFile{name, MimeType(name),
+                      EncodePaletteFile(MakePalette(preset_.palette), *format,
+                                        PaletteDisplayName(preset_.palette))};
+}
+
+void WebSession::ApplyPreset(const Preset& preset) {
+  // Every setting is taken; the field's size, read only at the start, shows
+  // from the next Restart, as in the window.
+  preset_ = preset;
+  player_.ChangeSettings(preset_.settings);
+  player_.RefreshFrames();
+  player_.SetPalette(MakePalette(preset_.palette));
+}
+
+std::string WebSession::ApplyBuiltinPreset(std::string_view name) {
+  for (const BuiltinPreset& preset : kBuiltinPresets) {
+    if (preset.name == name) {
+      ApplyPreset(PresetFromJson(std::string(preset.json)));
+      return {};
+    }
+  }
+  return "unknown preset " + std::string(name);
+}
+
+std::string WebSession::LoadPresetFile(const std::string& fileName, const std::string& text) {
+  try {
+    // A key the file leaves out takes its default, so a preset always looks
+    // the same whatever the page showed before.
+    ApplyPreset(PresetFromFileText(text, std::filesystem::path(fileName).filename()));
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
+                                                   std::string& error) const {
+  try {
+    const std::string file = CheckedName(name) + ".json";
+    if (const std::string problem = LoopProblem(preset_.loop, preset_.settings.frames);
+        !problem.empty()) {
+      error = file + ": " + problem;
+      return std::nullopt;
+    }
+    const std::string json = PresetToJson(preset_);
+    return DownloadFile{file, "application/json", {json.begin(), json.end()}};
+  } catch (const std::exception& refused) {
+    error = refused.what();
+    return std::nullopt;
+  }
+}
+
+const CycleFrames& WebSession::CycleFor(const ExportRequest& request) {
+  if (!cached_ || cached_->preset.settings != preset_.settings ||
+      !(cached_->preset.palette == preset_.palette) || cached_->cycle != request.cycle ||
+      cached_->loop != request.loop) {
+    cached_.reset();  // a failed render keeps nothing stale
+    cached_ =
+        CachedCycle{preset_, request.cycle, request.loop, RenderRequestedCycle(preset_, request)};
+  }
+  return cached_->frames;
+}
+
+ExportResult WebSession::PreviewExport(const std::string& requestJson) {
+  ExportResult result;
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    const torvelin::CycleFrames& cycle = CycleFor(request);
+    result.frameCount = static_cast<int32_t>(cycle.Count());
+    result.loopText = LoopMeasureText(cycle);
+  } catch (const std::exception& error) {
+    result.error = error.what();
+  }
+  return result;
+}
+
+ExportResult WebSession::Export(const std::string& requestJson) {
+  ExportResult result;
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    // A preset saved next holds how this export ended and trimmed.
+    preset_.loop = request.loop;
+    preset_.trim = {request.options.trim, request.options.trimMargin};
+    const torvelin::CycleFrames& cycle = CycleFor(request);
+    const std::string output = request.name + std::string(InfoOf(request.options.format).extension);
+    const ExportPlan plan = PlanExport(cycle, request.options, output);
+    for (const FileContent& content : plan.contents) {
+      result.files.push_back({content.path.filename().string(), MimeType(content.path),
+                              CollectBytes(content.produce)});
+    }
+    result.frameCount = static_cast<int32_t>(cycle.Count());
+    result.loopText = LoopMeasureText(cycle);
+  } catch (const std::exception& error) {
+    result.error = error.what();
+    result.files.clear();
+  }
+  return result;
+}
+
+EngineBenchmark::EngineBenchmark(const std::string& name) {
+  if (name == "defaults") session_.emplace(EffectSettings{});
+  if (name == "heaviest-256") session_.emplace(HeaviestSettings(256));
+}
+
+uint32_t EngineBenchmark::RunEngine(int32_t frames) {
+  if (!session_) return 0;
+  for (int32_t i = 0; i < frames; ++i) session_->AdvanceFrame();
+  return TotalHeat();
+}
+
+uint32_t EngineBenchmark::RunFrames(int32_t frames) {
+  if (!session_) return 0;
+  uint32_t red = 0;
+  for (int32_t i = 0; i < frames; ++i) {
+    session_->AdvanceFrame();
+    red += session_->FrameRgba()[0];
+  }
+  return TotalHeat() + red;
+}
+
+uint32_t EngineBenchmark::TotalHeat() const {
+  const HeatField& heat = session_->Engine().Heat();
+  uint32_t total = 0;
+  for (int32_t y = 0; y < heat.Height(); ++y) {
+    for (int32_t x = 0; x < heat.Width(); ++x) total += heat.At(x, y);
+  }
+  return total;
+}
+
+}  // namespace torvelin::web

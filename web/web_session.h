@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/cycle_render.h"
+#include "export/export_options.h"
+#include "player/player.h"
+#include "settings/loop_mode.h"
+#include "settings/palette_choice.h"
+#include "settings/preset.h"
+
+namespace torvelin::web {
+
+// A file the page hands to the browser as a download.
+struct DownloadFile {
+  std::string name;
+  std::string mimeType;
+  std::vector<uint8_t> bytes;
+};
+
+// What the page asks to export: the format and every export option by its
+// command-line flag, as the renderer reads them, with the cycle and how it
+// ends. Read from the JSON the page sends (ExportRequestFromJson).
+struct ExportRequest {
+  std::string name = "fire";  // the files' name without extension
+  int32_t cycle = 2;
+  LoopChoice loop;
+  ExportOptions options;
+};
+
+// An export or its preview: the files (none for a preview), how the loop
+// ends as the export dialog words it, or why it cannot be made.
+struct ExportResult {
+  std::string error;
+  std::string loopText;
+  int32_t frameCount = 0;
+  std::vector<DownloadFile> files;
+};
+
+// The tables the page builds its controls from, as JSON: every setting with
+// its key, range, step, default and when it takes effect; the formats, the
+// export options by flag and the loop modes, with English captions.
+std::string SettingsTableJson();
+std::string ExportTableJson();
+// The presets that ship with the program, by name ("campfire", ...).
+std::vector<std::string> BuiltinPresetNames();
+
+// Reads the page's export request; throws ExportOptionError naming the key
+// and what is allowed.
+ExportRequest ExportRequestFromJson(const std::string& json);
+
+// The cycle an export of `request` writes: cycle `request.cycle` of a fresh
+// start, as `torvelin-render --cycle N` renders it, so the files are the
+// desktop renderer's bytes.
+CycleFrames RenderRequestedCycle(const Preset& preset, const ExportRequest& request);
+// "16 frames, loop jump 2.41 (shows: above 1.3)": the export dialog's
+// measure of how the loop ends.
+std::string LoopMeasureText(const CycleFrames& cycle);
+
+// Everything the page shows and does, without a window: the live player with
+// its settings and palette, presets, palette files and exports. Every
+// action the user can get wrong returns a message (empty when it worked)
+// rather than throwing, and leaves the animation running as it was.
+class WebSession {
+ public:
+  explicit WebSession(const EffectSettings& settings = {});
+
+  // The current settings, palette, loop and trim as a preset file holds
+  // them; the page reads its controls' values from here.
+  const Preset& CurrentPreset() const { return preset_; }
+  std::string CurrentPresetJson() const;
+
+  // One setting by its preset key ("filter.decay"); a toggle takes 0 or 1.
+  // The field size applies at the next Restart, as it is read only at the
+  // start; every other setting when its row says. A number as the page's
+  // controls give it: anything but a whole number in range is refused.
+  std::string SetSetting(std::string_view key, double value);
+  // Starts the animation anew: the field takes its size, the cycle starts.
+  void Restart();
+
+  // The live animation: one whole frame, and the frame on show as RGBA
+  // bytes, rows top to bottom.
+  void AdvanceFrame();
+  int32_t FrameWidth() const { return player_.Frame().Width(); }
+  int32_t FrameHeight() const { return player_.Frame().Height(); }
+  const std::vector<uint8_t>& FrameRgba();
+  // How long a frame stands at the current rate, as the window pauses.
+  int32_t FrameDurationMs() const;
+  // 1 to the cycle's frame count.
+  int32_t CycleFrame() const { return player_.Engine().Frame(); }
+  int32_t CycleFrames() const { return player_.Engine().Frames(); }
+  const FireEngine& Engine() const { return player_.Engine(); }
+
+  // Palettes: a built-in one by name, a palette file's bytes (the name
+  // chooses the format), or colour stops as text ("0:000000,255:ffffff").
+  std::string ChoosePalette(std::string_view name);
+  std::string LoadPaletteFile(const std::string& fileName, std::span<const uint8_t> bytes);
+  std::string SetColorStops(std::string_view text);
+  // The palette's 256 colours as RGBA, heat 0 first.
+  std::vector<uint8_t> PaletteRgba() const;
+  std::string PaletteName() const;
+  // The stops of a palette of the user's own; empty for a built-in one.
+  std::string PaletteStopsText() const;
+  // The palette's 256 colours as a file of the type `extension` names.
+  std::optional<DownloadFile> PaletteFile(std::string_view extension, std::string& error) const;
+
+  // Presets: a shipped one by name, or a preset file's text.
+  std::string ApplyBuiltinPreset(std::string_view name);
+  std::string LoadPresetFile(const std::string& fileName, const std::string& text);
+  // The preset file to save; none when its loop does not fit its cycle.
+  std::optional<DownloadFile> PresetFile(const std::string& name, std::string& error) const;
+
+  // The loop jump of what an export of `requestJson` would write, shown
+  // before exporting, and the export itself.
+  ExportResult PreviewExport(const std::string& requestJson);
+  ExportResult Export(const std::string& requestJson);
+
+ private:
+  void ApplyPreset(const Preset& preset);
+  void SetPalette(const PaletteSelection& selection);
+  // The cycle of a request, kept while nothing it depends on changes: the
+  // preview and the export then measure and write the same frames.
+  const torvelin::CycleFrames& CycleFor(const ExportRequest& request);
+
+  Preset preset_;
+  Player player_;
+  std::vector<uint8_t> rgba_;
+  struct CachedCycle {
+    Preset preset;
+    int32_t cycle = 0;
+    LoopChoice loop;
+    torvelin::CycleFrames frames;
+  };
+  std::optional<CachedCycle> cached_;
+};
+
+// What the benchmark page times, by the native benchmarks' names:
+// "defaults" (the default settings) or "heaviest-256" (HeaviestSettings at
+// 256 x 256).
+class EngineBenchmark {
+ public:
+  explicit EngineBenchmark(const std::string& name);
+  bool Valid() const { return session_.has_value(); }
+  // `frames` frames of the engine alone, as the native AdvanceFrame
+  // benchmark times them; returns the last frame's total heat, so no work
+  // can be left out.
+  uint32_t RunEngine(int32_t frames);
+  // `frames` whole frames as the page shows them: the engine, the palette
+  // and the RGBA copy for the canvas.
+  uint32_t RunFrames(int32_t frames);
+
+ private:
+  uint32_t TotalHeat() const;
+  std::optional<WebSession> session_;
+};
+
+}  // namespace torvelin::web
