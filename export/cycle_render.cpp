@@ -40,7 +40,7 @@ struct RecordedCycle {
 
 // Advances `player` until its `restarts`-th restart from now, then records
 // the heat of that cycle, frame 1 to the cycle length the engine had when it
-// restarted. The player's cycle-start observer is replaced.
+// restarted. The player's cycle-start observer is used and then removed.
 RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
                                   const ProgressReport& progress) {
   int32_t seen = 0;
@@ -51,6 +51,11 @@ RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
     cycle.startField = FieldCopy(engine);
     cleared = engine.Settings().clearField;
   });
+  // The observer refers to this call's locals, and the player may play on.
+  struct ObserverRemoval {
+    Player& player;
+    ~ObserverRemoval() { player.SetCycleStartObserver({}); }
+  } removal{player};
   const FireEngine& engine = player.Engine();
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
