@@ -12,10 +12,10 @@
 // (rounding), both must fall on the same side and give the same integer. Only
 // the rare estimates inside that margin are recomputed exactly as written.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/bit_cast.h"
 #include "engine/float_convert.h"
 #include "engine/random.h"
 
@@ -67,8 +67,8 @@ inline SinCos EstimateSinCos(float angle) {
   const double parts[2] = {sinR, cosR};
   const uint64_t sinSign = (q & 2) << 62;
   const uint64_t cosSign = ((q + 1) & 2) << 62;
-  return {std::bit_cast<double>(std::bit_cast<uint64_t>(parts[q & 1]) ^ sinSign),
-          std::bit_cast<double>(std::bit_cast<uint64_t>(parts[(q & 1) ^ 1]) ^ cosSign)};
+  return {BitCast<double>(BitCast<uint64_t>(parts[q & 1]) ^ sinSign),
+          BitCast<double>(BitCast<uint64_t>(parts[(q & 1) ^ 1]) ^ cosSign)};
 }
 
 inline double SafetyMargin(double magnitude) {

@@ -28,6 +28,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/bit_cast.h"
+
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "float and double must be IEEE binary32 and binary64");
 static_assert(FLT_EVAL_METHOD == 0,
@@ -145,17 +147,6 @@ class Extended {
   }
 
  private:
-  // std::bit_cast, which the C++ library of Debian's emscripten predates;
-  // the compiler's builtin is what std::bit_cast is made of.
-  template <class To, class From>
-  static constexpr To BitCast(From value) {
-#if defined(__cpp_lib_bit_cast)
-    return std::bit_cast<To>(value);
-#else
-    return __builtin_bit_cast(To, value);
-#endif
-  }
-
   // The exact value of a finite IEEE binary number.
   template <class Bits, class Float>
   static Extended FromBinary(Float value) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "engine/bit_cast.h"
 #include "engine/errors.h"
 #include "engine/extended.h"
 
@@ -58,7 +58,7 @@ inline constexpr uint64_t kFloatEstimateUlps = 4;
 // (floats are normal and finite on both sides) and it keeps its distance
 // from the midpoints.
 inline bool ClearOfFloatMidpoints(double estimate) {
-  const auto bits = std::bit_cast<uint64_t>(estimate);
+  const auto bits = BitCast<uint64_t>(estimate);
   const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
   constexpr uint32_t kLowest = 1023 - 125;
   constexpr uint32_t kHighest = 1023 + 126;
