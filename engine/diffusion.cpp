@@ -24,7 +24,8 @@ using NeighbourOffsets = std::array<ptrdiff_t, kNeighbours>;
 
 NeighbourOffsets OffsetsAround(int32_t width) {
   NeighbourOffsets offsets{};
-  for (int32_t n = 0; n < kNeighbours; ++n) offsets[n] = GetAddr(n, 0, width);
+  for (int32_t n = 0; n < kNeighbours; ++n)
+    offsets[n] = static_cast<ptrdiff_t>(GetAddr(n, 0, width));
   return offsets;
 }
 
@@ -33,7 +34,8 @@ NeighbourOffsets OffsetsAround(int32_t width) {
 NeighbourOffsets WrappedOffsetsAround(int32_t x, const HeatField& field) {
   const int64_t center = int64_t{field.Width()} + x;  // (x, 1)
   NeighbourOffsets offsets{};
-  for (int32_t n = 0; n < kNeighbours; ++n) offsets[n] = GetWrappedAddr(n, x, 1, field) - center;
+  for (int32_t n = 0; n < kNeighbours; ++n)
+    offsets[n] = static_cast<ptrdiff_t>(GetWrappedAddr(n, x, 1, field) - center);
   return offsets;
 }
 
