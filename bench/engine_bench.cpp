@@ -6,13 +6,13 @@
 #include <ctime>
 #include <vector>
 
-#include "bench/bench_settings.h"
 #include "engine/cooling_filter.h"
 #include "engine/diffusion.h"
 #include "engine/engine.h"
 #include "export/cycle_render.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
+#include "settings/heaviest_settings.h"
 
 namespace torvelin {
 namespace {

@@ -8,16 +8,13 @@
 
 #include "export/export_formats.h"
 #include "export/export_options.h"
+#include "session/export_setup.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
-#include "settings/trim_choice.h"
 #include "settings/palette_choice.h"
+#include "settings/trim_choice.h"
 
 namespace torvelin {
-
-// Which cycle of the animation is rendered; the first restart begins cycle 2.
-// The upper bound keeps a mistyped value from running for hours.
-inline constexpr SettingRange kCycleRange{2, 100000};
 
 struct RenderOptions {
   EffectSettings settings;
@@ -26,7 +23,7 @@ struct RenderOptions {
   LoopChoice loop;
   // Whether exports crop their frames, as a preset holds it.
   TrimChoice trim;
-  int32_t cycle = 2;
+  int32_t cycle = kDefaultExportCycle;
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
   bool toStandardOutput = false;

@@ -19,6 +19,7 @@
 #include "export/sheet.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
+#include "session/loop_measure.h"
 #include "settings/frame_time.h"
 #include "settings/preset.h"
 #include "version.h"
@@ -55,43 +56,43 @@ void PrintWritten(std::ostream& out, const std::vector<torvelin::ExportedFile>& 
 // How the cycle ends: "restart, 16 frames, loop jump 2.41",
 // "one-shot, 40 frames, last frame black"; frames made to tile add how their
 // join shows: ", edge jump 1.02".
-void PrintLoop(std::ostream& out, const torvelin::CycleFrames& cycle,
-               const torvelin::LoopChoice& loop, bool tiles) {
-  out << "loop: " << torvelin::LoopModeName(cycle.mode);
-  if (cycle.mode == torvelin::LoopMode::Crossfade) out << " " << loop.crossfadeFrames;
-  out << ", " << cycle.Count() << " frames, " << std::fixed << std::setprecision(2);
-  if (cycle.mode == torvelin::LoopMode::OneShot) {
-    if (cycle.LastFrameHeat() == 0) {
+void PrintLoop(std::ostream& out, const torvelin::LoopMeasure& measure) {
+  out << "loop: " << torvelin::LoopModeName(measure.loop.mode);
+  if (measure.loop.mode == torvelin::LoopMode::Crossfade)
+    out << " " << measure.loop.crossfadeFrames;
+  out << ", " << measure.frames << " frames, " << std::fixed << std::setprecision(2);
+  if (measure.OneShot()) {
+    if (measure.EndsBlack()) {
       out << "last frame black";
     } else {
-      out << "last frame heat " << cycle.LastFrameHeat();
+      out << "last frame heat " << measure.lastFrameHeat;
     }
   } else {
-    out << "loop jump " << torvelin::LoopJump(cycle);
+    out << "loop jump " << measure.jump;
   }
-  if (tiles) out << ", edge jump " << torvelin::EdgeJump(cycle);
+  if (measure.edgeJump) out << ", edge jump " << *measure.edgeJump;
   out << "\n";
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
 // one-shot when it does not end black.
 // `renderer` recorded the cycle and goes on from there.
-void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::CycleFrames& cycle,
+void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopMeasure& measure,
                    torvelin::CycleRenderer& renderer) {
-  if (cycle.mode == torvelin::LoopMode::OneShot) {
-    if (cycle.LastFrameHeat() != 0) {
+  if (measure.OneShot()) {
+    if (!measure.EndsBlack()) {
       std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
                 << torvelin::kOneShotLongestTail << " frames past the cycle's end; its last "
-                << "frame's hottest cell is " << cycle.LastFrameHeat() << " of 255.\n";
+                << "frame's hottest cell is " << measure.lastFrameHeat << " of 255.\n";
     }
     return;
   }
-  const double jump = torvelin::LoopJump(cycle);
-  if (cycle.seamless && jump <= torvelin::kVisibleLoopJump) return;
-  std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2) << jump
+  if (measure.seamless && !measure.jumpShows) return;
+  std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2)
+            << measure.jump
             << " (the step from the last frame back to the first, against the median step; "
             << "above " << torvelin::kVisibleLoopJump << " it shows). ";
-  if (!cycle.seamless) {
+  if (!measure.seamless) {
     std::cerr << "Cycle " << options.cycle
               << " does not loop seamlessly: it starts from heat that differs from what it "
                  "leaves behind. ";
@@ -101,7 +102,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   const std::vector<torvelin::SeamFix> fixes =
       torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette), options.cycle,
-                          options.loop, cycle.seamless, lookAhead, &renderer);
+                          options.loop, measure.seamless, lookAhead, &renderer);
   if (fixes.empty()) {
     std::cerr << "No other cycle nearby and no crossfade of up to " << options.settings.frames
               << " frames loops under " << torvelin::kVisibleLoopJump
@@ -123,10 +124,10 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::Cycle
 }
 
 // Frames made to tile should say when their join shows.
-void PrintEdgeNote(const torvelin::CycleFrames& cycle) {
-  const double jump = torvelin::EdgeJump(cycle);
-  if (jump <= torvelin::kVisibleEdgeJump) return;
-  std::cerr << "torvelin-render: note: edge jump " << std::fixed << std::setprecision(2) << jump
+void PrintEdgeNote(const torvelin::LoopMeasure& measure) {
+  if (!measure.edgeJump || !measure.edgeShows) return;
+  std::cerr << "torvelin-render: note: edge jump " << std::fixed << std::setprecision(2)
+            << *measure.edgeJump
             << " (the step across the join of frames tiled side by side, against the median "
             << "step between columns; above " << torvelin::kVisibleEdgeJump << " it shows).\n";
 }
@@ -201,9 +202,11 @@ int main(int argc, char** argv) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
     if (cycle) {
-      PrintLoop(list, *cycle, options.loop, options.settings.wrapX);
-      PrintSeamNote(options, *cycle, *renderer);
-      if (options.settings.wrapX) PrintEdgeNote(*cycle);
+      const torvelin::LoopMeasure measure =
+          torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
+      PrintLoop(list, measure);
+      PrintSeamNote(options, measure, *renderer);
+      PrintEdgeNote(measure);
     }
     return 0;
   } catch (const torvelin::EngineError& e) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const torvelin::web::ExportRequest request = torvelin::web::ExportRequestFromJson(text);
     // What is accepted is a whole request: a name to write and a cycle to render.
-    if (request.name.empty() || request.cycle < 2) __builtin_trap();
+    if (request.name.empty() || request.setup.cycle < 2) __builtin_trap();
   } catch (const torvelin::ExportOptionError& refused) {
     if (std::string(refused.what()).empty()) __builtin_trap();
   }

@@ -67,6 +67,18 @@ QString ExportOutputPath(const ExportChoices& choices) {
   return QDir(choices.folder).filePath(name);
 }
 
+ExportSetup SetupOf(const ExportChoices& choices) {
+  return {choices.cycle, choices.loop, choices.options, choices.framesPerSecond};
+}
+
+ExportChoices WithSetup(ExportChoices choices, const ExportSetup& setup) {
+  choices.cycle = setup.cycle;
+  choices.loop = setup.loop;
+  choices.options = setup.options;
+  if (setup.framesPerSecond) choices.framesPerSecond = *setup.framesPerSecond;
+  return choices;
+}
+
 QString GifDelayText(int32_t framesPerSecond) {
   const int32_t delay = GifDelayCentiseconds(framesPerSecond);
   QString text = ExportDialog::tr("%1 fps → %2/100 с").arg(framesPerSecond).arg(delay);
@@ -105,6 +117,11 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
   gifDelayLabel_ = new QLabel(this);
   gifDelayLabel_->setObjectName(QStringLiteral("GifDelay"));
+
+  cycleBox_ = NumberBox(this, "Cycle", kCycleRange, initial.cycle);
+  cycleBox_->setToolTip(
+      tr("Какой цикл от начала анимации записать: файлы те же, что у "
+         "torvelin-render с тем же пресетом и --cycle"));
 
   loopModeBox_ = new QComboBox(this);
   loopModeBox_->setObjectName(QStringLiteral("LoopMode"));
@@ -153,6 +170,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
     form->addRow(row.IsToggle() ? QString() : TableCaption(row.caption), optionControls_[i]);
   }
   form->addRow(tr("Кадров/сек (GIF, JSON)"), fpsRow);
+  form->addRow(tr("Цикл"), cycleBox_);
   form->addRow(tr("Конец цикла"), loopRow);
   form->addRow(QString(), loopJumpLabel_);
   form->addRow(tr("Папка"), folderRow);
@@ -169,6 +187,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   connect(formatBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::Refresh);
   connect(loopModeBox_, &QComboBox::currentIndexChanged, this, &ExportDialog::RefreshLoop);
   connect(crossfadeFramesBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
+  connect(cycleBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
   connect(framesPerSecondBox_, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
     connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
@@ -177,10 +196,10 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
 }
 
 void ExportDialog::RefreshLoop() {
-  const LoopChoice loop = Choices().loop;
-  crossfadeFramesBox_->setEnabled(loop.mode == LoopMode::Crossfade);
+  const ExportChoices choices = Choices();
+  crossfadeFramesBox_->setEnabled(choices.loop.mode == LoopMode::Crossfade);
   LoopPreview preview{cycleFrameCount_, QString(), true};
-  if (previewLoop_) preview = previewLoop_(loop);
+  if (previewLoop_) preview = previewLoop_(choices.cycle, choices.loop);
   frameCount_ = preview.valid ? preview.frameCount : cycleFrameCount_;
   loopValid_ = preview.valid;
   loopJumpLabel_->setText(preview.text);
@@ -258,6 +277,7 @@ ExportChoices ExportDialog::Choices() const {
   choices.name = fileNameEdit_->text();
   choices.loop.mode = static_cast<LoopMode>(loopModeBox_->currentData().toInt());
   choices.loop.crossfadeFrames = crossfadeFramesBox_->value();
+  choices.cycle = cycleBox_->value();
   return choices;
 }
 

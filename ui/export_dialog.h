@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/export_options.h"
+#include "session/export_setup.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
 
@@ -31,7 +32,14 @@ struct ExportChoices {
   QString name = QStringLiteral("fire");
   // How the exported cycle ends; a loaded preset sets it.
   LoopChoice loop;
+  // Which cycle of a fresh start is exported.
+  int32_t cycle = kDefaultExportCycle;
 };
+
+// The session's export setup for the dialog's choices, and back; the folder
+// and the name are the window's own.
+ExportSetup SetupOf(const ExportChoices& choices);
+ExportChoices WithSetup(ExportChoices choices, const ExportSetup& setup);
 
 // What a loop mode gives for the cycle about to be exported: its frame
 // count and a line that measures it (the loop jump, or whether a one-shot
@@ -59,7 +67,7 @@ QString GifDelayText(int32_t framesPerSecond);
 // name: Format, one control per row of the export-option table (its
 // `control`; a number whose default lies outside its range, such as
 // Columns, shows that default as "авто" one below the range),
-// FramesPerSecond, GifDelay, LoopMode, CrossfadeFrames, LoopJump, Folder,
+// FramesPerSecond, GifDelay, Cycle, LoopMode, CrossfadeFrames, LoopJump, Folder,
 // BrowseFolder, FileName, Preview, Buttons. Options that do not apply to the
 // chosen format are disabled.
 class ExportDialog : public QDialog {
@@ -67,8 +75,9 @@ class ExportDialog : public QDialog {
 
  public:
   using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
-  // Renders the cycle the way a loop choice says and measures it.
-  using LoopPreviewer = std::function<LoopPreview(const LoopChoice& loop)>;
+  // Renders the cycle asked for, ended the way a loop choice says, and
+  // measures it.
+  using LoopPreviewer = std::function<LoopPreview(int32_t cycle, const LoopChoice& loop)>;
 
   // Without a previewer every mode keeps `frameCount` frames and nothing is
   // measured.
@@ -98,6 +107,7 @@ class ExportDialog : public QDialog {
   std::vector<QWidget*> optionControls_;
   QSpinBox* framesPerSecondBox_;
   QLabel* gifDelayLabel_;
+  QSpinBox* cycleBox_;
   QComboBox* loopModeBox_;
   QSpinBox* crossfadeFramesBox_;
   QLabel* loopJumpLabel_;

@@ -17,21 +17,21 @@
 
 namespace torvelin::ui {
 
-QString LoopMeasureText(const CycleFrames& cycle) {
+QString LoopMeasureText(const LoopMeasure& measure) {
   const QString frames =
-      QCoreApplication::translate("ExportRunner", "Кадров: %1. ").arg(cycle.Count());
-  if (cycle.mode == LoopMode::OneShot) {
-    if (cycle.LastFrameHeat() == 0) {
+      QCoreApplication::translate("ExportRunner", "Кадров: %1. ").arg(measure.frames);
+  if (measure.OneShot()) {
+    if (measure.EndsBlack()) {
       return frames + QCoreApplication::translate("ExportRunner", "Последний кадр чёрный.");
     }
     return frames + QCoreApplication::translate(
                         "ExportRunner", "Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
-                        .arg(cycle.LastFrameHeat());
+                        .arg(measure.lastFrameHeat);
   }
-  const double jump = LoopJump(cycle);
   QString text =
-      frames + QCoreApplication::translate("ExportRunner", "Скачок петли: %1").arg(jump, 0, 'f', 2);
-  if (jump > kVisibleLoopJump) {
+      frames +
+      QCoreApplication::translate("ExportRunner", "Скачок петли: %1").arg(measure.jump, 0, 'f', 2);
+  if (measure.jumpShows) {
     text += QCoreApplication::translate("ExportRunner", " (заметен: больше %1)")
                 .arg(kVisibleLoopJump, 0, 'f', 1);
   }
@@ -54,8 +54,7 @@ QString WrittenNote(const QStringList& written, const QString& measure, bool sea
             QCoreApplication::translate(
                 "ExportRunner",
                 "Цикл не замыкается без шва: он начинается с тепла, которое оставил другой "
-                "цикл. Для точной петли включите «Полная очистка» или повторите экспорт через "
-                "пару циклов.");
+                "цикл. Для точной петли включите «Полная очистка» или выберите другой цикл.");
   }
   return note;
 }
@@ -65,14 +64,13 @@ QString WrittenNote(const QStringList& written, const QString& measure, bool sea
 ExportRunner::ExportRunner(QWidget* owner)
     : owner_(owner), watch_([this](ExportJob& job) { ShowProgress(job); }) {}
 
-ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices) {
-  const QString outputName = ExportOutputPath(choices);
+ExportReport ExportRunner::Run(const ExportOrder& order, const QString& outputName) {
   const std::filesystem::path output = ToFilesystemPath(outputName);
   auto job = std::make_shared<ExportJob>();
   job_ = job;
   // The worker renders, encodes and writes: only it holds the frames, and
   // the window keeps animating meanwhile.
-  std::thread worker([job, live, choices, output] {
+  std::thread worker([job, order, output] {
     job->started.wait(false);
     try {
       const ProgressReport report = [&job](std::string_view, int64_t done, int64_t total) {
@@ -80,11 +78,11 @@ ExportReport ExportRunner::Run(const Player& live, const ExportChoices& choices)
         job->total = std::max<int64_t>(total, 1);
         return !job->cancelled;
       };
-      CycleFrames cycle = RenderNextCycle(live, choices.loop, report);
-      cycle.framesPerSecond = choices.framesPerSecond;
-      job->seamless = cycle.seamless;
-      job->measure = LoopMeasureText(cycle);
-      const ExportPlan plan = PlanExport(cycle, choices.options, output, report);
+      const CycleFrames cycle = RenderExportCycle(order, report);
+      const LoopMeasure measure = MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
+      job->seamless = measure.seamless;
+      job->measure = LoopMeasureText(measure);
+      const ExportPlan plan = PlanExport(cycle, order.setup.options, output, report);
       WriteFilesAtomically(plan.contents);
       job->files = plan.files;
     } catch (...) {

@@ -9,7 +9,8 @@
 
 #include "export/cycle_render.h"
 #include "export/exporter.h"
-#include "player/player.h"
+#include "session/export_setup.h"
+#include "session/loop_measure.h"
 #include "ui/export_dialog.h"
 
 class QWidget;
@@ -39,7 +40,7 @@ struct ExportJob {
 
 // "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
 // exported cycle, or whether a one-shot ends black.
-QString LoopMeasureText(const CycleFrames& cycle);
+QString LoopMeasureText(const LoopMeasure& measure);
 
 // What the user is told once an export has ended: the files written, that
 // nothing was written after a cancel, or the failure, whose `detail` is the
@@ -51,7 +52,7 @@ struct ExportReport {
 };
 
 // Runs one export at a time. The cycle is rendered and encoded on a worker
-// thread from a copy of the player, so the animation on show goes on;
+// thread from a copy of the order, so the animation on show goes on;
 // nothing is written until the work is done and not cancelled.
 class ExportRunner {
  public:
@@ -68,9 +69,10 @@ class ExportRunner {
   // Tests watch the job themselves.
   void SetWatcher(Watcher watcher) { watch_ = std::move(watcher); }
   bool Running() const { return job_ != nullptr; }
-  // Exports the cycle that follows `live`'s frame as `choices` say; returns
-  // once the job has ended. Not while Running().
-  ExportReport Run(const Player& live, const ExportChoices& choices);
+  // Exports what `order` asks for into `outputName` (the picture, or the
+  // pattern of numbered frames) and the files beside it; returns once the
+  // job has ended. Not while Running().
+  ExportReport Run(const ExportOrder& order, const QString& outputName);
   // Stops a running export; it then writes nothing.
   void Cancel();
 

@@ -39,7 +39,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), spinStyle_(MakeSpinRepeat
   ShapeWindow(*this);
   CreateControls(*this, *spinStyle_,
                  [this](const ControlRow& row, QWidget* control) { WireControl(row, control); });
-  SetPalette(palette_);
+  SetPalette(session_.CurrentPalette());
   FillPresetList();
 
   passTimer_.setSingleShot(true);
@@ -79,10 +79,10 @@ void MainForm::WireControl(const ControlRow& row, QWidget* control) {
     case ControlKind::Number: {
       auto* box = qobject_cast<SpinEdit*>(control);
       const auto member = row.number;
-      box->SetValue(player_.Settings().*member);
-      // The value goes to the player as typed; the engine clamps it.
+      box->SetValue(session_.Settings().*member);
+      // The value goes to the session as typed; the engine clamps it.
       connect(box, &SpinEdit::Change, this,
-              [this, box, member] { player_.ChangeSetting(member, box->Value()); });
+              [this, box, member] { session_.ChangeSetting(member, box->Value()); });
       // After the setting, so the handler reads the new value.
       if (row.handler != nullptr) connect(box, &SpinEdit::Change, this, row.handler);
       numberControls_.push_back({member, box});
@@ -91,9 +91,9 @@ void MainForm::WireControl(const ControlRow& row, QWidget* control) {
     case ControlKind::Toggle: {
       auto* check = qobject_cast<QCheckBox*>(control);
       const auto member = row.toggle;
-      check->setChecked(player_.Settings().*member);
+      check->setChecked(session_.Settings().*member);
       connect(check, &QCheckBox::toggled, this,
-              [this, member](bool on) { player_.ChangeSetting(member, on); });
+              [this, member](bool on) { session_.ChangeSetting(member, on); });
       toggleControls_.push_back({member, check});
       return;
     }
@@ -141,9 +141,9 @@ void MainForm::PaintAnimation(QPainter& painter) {
 void MainForm::StartAnimation() {
   firstPaint_ = false;
   try {
-    player_.Start();
+    session_.Start();
     // A palette chosen before the first frame stays.
-    SetPalette(palette_);
+    SetPalette(session_.CurrentPalette());
   } catch (const std::exception& error) {
     // This runs inside a paint event: show the box once painting is over.
     halted_ = true;
@@ -165,9 +165,10 @@ void MainForm::RunPass() {
 bool MainForm::RunFrameSteps() {
   if (halted_) return false;
   try {
-    const bool stripDone = player_.AdvanceFrame();
-    saveButton_->setEnabled(player_.CanRequestRecording());
-    CopyFrameToImage(player_.Frame(), display_);
+    Player& live = session_.Live();
+    const bool stripDone = live.AdvanceFrame();
+    saveButton_->setEnabled(live.CanRequestRecording());
+    CopyFrameToImage(live.Frame(), display_);
     displayed_ = true;
     paintBox_->update(0, 0, 2 * display_.width(), 2 * display_.height());
     if (stripDone) WriteStrip();
@@ -185,7 +186,7 @@ bool MainForm::RunFrameSteps() {
 void MainForm::WriteStrip() {
   const QString fileName = saveFolder_ + QStringLiteral("Explo") + QString::number(TickCountMs()) +
                            QStringLiteral(".bmp");
-  WriteFileAtomically(ToFilesystemPath(fileName), EncodeBmp(player_.Strip()));
+  WriteFileAtomically(ToFilesystemPath(fileName), EncodeBmp(session_.Live().Strip()));
 }
 
 void MainForm::OnTimer() {
@@ -199,7 +200,7 @@ void MainForm::OnTimer() {
     case Step::Pause:
       // The frame rate is read after those events, so a change applies now.
       nextStep_ = Step::Pass;
-      passTimer_.start(PauseMs(player_.Settings().framesPerSecond));
+      passTimer_.start(PauseMs(session_.Settings().framesPerSecond));
       return;
   }
 }
@@ -239,9 +240,8 @@ void MainForm::ChoosePortalPalette() {
 }
 
 void MainForm::SetPalette(const PaletteSelection& selection) {
-  const Palette colors = MakePalette(selection);
-  player_.SetPalette(colors);
-  palette_ = selection;
+  session_.SetPalette(selection);
+  const Palette& colors = session_.Live().CurrentPalette();
   paletteImage_ = QImage(static_cast<int>(colors.size()), 1, QImage::Format_RGB32);
   for (int heat = 0; heat < paletteImage_.width(); ++heat) {
     const Bgr& c = colors[static_cast<size_t>(heat)];
@@ -260,16 +260,16 @@ void MainForm::PaintPalettePreview(QPainter& painter) {
 }
 
 void MainForm::PickNewSeed() {
-  seedBox_->SetValue(static_cast<int32_t>(player_.Randomize()));
+  seedBox_->SetValue(static_cast<int32_t>(session_.NewSeed()));
 }
 
 void MainForm::SaveStripToTemp() {
   saveButton_->setEnabled(false);
-  player_.RequestRecording();
+  session_.Live().RequestRecording();
 }
 
 void MainForm::FrameCountChanged() {
-  player_.RefreshFrames();
+  session_.RefreshFrames();
 }
 
 void MainForm::ExportNextLoop() {
@@ -280,20 +280,27 @@ void MainForm::ExportNextLoop() {
     return;
   }
   if (firstPaint_) StartAnimation();
-  ExportChoices initial = exportChoices_;
+  ExportChoices initial = LastExportChoices();
   // Until the user picks a rate of their own, exports run at the window's.
-  if (!exportAccepted_) initial.framesPerSecond = player_.Settings().framesPerSecond;
-  // The cycle the dialog measures is the one exported, however long the
-  // dialog stays open while the animation goes on.
-  const Player shown = player_;
-  const FireEngine& engine = shown.Engine();
+  if (!exportAccepted_) initial.framesPerSecond = session_.Settings().framesPerSecond;
+  // The export holds the settings of the moment the dialog opened, as its
+  // measure does, however long the dialog stays open.
+  ExportOrder order = session_.ExportNow();
+  const FireEngine& engine = session_.Live().Engine();
   ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this,
-                      [&shown](const LoopChoice& loop) { return PreviewLoop(shown, loop); });
+                      [&order](int32_t cycle, const LoopChoice& loop) {
+                        ExportOrder asked = order;
+                        asked.setup.cycle = cycle;
+                        asked.setup.loop = loop;
+                        return PreviewLoop(asked);
+                      });
   if (!runExportDialog_(dialog)) return;
   exportChoices_ = dialog.Choices();
   exportAccepted_ = true;
+  order.setup = SetupOf(exportChoices_);
+  session_.SetExport(order.setup);
 
-  const ExportReport report = exportRunner_.Run(shown, exportChoices_);
+  const ExportReport report = exportRunner_.Run(order, ExportOutputPath(exportChoices_));
   if (report.failed) {
     ReportError(report.text, report.detail);
   } else {
@@ -301,38 +308,30 @@ void MainForm::ExportNextLoop() {
   }
 }
 
-Preset MainForm::CurrentPreset() const {
-  // The player keeps its settings clamped, so the file always loads again.
-  return {player_.Settings(),
-          palette_,
-          exportChoices_.loop,
-          {exportChoices_.options.trim, exportChoices_.options.trimMargin}};
+ExportChoices MainForm::LastExportChoices() const {
+  return WithSetup(exportChoices_, session_.CurrentExport());
 }
 
 void MainForm::ApplyPreset(const Preset& preset) {
-  // Settings read only at the start stay: the field is fixed once it runs.
-  const auto fixed = [](const SettingRow& row) { return row.takesEffect == TakesEffect::AtStart; };
+  // The session keeps the field's size: it is fixed once it runs. The
+  // controls then show what the session took.
+  session_.ApplyPreset(preset);
+  const EffectSettings& settings = session_.Settings();
   for (const NumberControl& control : numberControls_) {
-    if (!fixed(RowOf(control.setting))) control.box->SetValue(preset.settings.*control.setting);
+    control.box->SetValue(settings.*control.setting);
   }
   for (const ToggleControl& control : toggleControls_) {
-    if (!fixed(RowOf(control.setting))) {
-      control.check->setChecked(preset.settings.*control.setting);
-    }
+    control.check->setChecked(settings.*control.setting);
   }
   SetPalette(preset.palette);
   FrameCountChanged();
-  // The next export starts from the preset's way of ending and trimming.
-  exportChoices_.loop = preset.loop;
-  exportChoices_.options.trim = preset.trim.enabled;
-  exportChoices_.options.trimMargin = preset.trim.margin;
 }
 
-LoopPreview MainForm::PreviewLoop(const Player& from, const LoopChoice& loop) {
-  if (!from.Started()) return {from.Engine().Frames(), QString(), true};
+LoopPreview MainForm::PreviewLoop(const ExportOrder& order) {
   try {
-    const CycleFrames cycle = RenderNextCycle(from, loop);
-    return {static_cast<int32_t>(cycle.Count()), LoopMeasureText(cycle), true};
+    const CycleFrames cycle = RenderExportCycle(order);
+    const LoopMeasure measure = MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
+    return {measure.frames, LoopMeasureText(measure), true};
   } catch (const std::exception& error) {
     return {0, QString::fromUtf8(error.what()), false};
   }
@@ -389,7 +388,7 @@ void MainForm::SavePresetAs() {
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   const Preset preset = CurrentPreset();
-  const bool loopFits = LoopProblem(preset.loop, preset.settings.frames).empty();
+  const bool loopFits = session_.PresetSaveProblem().empty();
   const FileFailure failure =
       loopFits ? FileFailure{QT_TR_NOOP("Пресет не сохранён"),
                              QT_TR_NOOP("Выберите другую папку или другое имя файла.")}
@@ -450,7 +449,8 @@ void MainForm::SavePaletteAs() {
       {QT_TR_NOOP("Палитра не сохранена"),
        QT_TR_NOOP("Выберите другую папку или один из типов файла, предложенных при сохранении.")},
       [this](const std::filesystem::path& file) {
-        SavePaletteFile(file, player_.CurrentPalette(), PaletteDisplayName(palette_));
+        SavePaletteFile(file, session_.Live().CurrentPalette(),
+                        PaletteDisplayName(session_.CurrentPalette()));
       });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/player.h"
+#include "session/session.h"
 #include "settings/effect_settings.h"
 #include "settings/palette_choice.h"
 #include "settings/preset.h"
@@ -36,7 +37,7 @@ class SpinEdit;
 int32_t PauseMs(int32_t framesPerSecond);
 
 // The program's one window: every effect setting, the palette and seed
-// buttons, the save button and the animation area, driving one Player.
+// buttons, the save button and the animation area, showing one Session.
 //
 // The animation starts at the first paint of PaintBox1. Each pass (one whole
 // frame, its display and any finished recording) runs from a single-shot
@@ -87,14 +88,15 @@ class MainForm : public QWidget {
 
   // The running animation: its settings (as the engine reads them), engine,
   // frame on show and recorder.
-  const Player& Animation() const { return player_; }
+  const Player& Animation() const { return session_.Live(); }
   // The palette last chosen: built-in or the user's own.
-  const PaletteSelection& CurrentPalette() const { return palette_; }
-  // The export dialog's choices, kept for the session.
-  const ExportChoices& LastExportChoices() const { return exportChoices_; }
-  // The settings as the engine reads them (clamped into their ranges) and
-  // the palette last chosen.
-  Preset CurrentPreset() const;
+  const PaletteSelection& CurrentPalette() const { return session_.CurrentPalette(); }
+  // The export dialog's choices, kept for the session: the session's export
+  // setup with the window's folder and name.
+  ExportChoices LastExportChoices() const;
+  // The settings as the engine reads them (clamped into their ranges), the
+  // palette last chosen, and the next export's loop and trim.
+  Preset CurrentPreset() const { return session_.CurrentPreset(); }
   // Sets every control as if typed, except the field size, which is fixed
   // once the animation has started; then the palette and the frame count.
   void ApplyPreset(const Preset& preset);
@@ -169,12 +171,11 @@ class MainForm : public QWidget {
   void PaintPalettePreview(QPainter& painter);
   // Lists the shipped presets (the folder ShippedPresetFolder finds).
   void FillPresetList();
-  // Renders the cycle after `from`'s frame as `loop` says and measures it,
-  // for the dialog.
-  static LoopPreview PreviewLoop(const Player& from, const LoopChoice& loop);
+  // Renders the cycle `order` exports and measures it, for the dialog.
+  static LoopPreview PreviewLoop(const ExportOrder& order);
 
-  Player player_;
-  PaletteSelection palette_ = PaletteKind::Fire;
+  // The field is fixed at the size the window shows.
+  Session session_{EffectSettings{}, FieldSize::FixedOnceStarted};
   // The palette's 256 colours, one pixel each, for the preview strip.
   QImage paletteImage_;
   QImage display_;
@@ -210,6 +211,8 @@ class MainForm : public QWidget {
   FileChooser chooseOpenPalette_;
   ExportDialogRunner runExportDialog_;
   ExportRunner exportRunner_{this};
+  // Where exports go and their name; the rest of the dialog's choices is the
+  // session's export setup.
   ExportChoices exportChoices_;
   bool exportAccepted_ = false;
   std::unique_ptr<QStyle> spinStyle_;

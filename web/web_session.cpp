@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bench/bench_settings.h"
-#include "cli/command_line.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "palettes/palette_file_read.h"
 #include "palettes/palette_files.h"
 #include "render/palette.h"
+#include "session/export_setup.h"
 #include "settings/frame_time.h"
+#include "settings/heaviest_settings.h"
 #include "settings/palette_text.h"
 
 namespace torvelin::web {
@@ -302,22 +302,23 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
     if (key == "name") {
       request.name = CheckedName(TextAt(value, key));
     } else if (key == "cycle") {
-      request.cycle = IntegerAt(value, key);
-      if (!kCycleRange.Contains(request.cycle)) {
-        Refuse("cycle: " + std::to_string(request.cycle) + " is outside " + RangeText(kCycleRange));
+      request.setup.cycle = IntegerAt(value, key);
+      if (!kCycleRange.Contains(request.setup.cycle)) {
+        Refuse("cycle: " + std::to_string(request.setup.cycle) + " is outside " +
+               RangeText(kCycleRange));
       }
     } else if (key == "format") {
       const std::string name = TextAt(value, key);
       const std::optional<ExportFormat> format = FormatFromName(name);
       if (!format) Refuse("format: \"" + name + "\" is not one of bmp, png, png-frames, gif");
-      request.options.format = *format;
+      request.setup.options.format = *format;
     } else if (key == "loop") {
       const std::string name = TextAt(value, key);
       const std::optional<LoopMode> mode = LoopModeFromName(name);
       if (!mode) Refuse("loop: \"" + name + "\" is not one of restart, crossfade, one-shot");
-      request.loop.mode = *mode;
+      request.setup.loop.mode = *mode;
     } else if (key == "crossfadeFrames") {
-      request.loop.crossfadeFrames = IntegerAt(value, key);
+      request.setup.loop.crossfadeFrames = IntegerAt(value, key);
     } else if (key == "options") {
       if (!value.is_object()) Refuse("options: expected an object keyed by flag");
       for (const auto& item : value.items()) {
@@ -325,7 +326,7 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
         const auto row = std::find_if(std::begin(kExportOptionRows), std::end(kExportOptionRows),
                                       [&](const ExportOptionRow& r) { return r.flag == flag; });
         if (row == std::end(kExportOptionRows)) Refuse("options: unknown option " + flag);
-        ReadOption(*row, item.value(), request.options);
+        ReadOption(*row, item.value(), request.setup.options);
       }
     } else {
       Refuse("unknown key \"" + key + "\" in the export request");
@@ -334,21 +335,15 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
   return request;
 }
 
-CycleFrames RenderRequestedCycle(const Preset& preset, const ExportRequest& request) {
-  return RenderCycleFrames(preset.settings, MakePalette(preset.palette), request.cycle,
-                           request.loop);
-}
-
-std::string LoopMeasureText(const CycleFrames& cycle) {
-  std::string text = "Frames: " + std::to_string(cycle.Count()) + ". ";
-  if (cycle.mode == LoopMode::OneShot) {
-    if (cycle.LastFrameHeat() == 0) return text + "The last frame is black.";
+std::string LoopMeasureText(const LoopMeasure& measure) {
+  std::string text = "Frames: " + std::to_string(measure.frames) + ". ";
+  if (measure.OneShot()) {
+    if (measure.EndsBlack()) return text + "The last frame is black.";
     return text + "Not cooled to black: the last frame still holds heat " +
-           std::to_string(cycle.LastFrameHeat()) + " of 255.";
+           std::to_string(measure.lastFrameHeat) + " of 255.";
   }
-  const double jump = LoopJump(cycle);
-  text += "Loop jump: " + Fixed2(jump);
-  if (jump > kVisibleLoopJump) {
+  text += "Loop jump: " + Fixed2(measure.jump);
+  if (measure.jumpShows) {
     char limit[16];
     std::snprintf(limit, sizeof limit, "%.1f", kVisibleLoopJump);
     text += std::string(" (visible: above ") + limit + ")";
@@ -356,14 +351,12 @@ std::string LoopMeasureText(const CycleFrames& cycle) {
   return text;
 }
 
-WebSession::WebSession(const EffectSettings& settings) : player_(settings) {
-  preset_.settings = player_.Settings();
-  SetPalette(preset_.palette);
-  player_.Start();
+WebSession::WebSession(const EffectSettings& settings) : session_(settings) {
+  session_.Start();
 }
 
 std::string WebSession::CurrentPresetJson() const {
-  return PresetToJson(preset_);
+  return PresetToJson(session_.CurrentPreset());
 }
 
 std::string WebSession::SetSetting(std::string_view key, double value) {
@@ -377,32 +370,26 @@ std::string WebSession::SetSetting(std::string_view key, double value) {
       return std::string(key) + ": " + shown + " is outside " + RangeText(row->range) +
              (whole ? "" : "; expected a whole number");
     }
-    preset_.settings.*row->number = static_cast<int32_t>(value);
+    session_.ChangeSetting(row->number, static_cast<int32_t>(value));
   } else {
     if (value != 0 && value != 1) {
       return std::string(key) + ": " + shown + " is not 0 (off) or 1 (on)";
     }
-    preset_.settings.*row->toggle = value == 1;
+    session_.ChangeSetting(row->toggle, value == 1);
   }
-  player_.ChangeSettings(preset_.settings);
-  // The cycle length follows the frame count from the next frame, as the
-  // window's control does.
-  if (row->number == &EffectSettings::frames) player_.RefreshFrames();
   return {};
 }
 
 void WebSession::Restart() {
-  player_ = Player(preset_.settings);
-  player_.SetPalette(MakePalette(preset_.palette));
-  player_.Start();
+  session_.Restart();
 }
 
 void WebSession::AdvanceFrame() {
-  player_.AdvanceFrame();
+  session_.Live().AdvanceFrame();
 }
 
 const std::vector<uint8_t>& WebSession::FrameRgba() {
-  const Image24& frame = player_.Frame();
+  const Image24& frame = session_.Live().Frame();
   rgba_.resize(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()) * 4);
   uint8_t* out = rgba_.data();
   for (int32_t y = 0; y < frame.Height(); ++y) {
@@ -418,25 +405,20 @@ const std::vector<uint8_t>& WebSession::FrameRgba() {
 }
 
 int32_t WebSession::FrameDurationMs() const {
-  return torvelin::FrameDurationMs(player_.Settings().framesPerSecond);
-}
-
-void WebSession::SetPalette(const PaletteSelection& selection) {
-  preset_.palette = selection;
-  player_.SetPalette(MakePalette(selection));
+  return torvelin::FrameDurationMs(session_.Settings().framesPerSecond);
 }
 
 std::string WebSession::ChoosePalette(std::string_view name) {
   const std::optional<PaletteKind> kind = PaletteFromName(name);
   if (!kind) return "unknown palette " + std::string(name);
-  SetPalette(*kind);
+  session_.SetPalette(*kind);
   return {};
 }
 
 std::string WebSession::LoadPaletteFile(const std::string& fileName,
                                         std::span<const uint8_t> bytes) {
   try {
-    SetPalette(PaletteFromFileBytes(bytes, std::filesystem::path(fileName).filename()));
+    session_.SetPalette(PaletteFromFileBytes(bytes, std::filesystem::path(fileName).filename()));
     return {};
   } catch (const std::exception& error) {
     return error.what();
@@ -445,10 +427,11 @@ std::string WebSession::LoadPaletteFile(const std::string& fileName,
 
 std::string WebSession::SetColorStops(std::string_view text) {
   try {
+    const PaletteSelection& current = session_.CurrentPalette();
     CustomPalette custom;
     custom.stops = ParseStopList(text);
-    custom.name = preset_.palette.IsCustom() ? preset_.palette.custom->name : std::string();
-    SetPalette(std::move(custom));
+    custom.name = current.IsCustom() ? current.custom->name : std::string();
+    session_.SetPalette(std::move(custom));
     return {};
   } catch (const std::exception& error) {
     return "colour stops: " + std::string(error.what());
@@ -457,18 +440,19 @@ std::string WebSession::SetColorStops(std::string_view text) {
 
 std::vector<uint8_t> WebSession::PaletteRgba() const {
   std::vector<uint8_t> rgba;
-  for (const Bgr& color : MakePalette(preset_.palette)) {
+  for (const Bgr& color : session_.Live().CurrentPalette()) {
     rgba.insert(rgba.end(), {color.red, color.green, color.blue, 255});
   }
   return rgba;
 }
 
 std::string WebSession::PaletteName() const {
-  return PaletteDisplayName(preset_.palette);
+  return PaletteDisplayName(session_.CurrentPalette());
 }
 
 std::string WebSession::PaletteStopsText() const {
-  return preset_.palette.IsCustom() ? StopListText(preset_.palette.custom->stops) : std::string();
+  const PaletteSelection& current = session_.CurrentPalette();
+  return current.IsCustom() ? StopListText(current.custom->stops) : std::string();
 }
 
 std::optional<DownloadFile> WebSession::PaletteFile(std::string_view extension,
@@ -481,23 +465,14 @@ std::optional<DownloadFile> WebSession::PaletteFile(std::string_view extension,
     return std::nullopt;
   }
   return DownloadFile{name, MimeType(name),
-                      EncodePaletteFile(MakePalette(preset_.palette), *format,
-                                        PaletteDisplayName(preset_.palette))};
-}
-
-void WebSession::ApplyPreset(const Preset& preset) {
-  // Every setting is taken; the field's size, read only at the start, shows
-  // from the next Restart, as in the window.
-  preset_ = preset;
-  player_.ChangeSettings(preset_.settings);
-  player_.RefreshFrames();
-  player_.SetPalette(MakePalette(preset_.palette));
+                      EncodePaletteFile(session_.Live().CurrentPalette(), *format,
+                                        PaletteDisplayName(session_.CurrentPalette()))};
 }
 
 std::string WebSession::ApplyBuiltinPreset(std::string_view name) {
   for (const BuiltinPreset& preset : kBuiltinPresets) {
     if (preset.name == name) {
-      ApplyPreset(PresetFromJson(std::string(preset.json)));
+      session_.ApplyPreset(PresetFromJson(std::string(preset.json)));
       return {};
     }
   }
@@ -508,7 +483,7 @@ std::string WebSession::LoadPresetFile(const std::string& fileName, const std::s
   try {
     // A key the file leaves out takes its default, so a preset always looks
     // the same whatever the page showed before.
-    ApplyPreset(PresetFromFileText(text, std::filesystem::path(fileName).filename()));
+    session_.ApplyPreset(PresetFromFileText(text, std::filesystem::path(fileName).filename()));
     return {};
   } catch (const std::exception& error) {
     return error.what();
@@ -519,12 +494,11 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
                                                    std::string& error) const {
   try {
     const std::string file = CheckedName(name) + ".json";
-    if (const std::string problem = LoopProblem(preset_.loop, preset_.settings.frames);
-        !problem.empty()) {
+    if (const std::string problem = session_.PresetSaveProblem(); !problem.empty()) {
       error = file + ": " + problem;
       return std::nullopt;
     }
-    const std::string json = PresetToJson(preset_);
+    const std::string json = PresetToJson(session_.CurrentPreset());
     return DownloadFile{file, "application/json", {json.begin(), json.end()}};
   } catch (const std::exception& refused) {
     error = refused.what();
@@ -532,24 +506,13 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
   }
 }
 
-const CycleFrames& WebSession::CycleFor(const ExportRequest& request) {
-  if (!cached_ || cached_->preset.settings != preset_.settings ||
-      !(cached_->preset.palette == preset_.palette) || cached_->cycle != request.cycle ||
-      cached_->loop != request.loop) {
-    cached_.reset();  // a failed render keeps nothing stale
-    cached_ =
-        CachedCycle{preset_, request.cycle, request.loop, RenderRequestedCycle(preset_, request)};
-  }
-  return cached_->frames;
-}
-
 ExportResult WebSession::PreviewExport(const std::string& requestJson) {
   ExportResult result;
   try {
-    const ExportRequest request = ExportRequestFromJson(requestJson);
-    const torvelin::CycleFrames& cycle = CycleFor(request);
+    const ExportOrder order = session_.ExportNow(ExportRequestFromJson(requestJson).setup);
+    const torvelin::CycleFrames& cycle = session_.ExportCycle(order);
     result.frameCount = static_cast<int32_t>(cycle.Count());
-    result.loopText = LoopMeasureText(cycle);
+    result.loopText = LoopMeasureText(session_.MeasureExport(order, cycle));
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -561,17 +524,18 @@ ExportResult WebSession::Export(const std::string& requestJson) {
   try {
     const ExportRequest request = ExportRequestFromJson(requestJson);
     // A preset saved next holds how this export ended and trimmed.
-    preset_.loop = request.loop;
-    preset_.trim = {request.options.trim, request.options.trimMargin};
-    const torvelin::CycleFrames& cycle = CycleFor(request);
-    const std::string output = request.name + std::string(InfoOf(request.options.format).extension);
-    const ExportPlan plan = PlanExport(cycle, request.options, output);
+    session_.SetExport(request.setup);
+    const ExportOrder order = session_.ExportNow();
+    const torvelin::CycleFrames& cycle = session_.ExportCycle(order);
+    const std::string output =
+        request.name + std::string(InfoOf(request.setup.options.format).extension);
+    const ExportPlan plan = PlanExport(cycle, request.setup.options, output);
     for (const FileContent& content : plan.contents) {
       result.files.push_back({content.path.filename().string(), MimeType(content.path),
                               CollectBytes(content.produce)});
     }
     result.frameCount = static_cast<int32_t>(cycle.Count());
-    result.loopText = LoopMeasureText(cycle);
+    result.loopText = LoopMeasureText(session_.MeasureExport(order, cycle));
   } catch (const std::exception& error) {
     result.error = error.what();
     result.files.clear();

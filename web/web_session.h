@@ -9,8 +9,9 @@
 
 #include "export/cycle_render.h"
 #include "export/export_options.h"
-#include "player/player.h"
-#include "settings/loop_mode.h"
+#include "session/export_setup.h"
+#include "session/loop_measure.h"
+#include "session/session.h"
 #include "settings/palette_choice.h"
 #include "settings/preset.h"
 
@@ -23,14 +24,13 @@ struct DownloadFile {
   std::vector<uint8_t> bytes;
 };
 
-// What the page asks to export: the format and every export option by its
-// command-line flag, as the renderer reads them, with the cycle and how it
-// ends. Read from the JSON the page sends (ExportRequestFromJson).
+// What the page asks to export: the files' name, and the export's setup
+// (the cycle, how it ends, every export option by its command-line flag, as
+// the renderer reads them). Read from the JSON the page sends
+// (ExportRequestFromJson).
 struct ExportRequest {
   std::string name = "fire";  // the files' name without extension
-  int32_t cycle = 2;
-  LoopChoice loop;
-  ExportOptions options;
+  ExportSetup setup;
 };
 
 // An export or its preview: the files (none for a preview), how the loop
@@ -54,25 +54,21 @@ std::vector<std::string> BuiltinPresetNames();
 // and what is allowed.
 ExportRequest ExportRequestFromJson(const std::string& json);
 
-// The cycle an export of `request` writes: cycle `request.cycle` of a fresh
-// start, as `torvelin-render --cycle N` renders it, so the files are the
-// desktop renderer's bytes.
-CycleFrames RenderRequestedCycle(const Preset& preset, const ExportRequest& request);
-// "16 frames, loop jump 2.41 (shows: above 1.3)": the export dialog's
-// measure of how the loop ends.
-std::string LoopMeasureText(const CycleFrames& cycle);
+// "Frames: 16. Loop jump: 2.41 (visible: above 1.3)": the page's words for
+// how an exported loop ends.
+std::string LoopMeasureText(const LoopMeasure& measure);
 
-// Everything the page shows and does, without a window: the live player with
-// its settings and palette, presets, palette files and exports. Every
-// action the user can get wrong returns a message (empty when it worked)
-// rather than throwing, and leaves the animation running as it was.
+// The page's view of a Session: what the page shows and does, as text, JSON
+// and bytes. Every action the user can get wrong returns a message (empty
+// when it worked) rather than throwing, and leaves the animation running as
+// it was.
 class WebSession {
  public:
   explicit WebSession(const EffectSettings& settings = {});
 
   // The current settings, palette, loop and trim as a preset file holds
   // them; the page reads its controls' values from here.
-  const Preset& CurrentPreset() const { return preset_; }
+  Preset CurrentPreset() const { return session_.CurrentPreset(); }
   std::string CurrentPresetJson() const;
 
   // One setting by its preset key ("filter.decay"); a toggle takes 0 or 1.
@@ -86,15 +82,15 @@ class WebSession {
   // The live animation: one whole frame, and the frame on show as RGBA
   // bytes, rows top to bottom.
   void AdvanceFrame();
-  int32_t FrameWidth() const { return player_.Frame().Width(); }
-  int32_t FrameHeight() const { return player_.Frame().Height(); }
+  int32_t FrameWidth() const { return session_.Live().Frame().Width(); }
+  int32_t FrameHeight() const { return session_.Live().Frame().Height(); }
   const std::vector<uint8_t>& FrameRgba();
   // How long a frame stands at the current rate, as the window pauses.
   int32_t FrameDurationMs() const;
   // 1 to the cycle's frame count.
-  int32_t CycleFrame() const { return player_.Engine().Frame(); }
-  int32_t CycleFrames() const { return player_.Engine().Frames(); }
-  const FireEngine& Engine() const { return player_.Engine(); }
+  int32_t CycleFrame() const { return session_.Live().Engine().Frame(); }
+  int32_t CycleFrames() const { return session_.Live().Engine().Frames(); }
+  const FireEngine& Engine() const { return session_.Live().Engine(); }
 
   // Palettes: a built-in one by name, a palette file's bytes (the name
   // chooses the format), or colour stops as text ("0:000000,255:ffffff").
@@ -116,27 +112,14 @@ class WebSession {
   std::optional<DownloadFile> PresetFile(const std::string& name, std::string& error) const;
 
   // The loop jump of what an export of `requestJson` would write, shown
-  // before exporting, and the export itself.
+  // before exporting, and the export itself, whose setup the next export
+  // and the next saved preset start from.
   ExportResult PreviewExport(const std::string& requestJson);
   ExportResult Export(const std::string& requestJson);
 
  private:
-  void ApplyPreset(const Preset& preset);
-  void SetPalette(const PaletteSelection& selection);
-  // The cycle of a request, kept while nothing it depends on changes: the
-  // preview and the export then measure and write the same frames.
-  const torvelin::CycleFrames& CycleFor(const ExportRequest& request);
-
-  Preset preset_;
-  Player player_;
+  Session session_;
   std::vector<uint8_t> rgba_;
-  struct CachedCycle {
-    Preset preset;
-    int32_t cycle = 0;
-    LoopChoice loop;
-    torvelin::CycleFrames frames;
-  };
-  std::optional<CachedCycle> cached_;
 };
 
 // What the benchmark page times, by the native benchmarks' names:

@@ -20,6 +20,7 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
+#include "formats/bmp.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
 #include "settings/effect_settings.h"
@@ -73,6 +74,7 @@ void Fill(ExportDialog& dialog, const ExportChoices& choices) {
   Control<QSpinBox>(dialog, "Extrude")->setValue(o.extrude);
   Control<QCheckBox>(dialog, "PowerOfTwo")->setChecked(o.powerOfTwo);
   Control<QCheckBox>(dialog, "Indexed")->setChecked(o.indexed);
+  Control<QSpinBox>(dialog, "Cycle")->setValue(choices.cycle);
   Control<QSpinBox>(dialog, "FramesPerSecond")->setValue(choices.framesPerSecond);
   Control<QLineEdit>(dialog, "Folder")->setText(choices.folder);
   Control<QLineEdit>(dialog, "FileName")->setText(choices.name);
@@ -455,36 +457,51 @@ class ExportPresetsTest : public QObject {
     QCOMPARE(form.Animation().Frame(), twin.form->Animation().Frame());
   }
 
-  // Without the full clear, the next cycle depends on the field the live
-  // animation leaves behind: the export must hold what the save button
-  // records when pressed at the same moment.
-  void exportMatchesSaveButton() {
+  // Whatever the live animation went through, an export writes the cycle
+  // asked for of a fresh start, as torvelin-render does with the same
+  // settings: without the full clear, the save button's next cycle differs.
+  void exportIsTheAskedCycleOfAFreshStart() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Fixture fixture;
     MainForm& form = *fixture.form;
-    form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
     fixture.Get<SpinEdit>("SpinEdit2")->SetValue(7);
     fixture.Get<QCheckBox>("Diffusion")->click();
     fixture.RunPasses(10);
-    ExportChoices choices;
-    choices.options.format = ExportFormat::Bmp;
-    choices.folder = folder.path();
-    choices.name = "export";
-    fixture.Export(choices);
+    const struct {
+      int cycle;
+      const char* name;
+    } cases[] = {{2, "second"}, {5, "fifth"}};
+    for (const auto& c : cases) {
+      ExportChoices choices;
+      choices.options.format = ExportFormat::Bmp;
+      choices.folder = folder.path();
+      choices.name = c.name;
+      choices.cycle = c.cycle;
+      fixture.Export(choices);
+      QCOMPARE(fixture.errors, QStringList{});
+      const torvelin::Image24 expected = torvelin::RenderCycleStrip(
+          form.Animation().Settings(), torvelin::MakePalette(PaletteKind::Fire), c.cycle);
+      const std::vector<uint8_t> bytes = torvelin::EncodeBmp(expected);
+      const QByteArray exported = ReadFile(folder.filePath(QString::fromLatin1(c.name) + ".bmp"));
+      QVERIFY2(exported == QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<qsizetype>(bytes.size())),
+               c.name);
+    }
+    // The next dialog starts from the cycle last exported.
+    QCOMPARE(form.LastExportChoices().cycle, 5);
+
     auto* save = fixture.Get<QPushButton>("SaveToTemp");
+    form.SetSaveFolder(QDir::toNativeSeparators(folder.path()) + QDir::separator());
     save->click();
     for (int i = 0; i < 3 * 7 && !save->isEnabled(); ++i) form.RunPass();
-    QCOMPARE(fixture.errors, QStringList{});
     const QStringList saved = QDir(folder.path()).entryList({"Explo*.bmp"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
-    const QByteArray exported = ReadFile(folder.filePath("export.bmp"));
-    QVERIFY(!exported.isEmpty());
-    QVERIFY(exported == ReadFile(folder.filePath(saved[0])));
+    QVERIFY(ReadFile(folder.filePath(saved[0])) != ReadFile(folder.filePath("second.bmp")));
   }
 
-  // Right after start the next cycle carries heat from the first, which ran
-  // from another generator state; once the animation has settled it loops.
+  // Without the full clear, a cycle carries heat from the one before, which
+  // ran from another generator state: the note says so; with it, it loops.
   void exportSaysWhetherTheLoopIsSeamless() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -497,7 +514,7 @@ class ExportPresetsTest : public QObject {
       bool clear;
       int passes;
       bool noted;
-    } cases[] = {{false, 1, true}, {false, 16 * 5, false}, {true, 1, false}};
+    } cases[] = {{false, 1, true}, {false, 16 * 5, true}, {true, 1, false}};
     for (const auto& c : cases) {
       Fixture fixture;
       if (c.clear) fixture.Get<QCheckBox>("ClearBitm")->click();
@@ -876,12 +893,14 @@ class ExportPresetsTest : public QObject {
     ExportChoices initial;
     initial.folder = QDir::tempPath();
     std::vector<torvelin::LoopChoice> asked;
-    ExportDialog dialog(initial, 64, 64, 16, nullptr, [&](const torvelin::LoopChoice& loop) {
-      asked.push_back(loop);
-      const bool fits = loop.mode != torvelin::LoopMode::Crossfade || loop.crossfadeFrames <= 16;
-      return torvelin::ui::LoopPreview{loop.mode == torvelin::LoopMode::OneShot ? 30 : 16,
-                                       fits ? "measured" : "too long", fits};
-    });
+    ExportDialog dialog(
+        initial, 64, 64, 16, nullptr, [&](int32_t, const torvelin::LoopChoice& loop) {
+          asked.push_back(loop);
+          const bool fits =
+              loop.mode != torvelin::LoopMode::Crossfade || loop.crossfadeFrames <= 16;
+          return torvelin::ui::LoopPreview{loop.mode == torvelin::LoopMode::OneShot ? 30 : 16,
+                                           fits ? "measured" : "too long", fits};
+        });
     auto* mode = Control<QComboBox>(dialog, "LoopMode");
     auto* frames = Control<QSpinBox>(dialog, "CrossfadeFrames");
     auto* ok = Control<QDialogButtonBox>(dialog, "Buttons")->button(QDialogButtonBox::Ok);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_settings.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "palettes/palette_file_read.h"
 #include "palettes/palette_files.h"
 #include "render/palette.h"
+#include "settings/heaviest_settings.h"
 #include "settings/palette_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -288,11 +288,11 @@ TEST(WebSession, ExportsAreTheRenderersFiles) {
 
     const ExportRequest request = ExportRequestFromJson(c.request);
     testing::TempFolder folder;
-    const std::string extension(InfoOf(request.options.format).extension);
+    const std::string extension(InfoOf(request.setup.options.format).extension);
     ExportCycle(RenderCycleFrames(session.CurrentPreset().settings,
-                                  MakePalette(session.CurrentPreset().palette), request.cycle,
-                                  request.loop),
-                request.options, folder.Path() / (request.name + extension));
+                                  MakePalette(session.CurrentPreset().palette), request.setup.cycle,
+                                  request.setup.loop),
+                request.setup.options, folder.Path() / (request.name + extension));
     for (const DownloadFile& file : result.files) {
       EXPECT_EQ(file.bytes, testing::ReadBytes(folder.Path() / file.name)) << file.name;
     }

@@ -28,10 +28,6 @@
         <translation>Export: files written: %1</translation>
     </message>
     <message>
-        <source>Цикл не замыкается без шва: он начинается с тепла, которое оставил другой цикл. Для точной петли включите «Полная очистка» или повторите экспорт через пару циклов.</source>
-        <translation>The cycle does not close without a seam: it starts from heat another cycle left. For an exact loop, tick “Full clear” or export again a couple of cycles later.</translation>
-    </message>
-    <message>
         <source>Экспорт отменён: файлы не записаны.</source>
         <translation>Export cancelled: no files were written.</translation>
     </message>
@@ -46,6 +42,10 @@
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Цикл не замыкается без шва: он начинается с тепла, которое оставил другой цикл. Для точной петли включите «Полная очистка» или выберите другой цикл.</source>
+        <translation>The cycle does not close without a seam: it starts from heat another cycle left. For an exact loop, tick “Full clear” or choose another cycle.</translation>
     </message>
 </context>
 <context>
@@ -427,6 +427,14 @@
     <message>
         <source>Кадров: %1, каждый %2 пикселей</source>
         <translation>Frames: %1, each of %2 pixels</translation>
+    </message>
+    <message>
+        <source>Какой цикл от начала анимации записать: файлы те же, что у torvelin-render с тем же пресетом и --cycle</source>
+        <translation>Which cycle from the start of the animation to export: the same files as torvelin-render writes with the same preset and --cycle</translation>
+    </message>
+    <message>
+        <source>Цикл</source>
+        <translation>Cycle</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,98 @@
+#include "session/session.h"
+
+#include <utility>
+
+#include "render/palette.h"
+
+namespace torvelin {
+
+namespace {
+
+// Whether two orders render the same frames: the options only write them.
+bool SameFrames(const ExportOrder& a, const ExportOrder& b) {
+  return a.settings == b.settings && a.palette == b.palette && a.setup.cycle == b.setup.cycle &&
+         a.setup.loop == b.setup.loop && a.setup.framesPerSecond == b.setup.framesPerSecond;
+}
+
+bool ReadAtStart(const SettingRow& row) {
+  return row.takesEffect == TakesEffect::AtStart;
+}
+
+}  // namespace
+
+Session::Session(const EffectSettings& settings, FieldSize fieldSize)
+    : fieldSize_(fieldSize), player_(settings) {
+  player_.SetPalette(MakePalette(palette_));
+}
+
+void Session::Start() {
+  player_.Start();
+}
+
+void Session::Restart() {
+  Player fresh(player_.Settings());
+  fresh.SetPalette(player_.CurrentPalette());
+  fresh.Start();
+  player_ = std::move(fresh);
+}
+
+void Session::ChangeSetting(int32_t EffectSettings::*setting, int32_t value) {
+  player_.ChangeSetting(setting, value);
+  if (setting == &EffectSettings::frames) player_.RefreshFrames();
+}
+
+void Session::ChangeSetting(bool EffectSettings::*setting, bool value) {
+  player_.ChangeSetting(setting, value);
+}
+
+void Session::SetPalette(const PaletteSelection& selection) {
+  player_.SetPalette(MakePalette(selection));
+  palette_ = selection;
+}
+
+Preset Session::CurrentPreset() const {
+  return {player_.Settings(),
+          palette_,
+          export_.loop,
+          {export_.options.trim, export_.options.trimMargin}};
+}
+
+void Session::ApplyPreset(const Preset& preset) {
+  EffectSettings settings = preset.settings;
+  if (fieldSize_ == FieldSize::FixedOnceStarted) {
+    for (const SettingRow& row : kSettingRows) {
+      if (!ReadAtStart(row)) continue;
+      if (row.IsNumber()) settings.*row.number = player_.Settings().*row.number;
+      if (!row.IsNumber()) settings.*row.toggle = player_.Settings().*row.toggle;
+    }
+  }
+  player_.ChangeSettings(settings);
+  player_.RefreshFrames();
+  SetPalette(preset.palette);
+  export_.loop = preset.loop;
+  export_.options.trim = preset.trim.enabled;
+  export_.options.trimMargin = preset.trim.margin;
+}
+
+std::string Session::PresetSaveProblem() const {
+  return LoopProblem(export_.loop, player_.Settings().frames);
+}
+
+ExportOrder Session::ExportNow(const ExportSetup& setup) const {
+  return {player_.Settings(), palette_, setup};
+}
+
+const CycleFrames& Session::ExportCycle(const ExportOrder& order, const ProgressReport& progress) {
+  if (!rendered_ || !SameFrames(rendered_->order, order)) {
+    rendered_.reset();  // a failed render keeps nothing stale
+    CycleFrames cycle = RenderExportCycle(order, progress);
+    rendered_ = RenderedExport{order, std::move(cycle)};
+  }
+  return rendered_->cycle;
+}
+
+LoopMeasure Session::MeasureExport(const ExportOrder& order, const CycleFrames& cycle) const {
+  return MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
+}
+
+}  // namespace torvelin
