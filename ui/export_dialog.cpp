@@ -283,7 +283,7 @@ QString ExportDialog::PreviewText() const {
                  .arg(Size(frame.width, frame.height));
     }
     // The lit rectangle is known only once the cycle is rendered.
-    if (options.trim) text += QStringLiteral("\nДо обрезки: кадры станут меньше");
+    if (options.trim) text += QStringLiteral("\n") + tr("До обрезки: кадры станут меньше");
   } catch (const std::exception& error) {
     text = QString::fromUtf8(error.what());
   }

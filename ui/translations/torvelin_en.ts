@@ -428,6 +428,10 @@
         <source>Кадров: %1, каждый %2 пикселей</source>
         <translation>Frames: %1, each of %2 pixels</translation>
     </message>
+    <message>
+        <source>До обрезки: кадры станут меньше</source>
+        <translation>Before trimming: the frames will be smaller</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::MainForm</name>
