@@ -56,10 +56,10 @@ struct FormatInfo {
 inline constexpr FormatInfo kExportFormats[] = {
     {ExportFormat::Bmp, "bmp", ".bmp", FormatKind::Sheet, false, true, false, "BMP",
      &EncodeBmpPicture},
-    {ExportFormat::Png, "png", ".png", FormatKind::Sheet, true, true, true, "PNG, лист",
+    {ExportFormat::Png, "png", ".png", FormatKind::Sheet, true, true, true, "PNG, sheet",
      &EncodePngPicture},
     {ExportFormat::PngFrames, "png-frames", ".png", FormatKind::Sequence, true, true, true,
-     "PNG, кадры", &EncodePngPicture},
+     "PNG, frames", &EncodePngPicture},
     {ExportFormat::Gif, "gif", ".gif", FormatKind::Animation, true, false, false, "GIF",
      &EncodeGifPicture},
 };

@@ -9,8 +9,8 @@
 
 #include "formats/sprite_sheet_json.h"
 #include "settings/effect_settings.h"
-#include "settings/trim_choice.h"
 #include "settings/table_lookup.h"
+#include "settings/trim_choice.h"
 
 namespace torvelin {
 
@@ -31,9 +31,9 @@ struct LayoutInfo {
 };
 
 inline constexpr LayoutInfo kSheetLayouts[] = {
-    {SheetLayout::Strip, "strip", "Полоса"},
-    {SheetLayout::Vertical, "vertical", "Столбец"},
-    {SheetLayout::Grid, "grid", "Сетка"},
+    {SheetLayout::Strip, "strip", "Strip"},
+    {SheetLayout::Vertical, "vertical", "Column"},
+    {SheetLayout::Grid, "grid", "Grid"},
 };
 
 struct JsonLayoutInfo {
@@ -264,57 +264,57 @@ inline constexpr OptionNeed kTrim{"--trim", [](const O& options) { return option
 inline constexpr ExportOptionRow kExportOptionRows[] = {
     export_rows::Choice(
         kChoiceOf<SheetLayout, &ExportOptions::layout, kSheetLayouts, &LayoutInfo::layout>,
-        "--layout", "LAYOUT", "frames on a sheet", "Раскладка", "Layout", OptionScope::Sheets),
+        "--layout", "LAYOUT", "frames on a sheet", "Layout", "Layout", OptionScope::Sheets),
     export_rows::Number(&ExportOptions::columns, {1, 128}, "--columns",
-                        "columns of the grid layout", "Столбцов в сетке", "Columns",
+                        "columns of the grid layout", "Grid columns", "Columns",
                         OptionScope::Sheets, export_rows::kGrid, "the most square sheet"),
     export_rows::Number(&ExportOptions::spacing, {0, 64}, "--spacing",
-                        "pixels between frames on a sheet", "Промежуток, пикс.", "Spacing",
+                        "pixels between frames on a sheet", "Spacing, px", "Spacing",
                         OptionScope::Sheets),
     export_rows::Number(&ExportOptions::border, {0, 64}, "--border", "pixels around a sheet",
-                        "Рамка, пикс.", "Border", OptionScope::Sheets),
+                        "Border, px", "Border", OptionScope::Sheets),
     export_rows::Number(&ExportOptions::scale, {1, 8}, "--scale",
-                        "whole-number scale of every frame, nearest neighbour", "Масштаб", "Scale",
+                        "whole-number scale of every frame, nearest neighbour", "Scale", "Scale",
                         OptionScope::EveryFormat),
     export_rows::Number(&ExportOptions::extrude, {0, 32}, "--extrude",
                         "pixels of each frame's edge repeated around it on a sheet",
-                        "Продление краёв, пикс.", "Extrude", OptionScope::Sheets),
+                        "Extruded edges, px", "Extrude", OptionScope::Sheets),
     export_rows::Toggle(&ExportOptions::powerOfTwo, "--power-of-two",
                         "pad each side of a sheet or frame file to a power of two",
-                        "Стороны — степени двойки", "PowerOfTwo", OptionScope::Pictures),
+                        "Sides are powers of two", "PowerOfTwo", OptionScope::Pictures),
     export_rows::Toggle(&ExportOptions::transparent, "--transparent",
-                        "transparent background instead of black", "Прозрачный фон", "Transparent",
-                        OptionScope::Alpha),
+                        "transparent background instead of black", "Transparent background",
+                        "Transparent", OptionScope::Alpha),
     export_rows::Toggle(&ExportOptions::indexed, "--indexed",
-                        "palette PNG: the palette's colours, alpha per entry", "PNG с палитрой",
+                        "palette PNG: the palette's colours, alpha per entry", "Palette PNG",
                         "Indexed", OptionScope::Indexed),
     export_rows::Toggle(&ExportOptions::json, "--json", "sprite-sheet metadata in NAME.json",
-                        "Метаданные JSON рядом с файлом", "Json", OptionScope::Metadata),
+                        "JSON metadata beside the file", "Json", OptionScope::Metadata),
     export_rows::Choice(
         kChoiceOf<JsonLayout, &ExportOptions::jsonLayout, kJsonLayouts, &JsonLayoutInfo::layout>,
         "--json-layout", "LAYOUT",
         "frames in the metadata (array: a list of named frames; hash: an "
         "object keyed by name)",
-        "Раскладка JSON", "JsonLayout", OptionScope::Metadata, export_rows::kJson),
+        "JSON layout", "JsonLayout", OptionScope::Metadata, export_rows::kJson),
     export_rows::Text(&ExportOptions::frameNames, "--frame-names", "TEMPLATE",
                       "names of the frames in the metadata: {frame} is the index, {title} the "
                       "output's name without extension",
-                      "Имена кадров", "FrameNames", OptionScope::Metadata, export_rows::kJson),
+                      "Frame names", "FrameNames", OptionScope::Metadata, export_rows::kJson),
     export_rows::Number(&ExportOptions::maxSize, {16, 65535}, "--max-size",
                         "largest sheet side in pixels; larger sheets are refused (raise it to "
                         "8192 for desktop WebGL, 16384 for desktop GPUs)",
-                        "Предел стороны листа, пикс.", "MaxSize", OptionScope::Sheets),
+                        "Largest sheet side, px", "MaxSize", OptionScope::Sheets),
     export_rows::Toggle(&ExportOptions::trim, "--trim",
                         "crop every frame to one rectangle: the lit pixels of the whole cycle; the "
                         "metadata keeps each frame's place in the full frame",
-                        "Обрезать пустые края кадров", "Trim", OptionScope::Pictures),
+                        "Trim empty frame edges", "Trim", OptionScope::Pictures),
     export_rows::Number(&ExportOptions::trimMargin, kTrimMargins, "--trim-margin",
                         "unlit pixels kept around the trimmed rectangle, within the frame",
-                        "Поле вокруг обрезки, пикс.", "TrimMargin", OptionScope::Pictures,
+                        "Margin around the trim, px", "TrimMargin", OptionScope::Pictures,
                         export_rows::kTrim),
     export_rows::Toggle(&ExportOptions::godot, "--godot",
                         "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
-                        "Ресурс Godot (.tres) рядом с файлом", "Godot", OptionScope::Metadata),
+                        "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
 };
 
 // The row of a member; in a constant expression a member without a row does

@@ -25,9 +25,9 @@ struct LoopModeInfo {
 };
 
 inline constexpr LoopModeInfo kLoopModes[] = {
-    {LoopMode::Restart, "restart", "Перезапуск цикла"},
-    {LoopMode::Crossfade, "crossfade", "Плавная петля"},
-    {LoopMode::OneShot, "one-shot", "Один раз, до чёрного"},
+    {LoopMode::Restart, "restart", "Cycle restart"},
+    {LoopMode::Crossfade, "crossfade", "Crossfade loop"},
+    {LoopMode::OneShot, "one-shot", "Once, to black"},
 };
 
 // Every mode: -Wswitch fails the build when one is added and not named

@@ -43,7 +43,7 @@ QSpinBox* NumberBox(QWidget* parent, std::string_view name, SettingRange range, 
 }
 
 // A number whose default lies outside its range (the grid's columns) shows
-// that default as "авто", one step below the range.
+// that default as "auto", one step below the range.
 bool HasAutomaticValue(const ExportOptionRow& row) {
   return row.IsNumber() && !row.range.Contains(ExportOptions{}.*row.number);
 }
@@ -81,9 +81,9 @@ ExportChoices WithSetup(ExportChoices choices, const ExportSetup& setup) {
 
 QString GifDelayText(int32_t framesPerSecond) {
   const int32_t delay = GifDelayCentiseconds(framesPerSecond);
-  QString text = ExportDialog::tr("%1 fps → %2/100 с").arg(framesPerSecond).arg(delay);
+  QString text = ExportDialog::tr("%1 fps → %2/100 s").arg(framesPerSecond).arg(delay);
   if (!GifDelayIsExact(framesPerSecond)) {
-    text += ExportDialog::tr(" (%1 fps в GIF)").arg(100.0 / delay, 0, 'f', 1);
+    text += ExportDialog::tr(" (%1 fps in the GIF)").arg(100.0 / delay, 0, 'f', 1);
   }
   return text;
 }
@@ -96,11 +96,11 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       frameCount_(frameCount),
       cycleFrameCount_(frameCount),
       chooseFolder_([](QWidget* owner, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, tr("Папка для экспорта"), start);
+        return QFileDialog::getExistingDirectory(owner, tr("Export folder"), start);
       }),
       previewLoop_(std::move(previewLoop)) {
   setObjectName(QStringLiteral("ExportDialog"));
-  setWindowTitle(tr("Экспорт"));
+  setWindowTitle(tr("Export"));
   const ExportOptions& options = initial.options;
 
   formatBox_ = new QComboBox(this);
@@ -120,8 +120,8 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
 
   cycleBox_ = NumberBox(this, "Cycle", kCycleRange, initial.cycle);
   cycleBox_->setToolTip(
-      tr("Какой цикл от начала анимации записать: файлы те же, что у "
-         "torvelin-render с тем же пресетом и --cycle"));
+      tr("Which cycle from the start of the animation to export: the same files as torvelin-render "
+         "writes with the same preset and --cycle"));
 
   loopModeBox_ = new QComboBox(this);
   loopModeBox_->setObjectName(QStringLiteral("LoopMode"));
@@ -131,7 +131,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopModeBox_->setCurrentIndex(loopModeBox_->findData(static_cast<int>(initial.loop.mode)));
   crossfadeFramesBox_ =
       NumberBox(this, "CrossfadeFrames", kCrossfadeFrames, initial.loop.crossfadeFrames);
-  crossfadeFramesBox_->setSuffix(tr(" кадр."));
+  crossfadeFramesBox_->setSuffix(tr(" frames"));
   loopJumpLabel_ = new QLabel(this);
   loopJumpLabel_->setObjectName(QStringLiteral("LoopJump"));
   loopJumpLabel_->setWordWrap(true);
@@ -139,7 +139,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
   folderEdit_->setMinimumWidth(240);
-  browseButton_ = new QPushButton(tr("Обзор…"), this);
+  browseButton_ = new QPushButton(tr("Browse…"), this);
   browseButton_->setObjectName(QStringLiteral("BrowseFolder"));
   fileNameEdit_ = new QLineEdit(initial.name, this);
   fileNameEdit_->setObjectName(QStringLiteral("FileName"));
@@ -163,18 +163,18 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopRow->addWidget(crossfadeFramesBox_);
 
   auto* form = new QFormLayout;
-  form->addRow(tr("Формат"), formatBox_);
+  form->addRow(tr("Format"), formatBox_);
   for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
     const ExportOptionRow& row = kExportOptionRows[i];
     // A check box carries its own caption.
     form->addRow(row.IsToggle() ? QString() : TableCaption(row.caption), optionControls_[i]);
   }
-  form->addRow(tr("Кадров/сек (GIF, JSON)"), fpsRow);
-  form->addRow(tr("Цикл"), cycleBox_);
-  form->addRow(tr("Конец цикла"), loopRow);
+  form->addRow(tr("Frames/sec (GIF, JSON)"), fpsRow);
+  form->addRow(tr("Cycle"), cycleBox_);
+  form->addRow(tr("Loop end"), loopRow);
   form->addRow(QString(), loopJumpLabel_);
-  form->addRow(tr("Папка"), folderRow);
-  form->addRow(tr("Имя файла"), fileNameEdit_);
+  form->addRow(tr("Folder"), folderRow);
+  form->addRow(tr("File name"), fileNameEdit_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -219,7 +219,7 @@ QWidget* ExportDialog::CreateOptionControl(const ExportOptionRow& row,
     if (HasAutomaticValue(row)) {
       const SettingRange range{row.range.min - 1, row.range.max};
       box = NumberBox(this, row.control, range, row.range.Contains(value) ? value : range.min);
-      box->setSpecialValueText(tr("авто"));
+      box->setSpecialValueText(tr("auto"));
     } else {
       box = NumberBox(this, row.control, row.range, value);
     }
@@ -290,20 +290,21 @@ QString ExportDialog::PreviewText() const {
     if (format.kind == FormatKind::Sheet) {
       const SheetGeometry sheet =
           ComputeSheetGeometry(frameWidth_, frameHeight_, frameCount_, options);
-      text =
-          tr("Лист %1 пикселей, кадров: %2").arg(Size(sheet.width, sheet.height)).arg(frameCount_);
+      text = tr("Sheet of %1 pixels, frames: %2")
+                 .arg(Size(sheet.width, sheet.height))
+                 .arg(frameCount_);
       const std::string warning = SheetSizeWarning(sheet.width, sheet.height);
       if (!warning.empty())
-        text += QStringLiteral("\n") + tr("Внимание: %1").arg(QString::fromStdString(warning));
+        text += QStringLiteral("\n") + tr("Warning: %1").arg(QString::fromStdString(warning));
     } else {
       const SheetGeometry frame =
           SingleFrameGeometry(frameWidth_, frameHeight_, options.scale, options.powerOfTwo);
-      text = tr("Кадров: %1, каждый %2 пикселей")
-                 .arg(frameCount_)
-                 .arg(Size(frame.width, frame.height));
+      text =
+          tr("Frames: %1, each of %2 pixels").arg(frameCount_).arg(Size(frame.width, frame.height));
     }
     // The lit rectangle is known only once the cycle is rendered.
-    if (options.trim) text += QStringLiteral("\nДо обрезки: кадры станут меньше");
+    if (options.trim)
+      text += QStringLiteral("\n") + tr("Before trimming: the frames will be smaller");
   } catch (const std::exception& error) {
     text = QString::fromUtf8(error.what());
   }

@@ -58,7 +58,7 @@ QString DefaultExportFolder();
 // name.png) the choices describe.
 QString ExportOutputPath(const ExportChoices& choices);
 
-// "15 fps → 7/100 с (14.3 fps в GIF)": the GIF frame delay for a rate, and
+// "15 fps → 7/100 s (14.3 fps in the GIF)": the GIF frame delay for a rate, and
 // the rate the GIF really plays at when the delay is not exact.
 QString GifDelayText(int32_t framesPerSecond);
 
@@ -66,7 +66,7 @@ QString GifDelayText(int32_t framesPerSecond);
 // frames of the given size and count. Its controls are reached by object
 // name: Format, one control per row of the export-option table (its
 // `control`; a number whose default lies outside its range, such as
-// Columns, shows that default as "авто" one below the range),
+// Columns, shows that default as "auto" one below the range),
 // FramesPerSecond, GifDelay, Cycle, LoopMode, CrossfadeFrames, LoopJump, Folder,
 // BrowseFolder, FileName, Preview, Buttons. Options that do not apply to the
 // chosen format are disabled.

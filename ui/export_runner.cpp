@@ -19,20 +19,21 @@ namespace torvelin::ui {
 
 QString LoopMeasureText(const LoopMeasure& measure) {
   const QString frames =
-      QCoreApplication::translate("ExportRunner", "Кадров: %1. ").arg(measure.frames);
+      QCoreApplication::translate("ExportRunner", "Frames: %1. ").arg(measure.frames);
   if (measure.OneShot()) {
     if (measure.EndsBlack()) {
-      return frames + QCoreApplication::translate("ExportRunner", "Последний кадр чёрный.");
+      return frames + QCoreApplication::translate("ExportRunner", "The last frame is black.");
     }
-    return frames + QCoreApplication::translate(
-                        "ExportRunner", "Не остыл до чёрного: в последнем кадре тепло %1 из 255.")
-                        .arg(measure.lastFrameHeat);
+    return frames +
+           QCoreApplication::translate(
+               "ExportRunner", "Not cooled to black: the last frame still holds heat %1 of 255.")
+               .arg(measure.lastFrameHeat);
   }
   QString text =
       frames +
-      QCoreApplication::translate("ExportRunner", "Скачок петли: %1").arg(measure.jump, 0, 'f', 2);
+      QCoreApplication::translate("ExportRunner", "Loop jump: %1").arg(measure.jump, 0, 'f', 2);
   if (measure.jumpShows) {
-    text += QCoreApplication::translate("ExportRunner", " (заметен: больше %1)")
+    text += QCoreApplication::translate("ExportRunner", " (visible: above %1)")
                 .arg(kVisibleLoopJump, 0, 'f', 1);
   }
   return text;
@@ -43,8 +44,8 @@ namespace {
 // The files written, the loop's measure, and how to close a loop that has
 // a seam.
 QString WrittenNote(const QStringList& written, const QString& measure, bool seamless) {
-  QString note = QCoreApplication::translate("ExportRunner", "Экспорт: файлов записано %1")
-                     .arg(written.size());
+  QString note =
+      QCoreApplication::translate("ExportRunner", "Export: files written: %1").arg(written.size());
   constexpr int kListed = 4;
   for (int i = 0; i < written.size() && i < kListed; ++i) note += QStringLiteral("\n") + written[i];
   if (written.size() > kListed) note += QStringLiteral("\n…");
@@ -53,8 +54,8 @@ QString WrittenNote(const QStringList& written, const QString& measure, bool sea
     note += QStringLiteral("\n\n") +
             QCoreApplication::translate(
                 "ExportRunner",
-                "Цикл не замыкается без шва: он начинается с тепла, которое оставил другой "
-                "цикл. Для точной петли включите «Полная очистка» или выберите другой цикл.");
+                "The cycle does not close without a seam: it starts from heat another cycle left. "
+                "For an exact loop, tick “Full clear” or choose another cycle.");
   }
   return note;
 }
@@ -101,18 +102,18 @@ ExportReport ExportRunner::Run(const ExportOrder& order, const QString& outputNa
       written << QDir::toNativeSeparators(QFile::decodeName(file.path.string().c_str()));
     }
   } catch (const WorkCancelled&) {
-    return {
-        .failed = false,
-        .text = QCoreApplication::translate("ExportRunner", "Экспорт отменён: файлы не записаны."),
-        .detail = {}};
+    return {.failed = false,
+            .text = QCoreApplication::translate("ExportRunner",
+                                                "Export cancelled: no files were written."),
+            .detail = {}};
   } catch (const std::exception& error) {
-    return {.failed = true,
-            .text = QCoreApplication::translate(
-                        "ExportRunner",
-                        "Экспорт не выполнен, файлы не записаны: «%1». Проверьте "
-                        "папку и настройки экспорта и повторите экспорт.")
-                        .arg(QDir::toNativeSeparators(outputName)),
-            .detail = QString::fromUtf8(error.what())};
+    return {
+        .failed = true,
+        .text = QCoreApplication::translate("ExportRunner",
+                                            "Export failed, no files were written: “%1”. Check the "
+                                            "folder and the export settings, then export again.")
+                    .arg(QDir::toNativeSeparators(outputName)),
+        .detail = QString::fromUtf8(error.what())};
   }
   return {.failed = false, .text = WrittenNote(written, job->measure, job->seamless), .detail = {}};
 }
@@ -125,8 +126,8 @@ void ExportRunner::ShowProgress(ExportJob& job) {
   // A local event loop keeps the window animating and answering while the
   // worker runs; the dialog appears only for work that takes a while.
   constexpr int kSteps = 1000;
-  QProgressDialog progress(QCoreApplication::translate("ExportRunner", "Экспорт…"),
-                           QCoreApplication::translate("ExportRunner", "Отмена"), 0, kSteps,
+  QProgressDialog progress(QCoreApplication::translate("ExportRunner", "Export…"),
+                           QCoreApplication::translate("ExportRunner", "Cancel"), 0, kSteps,
                            owner_);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);

@@ -38,7 +38,7 @@ struct ExportJob {
   }
 };
 
-// "Кадров: 16. Скачок петли: 1.12": the frame count and loop jump of an
+// "Frames: 16. Loop jump: 1.12": the frame count and loop jump of an
 // exported cycle, or whether a one-shot ends black.
 QString LoopMeasureText(const LoopMeasure& measure);
 

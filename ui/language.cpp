@@ -15,7 +15,7 @@ namespace torvelin::ui {
 
 namespace {
 
-Language installed = Language::Russian;
+Language installed = Language::English;
 
 QString LangUsage(const QString& value) {
   return QStringLiteral("torvelin: --lang takes ru or en, not \"%1\"").arg(value);
@@ -77,20 +77,19 @@ void InstallLanguage(Language language) {
   static QTranslator qt;
   QCoreApplication::removeTranslator(&own);
   QCoreApplication::removeTranslator(&qt);
-  const bool russian = language == Language::Russian;
-  const QString catalogue = russian ? QStringLiteral(":/translations/torvelin_ru.qm")
-                                    : QStringLiteral(":/translations/torvelin_en.qm");
+  installed = language;
+  // The code's texts, and Qt's own, are English at the source.
+  if (language == Language::English) return;
+  const QString catalogue = QStringLiteral(":/translations/torvelin_ru.qm");
   if (own.load(catalogue)) {
     QCoreApplication::installTranslator(&own);
   } else {
     qWarning("%s is missing from the build", qPrintable(catalogue));
   }
-  // Qt's own texts are English at the source.
-  if (russian && qt.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (qt.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(&qt);
   }
-  installed = language;
 }
 
 }  // namespace torvelin::ui

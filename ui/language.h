@@ -7,8 +7,8 @@
 
 namespace torvelin::ui {
 
-// The window's two languages. Russian is the source text the code is written
-// in; English comes from a catalogue.
+// The window's two languages. English is the source text the code is written
+// in; Russian comes from a catalogue.
 enum class Language { Russian, English };
 
 // "ru", "ru_RU.UTF-8" and "ru-RU" are Russian; every other language, and the
@@ -31,12 +31,13 @@ LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& langu
 // ChooseLanguage with this process's LANGUAGE and the system's UI languages.
 LanguageChoice SessionLanguage(const QStringList& arguments);
 
-// The language whose catalogues were installed last; Russian before any.
+// The language whose catalogues were installed last; English, the source
+// text, before any.
 Language InstalledLanguage();
 
 // Loads the catalogues of `language` into the application, replacing those
-// of an earlier call: for English the window's translation; for Russian the
-// help texts' translation and Qt's own Russian texts (dialog buttons, file
+// of an earlier call: for English none, the source texts; for Russian the
+// window's translation and Qt's own Russian texts (dialog buttons, file
 // dialogs) where the system has them. Windows created afterwards show it.
 void InstallLanguage(Language language);
 

@@ -128,7 +128,7 @@ void MainForm::SetErrorReporter(ErrorReporter reporter) {
 
 void MainForm::SetSaveFolder(const QString& folder) {
   saveFolder_ = folder;
-  saveButton_->setText(tr("Сохранить BMP в %1").arg(saveFolder_));
+  saveButton_->setText(tr("Save BMP to %1").arg(saveFolder_));
 }
 
 void MainForm::PaintAnimation(QPainter& painter) {
@@ -276,7 +276,7 @@ void MainForm::ExportNextLoop() {
   // One export at a time: a second dialog over a running export would hold
   // its progress and its cancel in a loop of its own.
   if (exportRunner_.Running()) {
-    ReportInfo(tr("Экспорт уже идёт: дождитесь его конца или отмените его."));
+    ReportInfo(tr("An export is already running: wait for it to end or cancel it."));
     return;
   }
   if (firstPaint_) StartAnimation();
@@ -343,7 +343,7 @@ bool MainForm::FileActionOrReport(const QString& path, const FileFailure& failur
     action(ToFilesystemPath(path));
     return true;
   } catch (const std::exception& error) {
-    ReportError(tr("%1: «%2». %3")
+    ReportError(tr("%1: “%2”. %3")
                     .arg(tr(failure.what), QDir::toNativeSeparators(path), tr(failure.advice)),
                 QString::fromUtf8(error.what()));
     return false;
@@ -362,7 +362,7 @@ void MainForm::FillPresetList() {
   presetList_->clear();
   const QString folder = ShippedPresetFolder();
   if (folder.isEmpty()) {
-    presetList_->addItem(tr("(нет пресетов)"));
+    presetList_->addItem(tr("(no presets)"));
     presetList_->setEnabled(false);
     return;
   }
@@ -371,40 +371,40 @@ void MainForm::FillPresetList() {
     presetList_->addItem(QFileInfo(file).completeBaseName(), dir.filePath(file));
   }
   // Nothing is loaded until the user picks one.
-  presetList_->setPlaceholderText(tr("выбрать…"));
+  presetList_->setPlaceholderText(tr("choose…"));
   presetList_->setCurrentIndex(-1);
 }
 
 void MainForm::OpenListedPreset() {
   const QString path = presetList_->currentData().toString();
   if (path.isEmpty()) return;
-  LoadPresetOrReport(path,
-                     {QT_TR_NOOP("Пресет не загружен"),
-                      QT_TR_NOOP("Настройки не изменились; выберите другой пресет из списка.")});
+  LoadPresetOrReport(
+      path, {QT_TR_NOOP("Preset not loaded"),
+             QT_TR_NOOP("The settings are unchanged; choose another preset from the list.")});
 }
 
 void MainForm::SavePresetAs() {
-  QString path = chooseSaveFile_(this, tr("Сохранить пресет"), tr("Пресеты (*.json)"));
+  QString path = chooseSaveFile_(this, tr("Save preset"), tr("Presets (*.json)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   const Preset preset = CurrentPreset();
   const bool loopFits = session_.PresetSaveProblem().empty();
   const FileFailure failure =
-      loopFits ? FileFailure{QT_TR_NOOP("Пресет не сохранён"),
-                             QT_TR_NOOP("Выберите другую папку или другое имя файла.")}
-               : FileFailure{QT_TR_NOOP("Пресет не сохранён"),
-                             QT_TR_NOOP("Плавная петля длиннее цикла: уменьшите её в окне "
-                                        "«Экспорт…» или увеличьте число кадров.")};
+      loopFits ? FileFailure{QT_TR_NOOP("Preset not saved"),
+                             QT_TR_NOOP("Choose another folder or another file name.")}
+               : FileFailure{QT_TR_NOOP("Preset not saved"),
+                             QT_TR_NOOP("The crossfade loop is longer than the cycle: shorten it "
+                                        "in the “Export…” dialog or raise the frame count.")};
   FileActionOrReport(path, failure,
                      [&preset](const std::filesystem::path& file) { SavePreset(file, preset); });
 }
 
 void MainForm::OpenPreset() {
-  const QString path = chooseOpenFile_(this, tr("Загрузить пресет"), tr("Пресеты (*.json)"));
+  const QString path = chooseOpenFile_(this, tr("Load preset"), tr("Presets (*.json)"));
   if (path.isEmpty()) return;
   LoadPresetOrReport(path,
-                     {QT_TR_NOOP("Пресет не загружен"),
-                      QT_TR_NOOP("Настройки не изменились; проверьте файл или выберите другой.")});
+                     {QT_TR_NOOP("Preset not loaded"),
+                      QT_TR_NOOP("The settings are unchanged; check the file or choose another.")});
 }
 
 namespace {
@@ -419,35 +419,36 @@ QString PaletteFilter() {
     all += (all.isEmpty() ? QString() : QStringLiteral(" ")) + pattern;
     each << TableCaption(info.caption) + QStringLiteral(" (") + pattern + QStringLiteral(")");
   }
-  return MainForm::tr("Палитры (%1)").arg(all) + QStringLiteral(";;") +
+  return MainForm::tr("Palettes (%1)").arg(all) + QStringLiteral(";;") +
          each.join(QStringLiteral(";;"));
 }
 
 }  // namespace
 
 void MainForm::OpenPalette() {
-  const QString path = chooseOpenPalette_(this, tr("Загрузить палитру"), PaletteFilter());
+  const QString path = chooseOpenPalette_(this, tr("Load palette"), PaletteFilter());
   if (path.isEmpty()) return;
   CustomPalette custom;
   const auto load = [&custom](const std::filesystem::path& file) {
     custom = LoadPaletteFile(file);
   };
-  if (FileActionOrReport(path,
-                         {QT_TR_NOOP("Палитра не загружена"),
-                          QT_TR_NOOP("Палитра не изменилась; проверьте файл или выберите другой.")},
-                         load)) {
+  if (FileActionOrReport(
+          path,
+          {QT_TR_NOOP("Palette not loaded"),
+           QT_TR_NOOP("The palette is unchanged; check the file or choose another.")},
+          load)) {
     SetPalette(std::move(custom));
   }
 }
 
 void MainForm::SavePaletteAs() {
-  QString path = chooseSavePalette_(this, tr("Сохранить палитру"), PaletteFilter());
+  QString path = chooseSavePalette_(this, tr("Save palette"), PaletteFilter());
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gpl");
   FileActionOrReport(
       path,
-      {QT_TR_NOOP("Палитра не сохранена"),
-       QT_TR_NOOP("Выберите другую папку или один из типов файла, предложенных при сохранении.")},
+      {QT_TR_NOOP("Palette not saved"),
+       QT_TR_NOOP("Choose another folder or one of the file types offered when saving.")},
       [this](const std::filesystem::path& file) {
         SavePaletteFile(file, session_.Live().CurrentPalette(),
                         PaletteDisplayName(session_.CurrentPalette()));

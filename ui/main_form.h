@@ -146,7 +146,7 @@ class MainForm : public QWidget {
   // The words of a failed file action's message: what did not happen, and
   // what the user can do about it; source texts, translated when shown.
   struct FileFailure {
-    const char* what;    // e.g. "Пресет не загружен"
+    const char* what;    // e.g. "Preset not loaded"
     const char* advice;  // a whole sentence
   };
 

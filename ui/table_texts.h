@@ -7,10 +7,10 @@
 namespace torvelin::ui {
 
 // Texts the window takes from the tables outside ui/ (the settings, export
-// option, format, loop mode and palette file tables). Their captions are
-// Russian source text, translated by the English catalogue; their help texts
-// are English, translated by the Russian one. A table row is translated
-// where the window shows it, so adding a row takes one catalogue entry.
+// option, format, loop mode and palette file tables). Their captions and help
+// texts are English source text, translated by the Russian catalogue. A table
+// row is translated where the window shows it, so adding a row takes a
+// catalogue entry for each of its texts.
 
 // A table's caption in the window's language.
 QString TableCaption(std::string_view caption);
@@ -20,7 +20,7 @@ QString TableHelp(std::string_view help);
 QString AsTooltip(QString help);
 
 // Every caption and every help text the window shows from those tables,
-// each once: what the catalogues must hold.
+// each once: what the catalogue must hold.
 std::vector<std::string_view> TableCaptions();
 std::vector<std::string_view> TableHelpTexts();
 

@@ -193,7 +193,7 @@ QString SettingTip(const SettingRow& setting) {
     tip += QStringLiteral(" (%1)").arg(QString::fromStdString(RangeText(setting.range)));
   }
   if (!setting.IsNumber() && !setting.flagTurns) {
-    tip = QCoreApplication::translate("WindowLayout", "Без галочки: %1").arg(tip);
+    tip = QCoreApplication::translate("WindowLayout", "Unticked: %1").arg(tip);
   }
   return AsTooltip(tip);
 }
@@ -270,22 +270,22 @@ std::span<const ControlRow> WindowLayout() {
              3),
       Toggle(kWindow, &S::diffusion, QT_TRANSLATE_NOOP("WindowLayout", "Diffusion"),
              {28, 100, 77, 17}, 4),
-      Toggle(kWindow, &S::softBlur, QT_TRANSLATE_NOOP("WindowLayout", "Лёгкое размытее"),
+      Toggle(kWindow, &S::softBlur, QT_TRANSLATE_NOOP("WindowLayout", "Soft blur"),
              {28, 120, 125, 17}, 5),
 
-      Group(kWindow, &F::systemGroup_, "gb1",
-            QT_TRANSLATE_NOOP("WindowLayout", "Системные настройки"), {4, 172, 169, 137}),
+      Group(kWindow, &F::systemGroup_, "gb1", QT_TRANSLATE_NOOP("WindowLayout", "System settings"),
+            {4, 172, 169, 137}),
       Label(&F::systemGroup_, "Label8", QT_TRANSLATE_NOOP("WindowLayout", "RandSeed"),
             {12, 20, 51, 13}),
       Number(&F::systemGroup_, &S::seed, {71, 15, 89, 22}, 6).Keep(&F::seedBox_),
       Button(&F::systemGroup_, "Button4", QT_TRANSLATE_NOOP("WindowLayout", "New RandSeed"),
              {12, 40, 149, 25}, 7, &F::PickNewSeed),
-      Label(&F::systemGroup_, "Label5", QT_TRANSLATE_NOOP("WindowLayout", "Число кадров"),
+      Label(&F::systemGroup_, "Label5", QT_TRANSLATE_NOOP("WindowLayout", "Frame count"),
             {12, 76, 71, 13}),
       Number(&F::systemGroup_, &S::frames, {88, 72, 73, 22}, 8).OnChange(&F::FrameCountChanged),
       Number(&F::systemGroup_, &S::framesPerSecond, {12, 100, 49, 22}, 9)
           .OnChange(&F::FrameCountChanged),
-      Label(&F::systemGroup_, "Label11", QT_TRANSLATE_NOOP("WindowLayout", "Кадров/сек"),
+      Label(&F::systemGroup_, "Label11", QT_TRANSLATE_NOOP("WindowLayout", "Frames/sec"),
             {68, 104, 60, 13}),
 
       // Its caption names the save folder.
@@ -293,25 +293,25 @@ std::span<const ControlRow> WindowLayout() {
           .Keep(&F::saveButton_),
 
       Group(kWindow, &F::sparksGroup_, "GroupBox1",
-            QT_TRANSLATE_NOOP("WindowLayout", "Система частиц"), {172, 8, 169, 129}),
-      Toggle(&F::sparksGroup_, &S::sparksOn,
-             QT_TRANSLATE_NOOP("WindowLayout", "Использовать частицы"), {16, 24, 149, 17}, 14),
-      Label(&F::sparksGroup_, "Label3", QT_TRANSLATE_NOOP("WindowLayout", "Число частиц"),
+            QT_TRANSLATE_NOOP("WindowLayout", "Particle system"), {172, 8, 169, 129}),
+      Toggle(&F::sparksGroup_, &S::sparksOn, QT_TRANSLATE_NOOP("WindowLayout", "Use particles"),
+             {16, 24, 149, 17}, 14),
+      Label(&F::sparksGroup_, "Label3", QT_TRANSLATE_NOOP("WindowLayout", "Particle count"),
             {16, 56, 69, 13}),
       Number(&F::sparksGroup_, &S::sparkAttempts, {88, 52, 73, 22}, 11),
-      Label(&F::sparksGroup_, "Label6", QT_TRANSLATE_NOOP("WindowLayout", "Разлёт"),
+      Label(&F::sparksGroup_, "Label6", QT_TRANSLATE_NOOP("WindowLayout", "Spread"),
             {48, 80, 36, 13}),
       Number(&F::sparksGroup_, &S::sparkSpread, {88, 76, 73, 22}, 12)
           .OnChange(&F::FrameCountChanged),
-      Label(&F::sparksGroup_, "Label7", QT_TRANSLATE_NOOP("WindowLayout", "Min радиус"),
+      Label(&F::sparksGroup_, "Label7", QT_TRANSLATE_NOOP("WindowLayout", "Min radius"),
             {28, 104, 55, 13}),
       Number(&F::sparksGroup_, &S::sparkMinRadius, {88, 100, 73, 22}, 13)
           .OnChange(&F::FrameCountChanged),
 
-      Label(kWindow, "Label4_", QT_TRANSLATE_NOOP("WindowLayout", "Затухание"), {16, 144, 52, 13}),
+      Label(kWindow, "Label4_", QT_TRANSLATE_NOOP("WindowLayout", "Decay"), {16, 144, 52, 13}),
       Number(kWindow, &S::decay, {72, 140, 73, 22}, 15).ArrowsOnly(),
 
-      Group(kWindow, &F::paletteGroup_, "GroupBox2", QT_TRANSLATE_NOOP("WindowLayout", "Палитра"),
+      Group(kWindow, &F::paletteGroup_, "GroupBox2", QT_TRANSLATE_NOOP("WindowLayout", "Palette"),
             {352, 152, 169, 133}),
       PaletteButton(&F::paletteGroup_, PaletteKind::Fire, QT_TRANSLATE_NOOP("WindowLayout", "Fire"),
                     {8, 16, 73, 25}, 16, &F::ChooseFirePalette),
@@ -325,66 +325,64 @@ std::span<const ControlRow> WindowLayout() {
                     QT_TRANSLATE_NOOP("WindowLayout", "Portal"), {92, 16, 73, 25}, 19,
                     &F::ChoosePortalPalette),
       // The group's free space: palette files and a strip of the palette in use.
-      Button(&F::paletteGroup_, "LoadPaletteButton",
-             QT_TRANSLATE_NOOP("WindowLayout", "Загрузить…"), {92, 44, 73, 25}, 0, &F::OpenPalette),
-      Button(&F::paletteGroup_, "SavePaletteButton",
-             QT_TRANSLATE_NOOP("WindowLayout", "Сохранить…"), {92, 72, 73, 25}, 0,
-             &F::SavePaletteAs),
+      Button(&F::paletteGroup_, "LoadPaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Load…"),
+             {92, 44, 73, 25}, 0, &F::OpenPalette),
+      Button(&F::paletteGroup_, "SavePaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Save…"),
+             {92, 72, 73, 25}, 0, &F::SavePaletteAs),
       PaletteStrip(&F::paletteGroup_, &F::palettePreview_, "PalettePreview", {8, 104, 157, 20}),
 
-      Group(kWindow, &F::linesGroup_, "GroupBox3",
-            QT_TRANSLATE_NOOP("WindowLayout", "Система линий"), {352, 8, 169, 129}),
-      Toggle(&F::linesGroup_, &S::linesOn, QT_TRANSLATE_NOOP("WindowLayout", "Использовать линии"),
+      Group(kWindow, &F::linesGroup_, "GroupBox3", QT_TRANSLATE_NOOP("WindowLayout", "Line system"),
+            {352, 8, 169, 129}),
+      Toggle(&F::linesGroup_, &S::linesOn, QT_TRANSLATE_NOOP("WindowLayout", "Use lines"),
              {16, 24, 149, 17}, 23),
-      Label(&F::linesGroup_, "Label4", QT_TRANSLATE_NOOP("WindowLayout", "Число линий"),
+      Label(&F::linesGroup_, "Label4", QT_TRANSLATE_NOOP("WindowLayout", "Line count"),
             {20, 56, 65, 13}),
       Number(&F::linesGroup_, &S::lineAttempts, {88, 52, 73, 22}, 20),
-      Label(&F::linesGroup_, "Label9", QT_TRANSLATE_NOOP("WindowLayout", "Размер"),
-            {44, 80, 39, 13}),
+      Label(&F::linesGroup_, "Label9", QT_TRANSLATE_NOOP("WindowLayout", "Size"), {44, 80, 39, 13}),
       Number(&F::linesGroup_, &S::lineSize, {88, 76, 73, 22}, 21).OnChange(&F::FrameCountChanged),
-      Label(&F::linesGroup_, "Label10", QT_TRANSLATE_NOOP("WindowLayout", "Время жизни"),
+      Label(&F::linesGroup_, "Label10", QT_TRANSLATE_NOOP("WindowLayout", "Lifetime"),
             {16, 104, 68, 13}),
       Number(&F::linesGroup_, &S::lineLife, {88, 100, 73, 22}, 22).OnChange(&F::FrameCountChanged),
 
-      Group(kWindow, &F::ringGroup_, "GroupBox4", QT_TRANSLATE_NOOP("WindowLayout", "Кольцо"),
+      Group(kWindow, &F::ringGroup_, "GroupBox4", QT_TRANSLATE_NOOP("WindowLayout", "Ring"),
             {196, 296, 325, 121}),
-      Toggle(&F::ringGroup_, &S::ringOn, QT_TRANSLATE_NOOP("WindowLayout", "Использовать кольцо"),
+      Toggle(&F::ringGroup_, &S::ringOn, QT_TRANSLATE_NOOP("WindowLayout", "Use ring"),
              {12, 16, 141, 17}, 24),
-      Label(&F::ringGroup_, "Label12", QT_TRANSLATE_NOOP("WindowLayout", "Внешний радиус"),
+      Label(&F::ringGroup_, "Label12", QT_TRANSLATE_NOOP("WindowLayout", "Outer radius"),
             {8, 40, 83, 13}),
       Number(&F::ringGroup_, &S::ringOuterRadius, {120, 36, 57, 22}, 25),
-      Label(&F::ringGroup_, "Label13", QT_TRANSLATE_NOOP("WindowLayout", "Внутренний радиус"),
+      Label(&F::ringGroup_, "Label13", QT_TRANSLATE_NOOP("WindowLayout", "Inner radius"),
             {8, 60, 97, 13}),
       Number(&F::ringGroup_, &S::ringInnerRadius, {120, 56, 57, 22}, 26),
-      Label(&F::ringGroup_, "Label14", QT_TRANSLATE_NOOP("WindowLayout", "Внешняя скорость"),
+      Label(&F::ringGroup_, "Label14", QT_TRANSLATE_NOOP("WindowLayout", "Outer speed"),
             {8, 80, 95, 13}),
       Number(&F::ringGroup_, &S::ringOuterSpeed, {120, 76, 57, 22}, 27),
-      Label(&F::ringGroup_, "Label15", QT_TRANSLATE_NOOP("WindowLayout", "Внутренняя скорость"),
+      Label(&F::ringGroup_, "Label15", QT_TRANSLATE_NOOP("WindowLayout", "Inner speed"),
             {8, 100, 109, 13}),
       Number(&F::ringGroup_, &S::ringInnerSpeed, {120, 96, 57, 22}, 28),
       Bevel(&F::ringGroup_, "Bevel1", {180, 36, 5, 81}),
-      Label(&F::ringGroup_, "Label16", QT_TRANSLATE_NOOP("WindowLayout", "Плотность %"),
+      Label(&F::ringGroup_, "Label16", QT_TRANSLATE_NOOP("WindowLayout", "Density %"),
             {192, 40, 65, 13}),
       Number(&F::ringGroup_, &S::ringDensity, {264, 36, 49, 22}, 29),
 
-      Toggle(kWindow, &S::clearField, QT_TRANSLATE_NOOP("WindowLayout", "Полная очистка"),
+      Toggle(kWindow, &S::clearField, QT_TRANSLATE_NOOP("WindowLayout", "Full clear"),
              {28, 60, 105, 17}, 30),
 
       PaintArea(kWindow, &F::paintBox_, "PaintBox1", {200, 152, 129, 129}),
 
       // Below the save button, in space the layout leaves free: three slim
       // buttons one under the other, since two captions side by side do not fit.
-      Button(kWindow, "ExportButton", QT_TRANSLATE_NOOP("WindowLayout", "Экспорт…"),
+      Button(kWindow, "ExportButton", QT_TRANSLATE_NOOP("WindowLayout", "Export…"),
              {8, 365, 173, 19}, 0, &F::ExportNextLoop),
-      Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Сохранить пресет…"),
+      Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Save preset…"),
              {8, 385, 173, 19}, 0, &F::SavePresetAs),
-      Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Загрузить пресет…"),
+      Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Load preset…"),
              {8, 405, 173, 19}, 0, &F::OpenPreset),
 
       // A row the window grew for: the shipped presets and the sources' centre.
-      Label(kWindow, "PresetLabel", QT_TRANSLATE_NOOP("WindowLayout", "Пресет"), {8, 434, 40, 13}),
+      Label(kWindow, "PresetLabel", QT_TRANSLATE_NOOP("WindowLayout", "Preset"), {8, 434, 40, 13}),
       List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::OpenListedPreset),
-      Label(kWindow, "SourceCenterLabel", QT_TRANSLATE_NOOP("WindowLayout", "Центр источников, %"),
+      Label(kWindow, "SourceCenterLabel", QT_TRANSLATE_NOOP("WindowLayout", "Source centre, %"),
             {196, 434, 104, 13}),
       Label(kWindow, "SourceCenterXLabel", QT_TRANSLATE_NOOP("WindowLayout", "X"),
             {304, 434, 9, 13}),
@@ -392,12 +390,11 @@ std::span<const ControlRow> WindowLayout() {
       Label(kWindow, "SourceCenterYLabel", QT_TRANSLATE_NOOP("WindowLayout", "Y"),
             {372, 434, 9, 13}),
       Number(kWindow, &S::sourceCenterY, {383, 430, 49, 22}, 32),
-      Label(kWindow, "SourceWidthLabel", QT_TRANSLATE_NOOP("WindowLayout", "Ширина"),
+      Label(kWindow, "SourceWidthLabel", QT_TRANSLATE_NOOP("WindowLayout", "Width"),
             {440, 434, 38, 13}),
       Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
       // Beside the field size it belongs to.
-      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Замкнуть X"), {90, 6, 82, 17},
-             34),
+      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Wrap X"), {90, 6, 82, 17}, 34),
   };
   return kLayout;
 }

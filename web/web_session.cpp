@@ -34,23 +34,6 @@ constexpr BuiltinPreset kBuiltinPresets[] = {
 #include "builtin_presets.inc"
 };
 
-struct CaptionPair {
-  std::string_view source;
-  std::string_view english;
-};
-
-// The window's English catalogue for the tables' captions.
-constexpr CaptionPair kEnglishCaptions[] = {
-#include "table_captions_en.inc"
-};
-
-std::string English(std::string_view caption) {
-  for (const CaptionPair& pair : kEnglishCaptions) {
-    if (pair.source == caption) return std::string(pair.english);
-  }
-  return std::string(caption);
-}
-
 std::string_view TakesEffectName(TakesEffect when) {
   switch (when) {
     case TakesEffect::AtStart:
@@ -211,7 +194,7 @@ std::string SettingsTableJson() {
   for (const PaletteChoice& choice : kPaletteChoices) palettes.push_back(choice.name);
   Json files = Json::array();
   for (const PaletteFileInfo& file : kPaletteFileFormats) {
-    files.push_back({{"extension", file.extension}, {"caption", English(file.caption)}});
+    files.push_back({{"extension", file.extension}, {"caption", file.caption}});
   }
   Json presets = Json::array();
   for (const BuiltinPreset& preset : kBuiltinPresets) presets.push_back(preset.name);
@@ -235,7 +218,7 @@ std::string ExportTableJson() {
     formats.push_back({{"name", format.name},
                        {"extension", format.extension},
                        {"kind", KindName(format.kind)},
-                       {"caption", English(format.caption)},
+                       {"caption", format.caption},
                        {"options", applies}});
   }
   Json options = Json::array();
@@ -243,7 +226,7 @@ std::string ExportTableJson() {
     Json out;
     out["flag"] = row.flag;
     out["help"] = row.help;
-    out["caption"] = English(row.caption);
+    out["caption"] = row.caption;
     out["control"] = row.control;
     out["scope"] = ScopeName(row.scope);
     out["default"] = OptionValue(row, defaults);
@@ -266,8 +249,7 @@ std::string ExportTableJson() {
       out["kind"] = "choice";
       Json choices = Json::array();
       for (size_t i = 0; i < row.choice->count; ++i) {
-        choices.push_back(
-            {{"name", row.choice->name(i)}, {"caption", English(row.choice->caption(i))}});
+        choices.push_back({{"name", row.choice->name(i)}, {"caption", row.choice->caption(i)}});
       }
       out["choices"] = choices;
     } else {
@@ -277,7 +259,7 @@ std::string ExportTableJson() {
   }
   Json loops = Json::array();
   for (const LoopModeInfo& mode : kLoopModes) {
-    loops.push_back({{"name", mode.name}, {"caption", English(mode.caption)}});
+    loops.push_back({{"name", mode.name}, {"caption", mode.caption}});
   }
   return Json{{"formats", formats},
               {"options", options},

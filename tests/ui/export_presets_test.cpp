@@ -33,6 +33,7 @@
 #include "ui/main_form.h"
 #include "ui/platform.h"
 #include "ui/spin_edit.h"
+#include "ui/table_texts.h"
 
 using torvelin::EffectSettings;
 using torvelin::ExportFormat;
@@ -53,10 +54,6 @@ namespace {
 using torvelin::testing::Control;
 using torvelin::testing::NamesFileInWindowLanguage;
 using torvelin::testing::ReadFile;
-
-QString FromView(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Sets every control of the dialog to `choices`, as the user would.
 void Fill(ExportDialog& dialog, const ExportChoices& choices) {
@@ -275,21 +272,22 @@ class ExportPresetsTest : public QObject {
              qPrintable(preview->text()));
   }
 
-  // The format and layout lists are the export tables', in their order.
+  // The format and layout lists are the export tables', in their order, in
+  // the window's language.
   void dialogListsFormatsAndLayouts() {
     ExportDialog dialog(ExportChoices{}, 64, 64, 16);
     auto* format = Control<QComboBox>(dialog, "Format");
     QCOMPARE(format->count(), static_cast<int>(std::size(torvelin::kExportFormats)));
     for (int i = 0; i < format->count(); ++i) {
       const torvelin::FormatInfo& info = torvelin::kExportFormats[i];
-      QCOMPARE(format->itemText(i), FromView(info.caption));
+      QCOMPARE(format->itemText(i), torvelin::ui::TableCaption(info.caption));
       QCOMPARE(format->itemData(i).toInt(), static_cast<int>(info.format));
     }
     auto* layout = Control<QComboBox>(dialog, "Layout");
     QCOMPARE(layout->count(), static_cast<int>(std::size(torvelin::kSheetLayouts)));
     for (int i = 0; i < layout->count(); ++i) {
       const torvelin::LayoutInfo& info = torvelin::kSheetLayouts[i];
-      QCOMPARE(layout->itemText(i), FromView(info.caption));
+      QCOMPARE(layout->itemText(i), torvelin::ui::TableCaption(info.caption));
       QCOMPARE(layout->itemData(i).toInt(), static_cast<int>(info.layout));
     }
   }

@@ -329,7 +329,7 @@ class LanguageTest : public QObject {
         expected == "ru" ? QStringLiteral("Система частиц") : QStringLiteral("Particle system"));
   }
 
-  // The catalogues hold an entry for every text the window translates, and
+  // The catalogue holds an entry for every text the window translates, and
   // nothing else: scripts/update-translations, run into a scratch folder,
   // must find nothing to add or remove.
   void cataloguesComplete() {
@@ -341,8 +341,7 @@ class LanguageTest : public QObject {
             {{"LUPDATE", TORVELIN_LUPDATE},
              {"TORVELIN_CATALOGUE_SOURCES", TORVELIN_CATALOGUE_SOURCES}});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    for (const QString& name :
-         {QStringLiteral("torvelin_en.ts"), QStringLiteral("torvelin_ru.ts")}) {
+    for (const QString& name : {QStringLiteral("torvelin_ru.ts")}) {
       const QMap<QString, QString> committed =
           ReadCatalogue(QStringLiteral(TORVELIN_SOURCE_DIR "/ui/translations/") + name);
       const QMap<QString, QString> needed = ReadCatalogue(scratch.filePath(name));

@@ -1,7 +1,7 @@
 // Writes the texts the window takes from tables outside ui/ as source files
-// lupdate reads, so the catalogues can be brought up to date with them:
-// FOLDER/table_captions.cpp (Russian captions, for the English catalogue)
-// and FOLDER/table_help.cpp (English help texts, for the Russian one).
+// lupdate reads, so the Russian catalogue can be brought up to date with
+// them: FOLDER/table_captions.cpp (the captions) and FOLDER/table_help.cpp
+// (the help texts).
 
 #include <cstdio>
 #include <fstream>
