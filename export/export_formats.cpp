@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/png.h"
 #include "settings/frame_time.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 

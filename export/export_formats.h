@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_sink.h"
+#include "base/table_lookup.h"
 #include "engine/heat_field.h"
 #include "export/export_options.h"
 #include "export/sheet.h"
-#include "formats/byte_sink.h"
 #include "render/palette.h"
-#include "settings/table_lookup.h"
 
 namespace torvelin {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/table_lookup.h"
 #include "formats/sprite_sheet_json.h"
 #include "settings/effect_settings.h"
 #include "settings/trim_choice.h"
-#include "settings/table_lookup.h"
 
 namespace torvelin {
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/text_encoding.h"
 #include "export/export_formats.h"
 #include "export/sheet.h"
 #include "export/trim.h"
@@ -13,7 +14,6 @@
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 

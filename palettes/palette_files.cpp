@@ -9,12 +9,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/text_encoding.h"
 #include "formats/libpng_steps.h"
 #include "formats/png.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_file_read.h"
 #include "settings/palette_text.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "settings/effect_settings.h"
-#include "settings/table_lookup.h"
+#include "base/table_lookup.h"
 
 namespace torvelin {
 

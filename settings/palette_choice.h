@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/table_lookup.h"
+#include "base/table_lookup.h"
 
 namespace torvelin {
 
