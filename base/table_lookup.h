@@ -13,9 +13,8 @@
 
 namespace torvelin {
 
-// The first row of a constexpr table whose `column` holds `key`, or null.
-// Every table of names (palettes, formats, layouts, loop modes) is read
-// through this.
+// The first row of a constexpr table whose `column` holds `key`, or null:
+// a value from its name, a format from its extension.
 template <class Row, size_t N, class Column, class Key>
 constexpr const Row* RowWhere(const Row (&table)[N], Column Row::*column, const Key& key) {
   for (const Row& row : table) {
@@ -32,43 +31,66 @@ constexpr std::optional<Wanted> ValueWhere(const Row (&table)[N], Column Row::*c
   return row != nullptr ? std::optional<Wanted>(row->*wanted) : std::nullopt;
 }
 
-// The row whose `column` holds `key`, for tables that have a row for every
-// key (the static_asserts beside each table check it).
-template <class Row, size_t N, class Column, class Key>
-constexpr const Row& RowFor(const Row (&table)[N], Column Row::*column, const Key& key) {
-  const Row* row = RowWhere(table, column, key);
-  if (row == nullptr) throw std::logic_error("a value without a row in its table");
-  return *row;
-}
-
-// Whether each of `values` has a row. Beside each table, a switch over the
-// enum names every value (so -Wswitch fails the build when one is added)
-// and a static_assert holds them all to rows.
-template <class Row, size_t N, class Column, class Key, size_t M>
-constexpr bool EveryValueHasRow(const Row (&table)[N], Column Row::*column,
-                                const Key (&values)[M]) {
-  for (const Key& key : values) {
-    if (RowWhere(table, column, key) == nullptr) return false;
+// Tables of an enum's values: the enum counts from 0 and ends in kCount,
+// and row i of its table describes value i. One static_assert beside each
+// table holds it to that, so a value without a row, a row too many or rows
+// out of order do not compile:
+//   static_assert(RowsInEnumOrder(kLoopModes, &LoopModeInfo::mode));
+// Values are compared as integers, which stays a constant expression under
+// every sanitizer.
+template <class Row, size_t N, class Enum>
+constexpr bool RowsInEnumOrder(const Row (&table)[N], Enum Row::*column) {
+  if (static_cast<size_t>(Enum::kCount) != N) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (static_cast<size_t>(table[i].*column) != i) return false;
   }
   return true;
 }
 
-// "a, b or c": the names a value may take, for messages.
-inline std::string ChoiceList(std::span<const std::string_view> names) {
+// The row of `value` in a table that RowsInEnumOrder holds.
+template <class Row, size_t N, class Enum>
+constexpr const Row& RowOf(const Row (&table)[N], Enum value) {
+  const auto index = static_cast<size_t>(value);
+  if (index >= N) throw std::logic_error("a value without a row in its table");
+  return table[index];
+}
+
+// How a list of names ends: "a, b or c", or "a, b, c".
+enum class ListEnd { Or, Comma };
+
+// The names a value may take, for messages and help.
+inline std::string ChoiceList(std::span<const std::string_view> names, ListEnd end = ListEnd::Or) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    if (i > 0) text += end == ListEnd::Or && i + 1 == names.size() ? " or " : ", ";
     text += names[i];
   }
   return text;
 }
 
-// The `name` column of every row, in order.
+// Each distinct value of a table's `column`, in the table's order (two
+// formats share the extension ".png").
 template <class Row, size_t N>
-std::vector<std::string_view> NamesOf(const Row (&table)[N]) {
-  std::vector<std::string_view> names;
-  for (const Row& row : table) names.push_back(row.name);
-  return names;
+std::vector<std::string_view> ColumnOf(const Row (&table)[N], std::string_view Row::*column) {
+  std::vector<std::string_view> values;
+  for (const Row& row : table) {
+    if (std::find(values.begin(), values.end(), row.*column) == values.end()) {
+      values.push_back(row.*column);
+    }
+  }
+  return values;
+}
+
+// "bmp, png, png-frames or gif": a table's names (or another column) as a
+// message lists them.
+template <class Row, size_t N>
+std::string NamesText(const Row (&table)[N], std::string_view Row::*column,
+                      ListEnd end = ListEnd::Or) {
+  return ChoiceList(ColumnOf(table, column), end);
+}
+template <class Row, size_t N>
+std::string NamesText(const Row (&table)[N], ListEnd end = ListEnd::Or) {
+  return NamesText(table, &Row::name, end);
 }
 
 // A path's extension in lower case with its dot (".png"), or empty.

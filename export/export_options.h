@@ -14,8 +14,10 @@
 
 namespace torvelin {
 
-enum class ExportFormat { Bmp, Png, PngFrames, Gif };
-enum class SheetLayout { Strip, Vertical, Grid };
+// The enums with a table end in kCount, which is not a value: how many
+// there are (RowsInEnumOrder).
+enum class ExportFormat { Bmp, Png, PngFrames, Gif, kCount };
+enum class SheetLayout { Strip, Vertical, Grid, kCount };
 
 // What one file of a format holds.
 enum class FormatKind {
@@ -35,6 +37,7 @@ inline constexpr LayoutInfo kSheetLayouts[] = {
     {SheetLayout::Vertical, "vertical", "Столбец"},
     {SheetLayout::Grid, "grid", "Сетка"},
 };
+static_assert(RowsInEnumOrder(kSheetLayouts, &LayoutInfo::layout));
 
 struct JsonLayoutInfo {
   JsonLayout layout;
@@ -46,34 +49,10 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
     {JsonLayout::Array, "array", "json-array"},
     {JsonLayout::Hash, "hash", "json-hash"},
 };
-
-// Every value of the enums above: -Wswitch fails the build when a value is
-// added and not named here, and the static_asserts hold each to a row.
-constexpr bool Named(SheetLayout layout) {
-  switch (layout) {
-    case SheetLayout::Strip:
-    case SheetLayout::Vertical:
-    case SheetLayout::Grid:
-      return true;
-  }
-  return false;
-}
-constexpr bool Named(JsonLayout layout) {
-  switch (layout) {
-    case JsonLayout::Array:
-    case JsonLayout::Hash:
-      return true;
-  }
-  return false;
-}
-inline constexpr SheetLayout kEverySheetLayout[] = {SheetLayout::Strip, SheetLayout::Vertical,
-                                                    SheetLayout::Grid};
-inline constexpr JsonLayout kEveryJsonLayout[] = {JsonLayout::Array, JsonLayout::Hash};
-static_assert(EveryValueHasRow(kSheetLayouts, &LayoutInfo::layout, kEverySheetLayout));
-static_assert(EveryValueHasRow(kJsonLayouts, &JsonLayoutInfo::layout, kEveryJsonLayout));
+static_assert(RowsInEnumOrder(kJsonLayouts, &JsonLayoutInfo::layout));
 
 constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
-  return RowFor(kSheetLayouts, &LayoutInfo::layout, layout);
+  return RowOf(kSheetLayouts, layout);
 }
 
 constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
@@ -341,5 +320,8 @@ constexpr SettingRange RangeOf(int32_t ExportOptions::*member) {
 bool IsChanged(const ExportOptionRow& row, const ExportOptions& options);
 // The option's value set back to its default.
 void ResetToDefault(const ExportOptionRow& row, ExportOptions& options);
+
+// A number outside its row's range ("--scale: 9 is outside 1..8"), or empty.
+std::string ExportRangeProblem(const ExportOptions& options);
 
 }  // namespace torvelin
