@@ -136,6 +136,12 @@ std::string ExtensionProblem(const std::filesystem::path& output, const FormatIn
          " (or give --format)";
 }
 
+// "--json": the flag that asks for a file beside the pictures.
+std::string CompanionFlag(FileRole role) {
+  const CompanionFileInfo* companion = RowWhere(kCompanionFiles, &CompanionFileInfo::role, role);
+  return std::string(ExportRowOf(companion->asked).flag);
+}
+
 }  // namespace
 
 int32_t PlannedFrameCount(const RenderOptions& options) {
@@ -150,17 +156,13 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   };
   std::vector<Planned> planned;
   if (!options.output.empty() && !options.toStandardOutput) {
-    const bool frameFiles = InfoOf(options.exportOptions.format).kind == FormatKind::Sequence;
-    const ExportOptions& exported = options.exportOptions;
-    const auto names = ExportFileNames(exported, options.output,
-                                       frameCount == kFrameCountUnknown ? 1 : frameCount);
-    const size_t pictures = names.size() - exported.json - exported.godot;
-    for (size_t i = 0; i < names.size(); ++i) {
+    const auto files = ExportFileList(options.exportOptions, options.output,
+                                      frameCount == kFrameCountUnknown ? 1 : frameCount);
+    for (const PlannedFile& file : files) {
       // Frame files are named by a count not yet known: checked once rendered.
-      if (frameFiles && i < pictures && frameCount == kFrameCountUnknown) continue;
-      const bool godot = exported.godot && i + 1 == names.size();
-      const char* by = godot ? "--godot" : "--json";
-      planned.push_back({names[i], i < pictures ? "-o " + options.output.string() : by});
+      if (file.role == FileRole::Frame && frameCount == kFrameCountUnknown) continue;
+      planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
+                                                         : CompanionFlag(file.role)});
     }
   }
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/bit_cast.h"
+#include "base/bit_cast.h"
 #include "engine/float_convert.h"
 #include "engine/random.h"
 

@@ -28,7 +28,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/bit_cast.h"
+#include "base/bit_cast.h"
 
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "float and double must be IEEE binary32 and binary64");

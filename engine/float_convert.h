@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/bit_cast.h"
+#include "base/bit_cast.h"
 #include "engine/errors.h"
 #include "engine/extended.h"
 

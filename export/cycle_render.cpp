@@ -123,6 +123,8 @@ CycleFrames EndLoop(Player& player, RecordedCycle recorded, LoopChoice loop) {
       // Played once, it has no seam to show.
       recorded.seamless = true;
       break;
+    case LoopMode::kCount:
+      throw std::logic_error("not a loop mode");
   }
 
   CycleFrames cycle;

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_sink.h"
+#include "base/table_lookup.h"
 #include "engine/heat_field.h"
 #include "export/export_options.h"
 #include "export/sheet.h"
-#include "formats/byte_sink.h"
 #include "render/palette.h"
-#include "settings/table_lookup.h"
 
 namespace torvelin {
 
@@ -43,6 +43,7 @@ struct FormatInfo {
   ExportFormat format;
   std::string_view name;       // on the command line
   std::string_view extension;  // of its files, lower case with the dot
+  std::string_view mimeType;   // of its files, for downloads
   FormatKind kind;
   bool allowsTransparency;
   bool allowsMetadata;       // sprite-sheet JSON beside the files
@@ -54,34 +55,19 @@ struct FormatInfo {
 // Every export format. A GIF has no use for sheet metadata; BMP has no alpha;
 // a GIF is indexed already.
 inline constexpr FormatInfo kExportFormats[] = {
-    {ExportFormat::Bmp, "bmp", ".bmp", FormatKind::Sheet, false, true, false, "BMP",
+    {ExportFormat::Bmp, "bmp", ".bmp", "image/bmp", FormatKind::Sheet, false, true, false, "BMP",
      &EncodeBmpPicture},
-    {ExportFormat::Png, "png", ".png", FormatKind::Sheet, true, true, true, "PNG, sheet",
-     &EncodePngPicture},
-    {ExportFormat::PngFrames, "png-frames", ".png", FormatKind::Sequence, true, true, true,
-     "PNG, frames", &EncodePngPicture},
-    {ExportFormat::Gif, "gif", ".gif", FormatKind::Animation, true, false, false, "GIF",
-     &EncodeGifPicture},
+    {ExportFormat::Png, "png", ".png", "image/png", FormatKind::Sheet, true, true, true,
+     "PNG, sheet", &EncodePngPicture},
+    {ExportFormat::PngFrames, "png-frames", ".png", "image/png", FormatKind::Sequence, true, true,
+     true, "PNG, frames", &EncodePngPicture},
+    {ExportFormat::Gif, "gif", ".gif", "image/gif", FormatKind::Animation, true, false, false,
+     "GIF", &EncodeGifPicture},
 };
-
-// Every format: -Wswitch fails the build when a format is added and not
-// named here, and the static_assert holds each to a row.
-constexpr bool Named(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::Bmp:
-    case ExportFormat::Png:
-    case ExportFormat::PngFrames:
-    case ExportFormat::Gif:
-      return true;
-  }
-  return false;
-}
-inline constexpr ExportFormat kEveryExportFormat[] = {ExportFormat::Bmp, ExportFormat::Png,
-                                                      ExportFormat::PngFrames, ExportFormat::Gif};
-static_assert(EveryValueHasRow(kExportFormats, &FormatInfo::format, kEveryExportFormat));
+static_assert(RowsInEnumOrder(kExportFormats, &FormatInfo::format));
 
 constexpr const FormatInfo& InfoOf(ExportFormat format) {
-  return RowFor(kExportFormats, &FormatInfo::format, format);
+  return RowOf(kExportFormats, format);
 }
 
 // Whether an option of this scope applies to the format.
@@ -99,6 +85,8 @@ constexpr bool Applies(OptionScope scope, const FormatInfo& format) {
       return format.allowsIndexed;
     case OptionScope::Metadata:
       return format.allowsMetadata;
+    case OptionScope::kCount:
+      break;
   }
   return false;
 }
@@ -121,9 +109,6 @@ constexpr bool Applies(const ExportOptionRow& row, const ExportOptions& options)
 
 // "bmp, png or png-frames": the formats an option of this scope applies to.
 std::string FormatsWhere(OptionScope scope);
-
-// A number outside its row's range ("--scale: 9 is outside 1..8"), or empty.
-std::string ExportRangeProblem(const ExportOptions& options);
 
 // Why the options cannot be exported together, or empty: a value out of its
 // range, or an option changed from its default where it does not apply

@@ -7,22 +7,37 @@
 #include <string>
 #include <string_view>
 
+#include "base/table_lookup.h"
 #include "formats/sprite_sheet_json.h"
 #include "settings/effect_settings.h"
-#include "settings/table_lookup.h"
 #include "settings/trim_choice.h"
 
 namespace torvelin {
 
-enum class ExportFormat { Bmp, Png, PngFrames, Gif };
-enum class SheetLayout { Strip, Vertical, Grid };
+// The enums with a table end in kCount, which is not a value: how many
+// there are (RowsInEnumOrder).
+enum class ExportFormat { Bmp, Png, PngFrames, Gif, kCount };
+enum class SheetLayout { Strip, Vertical, Grid, kCount };
 
 // What one file of a format holds.
 enum class FormatKind {
   Sheet,      // every frame on one picture
   Sequence,   // one picture file per frame
   Animation,  // one file that plays the frames
+  kCount
 };
+
+struct FormatKindInfo {
+  FormatKind kind;
+  std::string_view name;  // in the page's table of formats
+};
+
+inline constexpr FormatKindInfo kFormatKinds[] = {
+    {FormatKind::Sheet, "sheet"},
+    {FormatKind::Sequence, "sequence"},
+    {FormatKind::Animation, "animation"},
+};
+static_assert(RowsInEnumOrder(kFormatKinds, &FormatKindInfo::kind));
 
 struct LayoutInfo {
   SheetLayout layout;
@@ -35,6 +50,7 @@ inline constexpr LayoutInfo kSheetLayouts[] = {
     {SheetLayout::Vertical, "vertical", "Column"},
     {SheetLayout::Grid, "grid", "Grid"},
 };
+static_assert(RowsInEnumOrder(kSheetLayouts, &LayoutInfo::layout));
 
 struct JsonLayoutInfo {
   JsonLayout layout;
@@ -46,34 +62,10 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
     {JsonLayout::Array, "array", "json-array"},
     {JsonLayout::Hash, "hash", "json-hash"},
 };
-
-// Every value of the enums above: -Wswitch fails the build when a value is
-// added and not named here, and the static_asserts hold each to a row.
-constexpr bool Named(SheetLayout layout) {
-  switch (layout) {
-    case SheetLayout::Strip:
-    case SheetLayout::Vertical:
-    case SheetLayout::Grid:
-      return true;
-  }
-  return false;
-}
-constexpr bool Named(JsonLayout layout) {
-  switch (layout) {
-    case JsonLayout::Array:
-    case JsonLayout::Hash:
-      return true;
-  }
-  return false;
-}
-inline constexpr SheetLayout kEverySheetLayout[] = {SheetLayout::Strip, SheetLayout::Vertical,
-                                                    SheetLayout::Grid};
-inline constexpr JsonLayout kEveryJsonLayout[] = {JsonLayout::Array, JsonLayout::Hash};
-static_assert(EveryValueHasRow(kSheetLayouts, &LayoutInfo::layout, kEverySheetLayout));
-static_assert(EveryValueHasRow(kJsonLayouts, &JsonLayoutInfo::layout, kEveryJsonLayout));
+static_assert(RowsInEnumOrder(kJsonLayouts, &JsonLayoutInfo::layout));
 
 constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
-  return RowFor(kSheetLayouts, &LayoutInfo::layout, layout);
+  return RowOf(kSheetLayouts, layout);
 }
 
 constexpr std::optional<SheetLayout> LayoutFromName(std::string_view name) {
@@ -133,7 +125,20 @@ enum class OptionScope {
   Alpha,     // formats with an alpha channel
   Indexed,   // formats that can hold a palette picture
   Metadata,  // formats that sprite-sheet metadata can describe
+  kCount
 };
+
+struct OptionScopeInfo {
+  OptionScope scope;
+  std::string_view name;  // in the page's table of options
+};
+
+inline constexpr OptionScopeInfo kOptionScopes[] = {
+    {OptionScope::EveryFormat, "every"}, {OptionScope::Sheets, "sheets"},
+    {OptionScope::Pictures, "pictures"}, {OptionScope::Alpha, "alpha"},
+    {OptionScope::Indexed, "indexed"},   {OptionScope::Metadata, "metadata"},
+};
+static_assert(RowsInEnumOrder(kOptionScopes, &OptionScopeInfo::scope));
 
 // Another option an option is useless without, such as --columns without
 // --layout grid.
@@ -341,5 +346,8 @@ constexpr SettingRange RangeOf(int32_t ExportOptions::*member) {
 bool IsChanged(const ExportOptionRow& row, const ExportOptions& options);
 // The option's value set back to its default.
 void ResetToDefault(const ExportOptionRow& row, ExportOptions& options);
+
+// A number outside its row's range ("--scale: 9 is outside 1..8"), or empty.
+std::string ExportRangeProblem(const ExportOptions& options);
 
 }  // namespace torvelin

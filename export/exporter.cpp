@@ -6,14 +6,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/table_lookup.h"
+#include "base/text_encoding.h"
 #include "export/export_formats.h"
 #include "export/sheet.h"
 #include "export/trim.h"
-#include "formats/godot_sprite_frames.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -38,6 +38,176 @@ void CheckFrames(const CycleFrames& cycle) {
       throw std::invalid_argument("the frames of the cycle differ in size");
     }
   }
+}
+
+// The output names a file, not a folder.
+void CheckOutputName(const std::filesystem::path& output) {
+  const std::filesystem::path name = output.filename();
+  if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
+}
+
+// The frames an export encodes: the cycle's own, or with --trim each cut to
+// the lit rectangle of the whole cycle (looked for only when asked).
+struct ExportFrames {
+  std::optional<FrameCrop> crop;
+  // The cut frames, kept by the encoders, which run as the files are written.
+  std::shared_ptr<const std::vector<HeatField>> trimmed;
+  std::span<const HeatField> fields;
+};
+
+ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options) {
+  ExportFrames frames;
+  frames.fields = cycle.fields;
+  if (!options.trim) return frames;
+  frames.crop = LitCrop(cycle.fields, cycle.palette, options.trimMargin);
+  frames.trimmed =
+      std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, frames.crop->rect));
+  frames.fields = *frames.trimmed;
+  return frames;
+}
+
+// The files beside the pictures name them: none may take the output's
+// place, and the pictures' names must be UTF-8, the only text they hold.
+void CheckCompanionNames(const std::vector<PlannedFile>& files,
+                         const std::filesystem::path& output) {
+  for (const PlannedFile& file : files) {
+    if (!IsPicture(file.role) && file.path == output) {
+      throw ExportOptionError("the metadata file " + file.path.string() +
+                              " would replace the sheet; give the sheet another extension");
+    }
+  }
+  if (std::all_of(files.begin(), files.end(),
+                  [](const PlannedFile& file) { return IsPicture(file.role); })) {
+    return;
+  }
+  for (const PlannedFile& file : files) {
+    if (IsPicture(file.role) && InvalidUtf8At(file.path.filename().string())) {
+      throw ExportOptionError("the metadata cannot name " + file.path.string() +
+                              ": the name is not UTF-8; rename the output or leave out --json "
+                              "and --godot");
+    }
+  }
+}
+
+// What the metadata says of the whole cycle; the pictures are added once
+// they are measured.
+SpriteSheetInfo CycleMetadata(const CycleFrames& cycle, const ExportOptions& options,
+                              const std::string& stem, const std::optional<FrameCrop>& crop) {
+  SpriteSheetInfo info;
+  info.alpha = options.transparent;
+  info.framesPerSecond = cycle.framesPerSecond;
+  info.frameDurationMs = FrameDurationMs(cycle.framesPerSecond);
+  info.layout = options.jsonLayout;
+  info.animation = stem;
+  info.loops = cycle.mode != LoopMode::OneShot;
+  if (crop && crop->Trims()) {
+    const int32_t scale = options.scale;
+    info.trim = SpriteTrim{
+        {crop->rect.x * scale, crop->rect.y * scale, crop->rect.w * scale, crop->rect.h * scale},
+        crop->sourceWidth * scale,
+        crop->sourceHeight * scale};
+  }
+  return info;
+}
+
+// The frames' names in the metadata, when there is any.
+std::vector<std::string> MetadataFrameNames(const ExportOptions& options, const std::string& stem,
+                                            size_t count) {
+  std::vector<std::string> names;
+  if (!AsksForCompanions(options)) return names;
+  for (size_t k = 0; k < count; ++k) names.push_back(FrameName(options.frameNames, stem, k));
+  return names;
+}
+
+// Where the frames lie on each picture of the format (every picture alike).
+SheetGeometry PictureGeometry(const FormatInfo& format, const HeatField& frame, size_t count,
+                              const ExportOptions& options) {
+  switch (format.kind) {
+    case FormatKind::Sheet:
+      return ComputeSheetGeometry(frame.Width(), frame.Height(), static_cast<int32_t>(count),
+                                  options);
+    case FormatKind::Sequence:
+      return SingleFrameGeometry(frame.Width(), frame.Height(), options.scale, options.powerOfTwo);
+    case FormatKind::Animation:
+    case FormatKind::kCount:
+      break;
+  }
+  return SingleFrameGeometry(frame.Width(), frame.Height(), options.scale);
+}
+
+// The pictures as the metadata lists them: a sheet with every frame, or a
+// file per frame; an animation is not described.
+void DescribePictures(SpriteSheetInfo& info, const std::vector<PlannedFile>& files,
+                      const SheetGeometry& geometry, const std::vector<std::string>& frameNames) {
+  for (const PlannedFile& file : files) {
+    const std::string name = file.path.filename().string();
+    if (file.role == FileRole::Sheet) {
+      SpritePicture& sheet =
+          info.pictures.emplace_back(SpritePicture{name, geometry.width, geometry.height, {}});
+      for (size_t k = 0; k < frameNames.size(); ++k) {
+        sheet.frames.push_back({frameNames[k], geometry.frames[k]});
+      }
+    } else if (file.role == FileRole::Frame && !frameNames.empty()) {
+      const size_t k = info.pictures.size();
+      info.pictures.push_back(
+          {name, geometry.width, geometry.height, {{frameNames[k], geometry.frames.front()}}});
+    }
+  }
+}
+
+// What every picture of an export shares.
+struct PictureWiring {
+  const CycleFrames& cycle;
+  const ExportOptions& options;
+  const ProgressReport& progress;
+  PictureEncoder encode;
+  std::shared_ptr<const std::vector<HeatField>> keepAlive;
+  bool playsOnce;
+  int64_t pictures;  // how many the export writes
+};
+
+// Encodes picture number `picture` as it is written, telling the progress
+// report how far the whole export is.
+FileProducer PictureProducer(const PictureWiring& wiring, int64_t picture,
+                             const SheetGeometry& geometry, std::span<const HeatField> frames) {
+  return [frames, geometry, options = wiring.options, &cycle = wiring.cycle,
+          progress = wiring.progress, picture, pictures = wiring.pictures, encode = wiring.encode,
+          keepAlive = wiring.keepAlive, playsOnce = wiring.playsOnce](const ByteSink& out) {
+    constexpr int64_t kSteps = 1000;
+    PictureInput input{frames, geometry, options, cycle.palette, cycle.framesPerSecond};
+    input.playsOnce = playsOnce;
+    input.advanced = [&](int64_t done, int64_t total) {
+      ReportProgress(progress, "encoding",
+                     picture * kSteps + done * kSteps / std::max<int64_t>(total, 1),
+                     pictures * kSteps);
+    };
+    encode(input, out);
+  };
+}
+
+// Each planned file with what makes its bytes: a picture encoded from its
+// frames as it is written, or the text of a file beside the pictures.
+ExportPlan WireFiles(const std::vector<PlannedFile>& files, const PictureWiring& wiring,
+                     const SheetGeometry& geometry, std::span<const HeatField> fields,
+                     const SpriteSheetInfo& info) {
+  ExportPlan plan;
+  int64_t picture = 0;
+  for (const PlannedFile& file : files) {
+    if (IsPicture(file.role)) {
+      const std::span<const HeatField> frames =
+          file.role == FileRole::Frame ? fields.subspan(static_cast<size_t>(picture), 1) : fields;
+      plan.contents.emplace_back(file.path, PictureProducer(wiring, picture, geometry, frames));
+      plan.files.push_back({file.path, file.role, geometry.width, geometry.height});
+      ++picture;
+      continue;
+    }
+    const CompanionFileInfo* companion =
+        RowWhere(kCompanionFiles, &CompanionFileInfo::role, file.role);
+    const std::string text = companion->encode(info);
+    plan.contents.emplace_back(file.path, std::vector<uint8_t>(text.begin(), text.end()));
+    plan.files.push_back({file.path, file.role});
+  }
+  return plan;
 }
 
 }  // namespace
@@ -70,161 +240,29 @@ std::string FrameName(const std::string& pattern, const std::string& title, size
   return name;
 }
 
-std::string NumberedName(const std::string& stem, size_t index, size_t count) {
-  const size_t width = std::to_string(count - 1).size();
-  std::string digits = std::to_string(index);
-  digits.insert(0, width - digits.size(), '0');
-  return stem + "_" + digits;
-}
-
-std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
-                                                   const std::filesystem::path& output,
-                                                   int32_t frameCount) {
-  const FormatInfo& format = InfoOf(options.format);
-  std::vector<std::filesystem::path> names;
-  if (format.kind == FormatKind::Sequence) {
-    const auto count = static_cast<size_t>(frameCount);
-    for (size_t k = 0; k < count; ++k) {
-      names.push_back(output.parent_path() / (NumberedName(output.stem().string(), k, count) +
-                                              std::string(format.extension)));
-    }
-  } else {
-    names.push_back(output);
-  }
-  if (options.json) names.push_back(std::filesystem::path(output).replace_extension(".json"));
-  if (options.godot) names.push_back(std::filesystem::path(output).replace_extension(".tres"));
-  return names;
-}
-
 ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
                       const std::filesystem::path& output, const ProgressReport& progress) {
   const FormatInfo& format = InfoOf(options.format);
   CheckOptions(options, cycle.framesPerSecond);
   CheckFrames(cycle);
-  const std::filesystem::path name = output.filename();
-  if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
+  CheckOutputName(output);
+  const ExportFrames frames = FramesToExport(cycle, options);
+  const size_t count = frames.fields.size();
+  const std::vector<PlannedFile> files =
+      ExportFileList(options, output, static_cast<int32_t>(count));
+  CheckCompanionNames(files, output);
 
-  // With --trim every frame is cut to the lit rectangle of the whole cycle;
-  // the encoders, which run as the files are written, keep the cut frames.
-  // The lit rectangle is looked for only when asked.
-  const std::optional<FrameCrop> crop =
-      options.trim ? std::optional(LitCrop(cycle.fields, cycle.palette, options.trimMargin))
-                   : std::nullopt;
-  const auto trimmed =
-      crop ? std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, crop->rect))
-           : nullptr;
-  const std::span<const HeatField> fields = trimmed ? *trimmed : cycle.fields;
-  const HeatField& first = fields.front();
-  const size_t count = fields.size();
   const std::string stem = output.stem().string();
-  const std::vector<std::filesystem::path> names =
-      ExportFileNames(options, output, static_cast<int32_t>(count));
-  const size_t pictureCount = names.size() - options.json - options.godot;
-  const std::filesystem::path jsonName = std::filesystem::path(output).replace_extension(".json");
-  const std::filesystem::path godotName = std::filesystem::path(output).replace_extension(".tres");
-  if (options.json || options.godot) {
-    for (const auto& [asked, file] :
-         {std::pair{options.json, jsonName}, {options.godot, godotName}}) {
-      if (asked && file == output) {
-        throw ExportOptionError("the metadata file " + file.string() +
-                                " would replace the sheet; give the sheet another extension");
-      }
-    }
-    // The metadata names the pictures in UTF-8 only.
-    for (size_t i = 0; i < pictureCount; ++i) {
-      if (InvalidUtf8At(names[i].filename().string())) {
-        throw ExportOptionError("the metadata cannot name " + names[i].string() +
-                                ": the name is not UTF-8; rename the output or leave out --json "
-                                "and --godot");
-      }
-    }
-  }
-  ExportPlan plan;
-  SpriteSheetInfo info;
-  info.alpha = options.transparent;
-  info.framesPerSecond = cycle.framesPerSecond;
-  info.frameDurationMs = FrameDurationMs(cycle.framesPerSecond);
-  info.layout = options.jsonLayout;
-  info.animation = stem;
-  info.loops = cycle.mode != LoopMode::OneShot;
-  if (crop && crop->Trims()) {
-    const int32_t scale = options.scale;
-    info.trim = SpriteTrim{
-        {crop->rect.x * scale, crop->rect.y * scale, crop->rect.w * scale, crop->rect.h * scale},
-        crop->sourceWidth * scale,
-        crop->sourceHeight * scale};
-  }
-  std::vector<std::string> frameNames;
-  if (options.json || options.godot) {
-    for (size_t k = 0; k < count; ++k) frameNames.push_back(FrameName(options.frameNames, stem, k));
-  }
-  // Each picture is encoded as it is written, from the cycle's frames.
-  const auto pictures = static_cast<int64_t>(format.kind == FormatKind::Sequence ? count : 1);
-  const auto add = [&](const std::filesystem::path& path, FileRole role,
-                       const SheetGeometry& geometry, std::span<const HeatField> frames) {
-    const auto picture = static_cast<int64_t>(plan.files.size());
-    FileProducer produce = [frames, geometry, options, &cycle, progress, picture, pictures,
-                            encode = format.encode, keepAlive = trimmed,
-                            playsOnce = !info.loops](const ByteSink& out) {
-      constexpr int64_t kSteps = 1000;
-      PictureInput input{frames, geometry, options, cycle.palette, cycle.framesPerSecond};
-      input.playsOnce = playsOnce;
-      input.advanced = [&](int64_t done, int64_t total) {
-        ReportProgress(progress, "encoding",
-                       picture * kSteps + done * kSteps / std::max<int64_t>(total, 1),
-                       pictures * kSteps);
-      };
-      encode(input, out);
-    };
-    plan.contents.emplace_back(path, std::move(produce));
-    plan.files.push_back({path, role, geometry.width, geometry.height});
-  };
+  SpriteSheetInfo info = CycleMetadata(cycle, options, stem, frames.crop);
+  const std::vector<std::string> frameNames = MetadataFrameNames(options, stem, count);
+  const SheetGeometry geometry = PictureGeometry(format, frames.fields.front(), count, options);
+  DescribePictures(info, files, geometry, frameNames);
 
-  switch (format.kind) {
-    case FormatKind::Sheet: {
-      const SheetGeometry geometry =
-          ComputeSheetGeometry(first.Width(), first.Height(), static_cast<int32_t>(count), options);
-      add(output, FileRole::Sheet, geometry, fields);
-      SpritePicture& sheet = info.pictures.emplace_back(
-          SpritePicture{name.string(), geometry.width, geometry.height, {}});
-      for (size_t k = 0; k < frameNames.size(); ++k) {
-        sheet.frames.push_back({frameNames[k], geometry.frames[k]});
-      }
-      break;
-    }
-    case FormatKind::Sequence: {
-      const SheetGeometry geometry =
-          SingleFrameGeometry(first.Width(), first.Height(), options.scale, options.powerOfTwo);
-      for (size_t k = 0; k < count; ++k) {
-        add(names[k], FileRole::Frame, geometry, fields.subspan(k, 1));
-        if (!frameNames.empty()) {
-          info.pictures.push_back({names[k].filename().string(),
-                                   geometry.width,
-                                   geometry.height,
-                                   {{frameNames[k], geometry.frames.front()}}});
-        }
-      }
-      break;
-    }
-    case FormatKind::Animation: {
-      const SheetGeometry geometry =
-          SingleFrameGeometry(first.Width(), first.Height(), options.scale);
-      add(output, FileRole::Animation, geometry, fields);
-      break;
-    }
-  }
-
-  if (options.json) {
-    const std::string json = EncodeSpriteSheetJson(info);
-    plan.contents.emplace_back(jsonName, std::vector<uint8_t>(json.begin(), json.end()));
-    plan.files.push_back({jsonName, FileRole::Metadata});
-  }
-  if (options.godot) {
-    const std::string resource = EncodeGodotSpriteFrames(info);
-    plan.contents.emplace_back(godotName, std::vector<uint8_t>(resource.begin(), resource.end()));
-    plan.files.push_back({godotName, FileRole::GodotResource});
-  }
-  return plan;
+  const int64_t pictures = std::count_if(
+      files.begin(), files.end(), [](const PlannedFile& file) { return IsPicture(file.role); });
+  const PictureWiring wiring{cycle,          options,     progress, format.encode,
+                             frames.trimmed, !info.loops, pictures};
+  return WireFiles(files, wiring, geometry, frames.fields, info);
 }
 
 std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,

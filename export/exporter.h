@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "export/cycle_render.h"
+#include "export/export_files.h"
 #include "export/export_options.h"
 #include "io/atomic_write.h"
 
 namespace torvelin {
-
-// What a written file holds.
-enum class FileRole { Sheet, Frame, Animation, Metadata, GodotResource };
 
 struct ExportedFile {
   std::filesystem::path path;
@@ -20,16 +18,6 @@ struct ExportedFile {
   int32_t width = 0;  // picture size in pixels; 0 for metadata
   int32_t height = 0;
 };
-
-// "name_07" for frame 7 of 16: as many digits as the largest index has.
-std::string NumberedName(const std::string& stem, size_t index, size_t count);
-
-// Every file an export of `frameCount` frames to `output` writes, pictures
-// first, then the metadata (NAME.json), then the Godot resource (NAME.tres): known before anything
-// is rendered, so that a run can refuse names that clash before it starts.
-std::vector<std::filesystem::path> ExportFileNames(const ExportOptions& options,
-                                                   const std::filesystem::path& output,
-                                                   int32_t frameCount);
 
 // The files of an export, checked and named, each encoded from the cycle's
 // frames only as it is written (WriteFilesAtomically), so that no picture or

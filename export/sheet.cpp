@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "export/export_formats.h"
 #include "render/pixel_run.h"
 
 namespace torvelin {
@@ -64,6 +63,11 @@ int64_t MostSquareColumns(int64_t cellWidth, int64_t cellHeight, int64_t frameCo
   return best;
 }
 
+// "--columns 8": an option's flag from its row, with a value.
+std::string FlagWith(int32_t ExportOptions::*member, int64_t value) {
+  return std::string(ExportRowOf(member).flag) + " " + std::to_string(value);
+}
+
 std::string SizeText(int64_t width, int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -82,21 +86,21 @@ std::string LayoutThatFits(int32_t frameWidth, int32_t frameHeight, int32_t fram
     const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, grid);
     // Every limit a sheet is held to, so that what is suggested is taken.
     if (size.Longest() <= options.maxSize && size.width * size.height <= kMaxSheetPixels) {
-      std::string text = "--layout grid --columns " + std::to_string(columns);
-      if (scale != options.scale) text += " --scale " + std::to_string(scale);
+      std::string text =
+          std::string(export_rows::kGrid.what) + " " + FlagWith(&ExportOptions::columns, columns);
+      if (scale != options.scale) text += " " + FlagWith(&ExportOptions::scale, scale);
       return text + " gives " + SizeText(size.width, size.height);
     }
   }
   // Not even one frame a row fits: say what else makes the sheet larger.
   std::vector<std::string> adding;
   const ExportOptions plain;
-  if (options.extrude != plain.extrude)
-    adding.push_back("--extrude " + std::to_string(options.extrude));
-  if (options.spacing != plain.spacing)
-    adding.push_back("--spacing " + std::to_string(options.spacing));
-  if (options.border != plain.border)
-    adding.push_back("--border " + std::to_string(options.border));
-  if (options.powerOfTwo) adding.push_back("--power-of-two");
+  for (int32_t ExportOptions::*room :
+       {&ExportOptions::extrude, &ExportOptions::spacing, &ExportOptions::border}) {
+    if (options.*room != plain.*room) adding.push_back(FlagWith(room, options.*room));
+  }
+  if (options.powerOfTwo)
+    adding.push_back(std::string(ExportRowOf(&ExportOptions::powerOfTwo).flag));
   std::string text = "fewer or smaller frames are needed";
   for (size_t i = 0; i < adding.size(); ++i) {
     text += i == 0 ? ", or less room around them than " : (i + 1 == adding.size() ? " and " : ", ");
@@ -135,6 +139,8 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
         columns = options.columns;
       }
       break;
+    case SheetLayout::kCount:
+      throw std::logic_error("not a sheet layout");
   }
   const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, options);
   if (size.Longest() > options.maxSize) {

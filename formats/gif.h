@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "engine/heat_field.h"
-#include "formats/byte_sink.h"
 #include "render/palette.h"
 
 namespace torvelin {

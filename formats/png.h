@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/byte_sink.h"
+#include "base/byte_sink.h"
 #include "formats/row_source.h"
 #include "render/image.h"
 

@@ -11,7 +11,7 @@ namespace torvelin {
 
 // How the metadata lists frames: an array of named entries, or an object
 // keyed by name.
-enum class JsonLayout { Array, Hash };
+enum class JsonLayout { Array, Hash, kCount };  // kCount: not a layout, how many there are
 
 // One frame as the metadata lists it: its name and where it lies in its
 // picture.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/byte_sink.h"
+#include "base/byte_sink.h"
 
 namespace torvelin {
 

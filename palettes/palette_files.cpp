@@ -9,12 +9,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/text_encoding.h"
 #include "formats/libpng_steps.h"
 #include "formats/png.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_file_read.h"
 #include "settings/palette_text.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 
@@ -113,7 +113,9 @@ std::vector<ColorStop> SpreadOrRefuse(std::vector<ColorStop> colors) {
   return SpreadColors(std::move(colors));
 }
 
-CustomPalette ParseGpl(std::span<const uint8_t> bytes) {
+}  // namespace
+
+CustomPalette ReadGplPalette(std::span<const uint8_t> bytes) {
   const std::vector<Line> lines = SplitLines(bytes);
   if (lines.empty() || Trimmed(lines.front().text) != "GIMP Palette") {
     if (lines.empty()) throw PaletteError("empty file; expected \"GIMP Palette\" on line 1");
@@ -139,7 +141,7 @@ CustomPalette ParseGpl(std::span<const uint8_t> bytes) {
   return palette;
 }
 
-CustomPalette ParseHex(std::span<const uint8_t> bytes) {
+CustomPalette ReadHexPalette(std::span<const uint8_t> bytes) {
   std::vector<ColorStop> colors;
   for (const Line& line : SplitLines(bytes)) {
     const std::string_view text = Trimmed(line.text);
@@ -151,7 +153,7 @@ CustomPalette ParseHex(std::span<const uint8_t> bytes) {
   return {SpreadOrRefuse(std::move(colors)), {}};
 }
 
-CustomPalette ParsePal(std::span<const uint8_t> bytes) {
+CustomPalette ReadPalPalette(std::span<const uint8_t> bytes) {
   const std::vector<Line> lines = SplitLines(bytes);
   const auto header = [&lines](size_t index, std::string_view expected) {
     if (index >= lines.size()) {
@@ -192,6 +194,8 @@ CustomPalette ParsePal(std::span<const uint8_t> bytes) {
   }
   return {SpreadColors(std::move(colors)), {}};
 }
+
+namespace {
 
 // A PNG read with libpng's row interface, as stored: no gamma correction
 // (libpng's simplified interface treats untagged 16-bit samples as linear
@@ -244,7 +248,9 @@ class PngStripReader {
   char message_[200] = {};
 };
 
-CustomPalette ParsePng(std::span<const uint8_t> bytes) {
+}  // namespace
+
+CustomPalette ReadPngPalette(std::span<const uint8_t> bytes) {
   if (bytes.empty()) throw PaletteError("empty file; expected a PNG");
   PngStripReader reader(bytes);
   png_uint_32 width = 0;
@@ -290,6 +296,8 @@ CustomPalette ParsePng(std::span<const uint8_t> bytes) {
   return {SpreadOrRefuse(std::move(colors)), {}};
 }
 
+namespace {
+
 ColorStop StopOf(const Bgr& color) {
   return {0, color.red, color.green, color.blue};
 }
@@ -316,56 +324,49 @@ std::optional<PaletteFileFormat> PaletteFormatFromPath(const std::filesystem::pa
 }
 
 std::string PaletteExtensionsText() {
-  std::vector<std::string_view> extensions;
-  for (const PaletteFileInfo& info : kPaletteFileFormats) extensions.push_back(info.extension);
-  return ChoiceList(extensions);
+  return NamesText(kPaletteFileFormats, &PaletteFileInfo::extension);
+}
+
+std::vector<uint8_t> WriteGplPalette(const Palette& palette, std::string_view name) {
+  std::string text = "GIMP Palette\nName: " + OneLine(name) + "\nColumns: 16\n#\n";
+  for (size_t heat = 0; heat < palette.size(); ++heat) {
+    const Bgr& c = palette[heat];
+    char row[40];
+    std::snprintf(row, sizeof row, "%3d %3d %3d\theat %zu\n", c.red, c.green, c.blue, heat);
+    text += row;
+  }
+  return Bytes(text);
+}
+
+std::vector<uint8_t> WriteHexPalette(const Palette& palette, std::string_view /*name*/) {
+  std::string text;
+  for (const Bgr& color : palette) text += HexColor(StopOf(color)) + "\n";
+  return Bytes(text);
+}
+
+std::vector<uint8_t> WritePalPalette(const Palette& palette, std::string_view /*name*/) {
+  // Line ends as the format's home system writes them.
+  std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+  for (const Bgr& c : palette) {
+    text += std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) +
+            "\r\n";
+  }
+  return Bytes(text);
+}
+
+std::vector<uint8_t> WritePngPalette(const Palette& palette, std::string_view /*name*/) {
+  RgbImage strip{static_cast<int32_t>(palette.size()), 1, 3, {}};
+  for (const Bgr& c : palette) strip.bytes.insert(strip.bytes.end(), {c.red, c.green, c.blue});
+  return EncodePng(strip);
 }
 
 CustomPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileFormat format) {
-  switch (format) {
-    case PaletteFileFormat::Gpl:
-      return ParseGpl(bytes);
-    case PaletteFileFormat::Hex:
-      return ParseHex(bytes);
-    case PaletteFileFormat::Pal:
-      return ParsePal(bytes);
-    case PaletteFileFormat::Png:
-      return ParsePng(bytes);
-  }
-  throw std::invalid_argument("ParsePaletteFile: unknown format");
+  return RowOf(kPaletteFileFormats, format).read(bytes);
 }
 
 std::vector<uint8_t> EncodePaletteFile(const Palette& palette, PaletteFileFormat format,
                                        std::string_view name) {
-  std::string text;
-  switch (format) {
-    case PaletteFileFormat::Gpl:
-      text = "GIMP Palette\nName: " + OneLine(name) + "\nColumns: 16\n#\n";
-      for (size_t heat = 0; heat < palette.size(); ++heat) {
-        const Bgr& c = palette[heat];
-        char row[40];
-        std::snprintf(row, sizeof row, "%3d %3d %3d\theat %zu\n", c.red, c.green, c.blue, heat);
-        text += row;
-      }
-      return Bytes(text);
-    case PaletteFileFormat::Hex:
-      for (const Bgr& color : palette) text += HexColor(StopOf(color)) + "\n";
-      return Bytes(text);
-    case PaletteFileFormat::Pal:
-      // Line ends as the format's home system writes them.
-      text = "JASC-PAL\r\n0100\r\n256\r\n";
-      for (const Bgr& c : palette) {
-        text += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
-                std::to_string(c.blue) + "\r\n";
-      }
-      return Bytes(text);
-    case PaletteFileFormat::Png: {
-      RgbImage strip{static_cast<int32_t>(palette.size()), 1, 3, {}};
-      for (const Bgr& c : palette) strip.bytes.insert(strip.bytes.end(), {c.red, c.green, c.blue});
-      return EncodePng(strip);
-    }
-  }
-  throw std::invalid_argument("EncodePaletteFile: unknown format");
+  return RowOf(kPaletteFileFormats, format).write(palette, name);
 }
 
 namespace {

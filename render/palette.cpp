@@ -77,6 +77,8 @@ Palette MakePalette(PaletteKind kind) {
     case PaletteKind::Portal:
       SetPortalPalette(palette);
       break;
+    case PaletteKind::kCount:  // not a palette
+      break;
   }
   return palette;
 }

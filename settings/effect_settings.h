@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/table_lookup.h"
+
 namespace torvelin {
 
 // A closed integer range of a numeric setting.
@@ -77,7 +79,20 @@ enum class TakesEffect {
   AtStart,    // read once when the animation starts (the field size)
   AtRestart,  // read at every cycle restart
   NextFrame,  // read by every frame that uses it
+  kCount
 };
+
+struct TakesEffectInfo {
+  TakesEffect when;
+  std::string_view name;  // in the page's table of settings
+};
+
+inline constexpr TakesEffectInfo kTakesEffect[] = {
+    {TakesEffect::AtStart, "start"},
+    {TakesEffect::AtRestart, "restart"},
+    {TakesEffect::NextFrame, "frame"},
+};
+static_assert(RowsInEnumOrder(kTakesEffect, &TakesEffectInfo::when));
 
 // One setting: the member that holds it and everything the rest of the
 // program needs to know about it. The command line, preset files, the

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/table_lookup.h"
 #include "settings/effect_settings.h"
-#include "settings/table_lookup.h"
 
 namespace torvelin {
 
@@ -16,6 +16,7 @@ enum class LoopMode {
   Restart,    // the cycle as it plays, from its restart to its last frame
   Crossfade,  // runs N frames longer and blends those into its first N
   OneShot,    // runs on past its end without a restart until the field is black
+  kCount,     // not a mode: how many there are
 };
 
 struct LoopModeInfo {
@@ -29,24 +30,10 @@ inline constexpr LoopModeInfo kLoopModes[] = {
     {LoopMode::Crossfade, "crossfade", "Crossfade loop"},
     {LoopMode::OneShot, "one-shot", "Once, to black"},
 };
-
-// Every mode: -Wswitch fails the build when one is added and not named
-// here, and the static_assert holds each to a row.
-constexpr bool Named(LoopMode mode) {
-  switch (mode) {
-    case LoopMode::Restart:
-    case LoopMode::Crossfade:
-    case LoopMode::OneShot:
-      return true;
-  }
-  return false;
-}
-inline constexpr LoopMode kEveryLoopMode[] = {LoopMode::Restart, LoopMode::Crossfade,
-                                              LoopMode::OneShot};
-static_assert(EveryValueHasRow(kLoopModes, &LoopModeInfo::mode, kEveryLoopMode));
+static_assert(RowsInEnumOrder(kLoopModes, &LoopModeInfo::mode));
 
 constexpr std::string_view LoopModeName(LoopMode mode) {
-  return ValueWhere(kLoopModes, &LoopModeInfo::mode, mode, &LoopModeInfo::name).value_or("");
+  return RowOf(kLoopModes, mode).name;
 }
 
 constexpr std::optional<LoopMode> LoopModeFromName(std::string_view name) {

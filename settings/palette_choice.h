@@ -7,12 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "settings/table_lookup.h"
+#include "base/table_lookup.h"
 
 namespace torvelin {
 
 // The built-in palettes a user picks from.
-enum class PaletteKind { Fire, Electra, GrayScale, Portal };
+enum class PaletteKind {
+  Fire,
+  Electra,
+  GrayScale,
+  Portal,
+  kCount,  // not a palette: how many there are
+};
 
 struct PaletteChoice {
   PaletteKind kind;
@@ -26,25 +32,10 @@ inline constexpr PaletteChoice kPaletteChoices[] = {
     {PaletteKind::GrayScale, "grayscale", "Button3"},
     {PaletteKind::Portal, "portal", "Button5"},
 };
-
-// Every palette: -Wswitch fails the build when one is added and not named
-// here, and the static_assert holds each to a row.
-constexpr bool Named(PaletteKind kind) {
-  switch (kind) {
-    case PaletteKind::Fire:
-    case PaletteKind::Electra:
-    case PaletteKind::GrayScale:
-    case PaletteKind::Portal:
-      return true;
-  }
-  return false;
-}
-inline constexpr PaletteKind kEveryPaletteKind[] = {PaletteKind::Fire, PaletteKind::Electra,
-                                                    PaletteKind::GrayScale, PaletteKind::Portal};
-static_assert(EveryValueHasRow(kPaletteChoices, &PaletteChoice::kind, kEveryPaletteKind));
+static_assert(RowsInEnumOrder(kPaletteChoices, &PaletteChoice::kind));
 
 constexpr std::string_view PaletteName(PaletteKind kind) {
-  return ValueWhere(kPaletteChoices, &PaletteChoice::kind, kind, &PaletteChoice::name).value_or("");
+  return RowOf(kPaletteChoices, kind).name;
 }
 
 constexpr std::optional<PaletteKind> PaletteFromName(std::string_view name) {

@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "io/atomic_write.h"
 #include "io/read_file.h"
 #include "settings/palette_text.h"
-#include "settings/text_encoding.h"
 
 namespace torvelin {
 

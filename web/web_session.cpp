@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "export/export_files.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "palettes/palette_file_read.h"
@@ -34,18 +35,6 @@ constexpr BuiltinPreset kBuiltinPresets[] = {
 #include "builtin_presets.inc"
 };
 
-std::string_view TakesEffectName(TakesEffect when) {
-  switch (when) {
-    case TakesEffect::AtStart:
-      return "start";
-    case TakesEffect::AtRestart:
-      return "restart";
-    case TakesEffect::NextFrame:
-      return "frame";
-  }
-  return "frame";
-}
-
 std::string SettingKey(const SettingRow& row) {
   return std::string(row.presetGroup) + "." + std::string(row.presetKey);
 }
@@ -57,36 +46,6 @@ const SettingRow* RowWithKey(std::string_view key) {
   return nullptr;
 }
 
-std::string_view ScopeName(OptionScope scope) {
-  switch (scope) {
-    case OptionScope::EveryFormat:
-      return "every";
-    case OptionScope::Sheets:
-      return "sheets";
-    case OptionScope::Pictures:
-      return "pictures";
-    case OptionScope::Alpha:
-      return "alpha";
-    case OptionScope::Indexed:
-      return "indexed";
-    case OptionScope::Metadata:
-      return "metadata";
-  }
-  return "every";
-}
-
-std::string_view KindName(FormatKind kind) {
-  switch (kind) {
-    case FormatKind::Sheet:
-      return "sheet";
-    case FormatKind::Sequence:
-      return "sequence";
-    case FormatKind::Animation:
-      return "animation";
-  }
-  return "sheet";
-}
-
 // An option's value in the page's JSON: a number, a bool, a choice's name
 // or text, as its row says.
 Json OptionValue(const ExportOptionRow& row, const ExportOptions& options) {
@@ -94,15 +53,6 @@ Json OptionValue(const ExportOptionRow& row, const ExportOptions& options) {
   if (row.IsToggle()) return options.*row.toggle;
   if (row.IsChoice()) return std::string(row.choice->NameOf(row.choice->get(options)));
   return options.*row.text;
-}
-
-std::string MimeType(const std::filesystem::path& path) {
-  const std::string extension = path.extension().string();
-  if (extension == ".png") return "image/png";
-  if (extension == ".bmp") return "image/bmp";
-  if (extension == ".gif") return "image/gif";
-  if (extension == ".json") return "application/json";
-  return "text/plain";
 }
 
 std::string Fixed2(double value) {
@@ -176,7 +126,7 @@ std::string SettingsTableJson() {
     out["help"] = row.help;
     out["flag"] = row.flag;
     out["control"] = row.control;
-    out["takesEffect"] = TakesEffectName(row.takesEffect);
+    out["takesEffect"] = RowOf(kTakesEffect, row.takesEffect).name;
     if (row.IsNumber()) {
       out["min"] = row.range.min;
       out["max"] = row.range.max;
@@ -217,7 +167,7 @@ std::string ExportTableJson() {
     }
     formats.push_back({{"name", format.name},
                        {"extension", format.extension},
-                       {"kind", KindName(format.kind)},
+                       {"kind", RowOf(kFormatKinds, format.kind).name},
                        {"caption", format.caption},
                        {"options", applies}});
   }
@@ -228,7 +178,7 @@ std::string ExportTableJson() {
     out["help"] = row.help;
     out["caption"] = row.caption;
     out["control"] = row.control;
-    out["scope"] = ScopeName(row.scope);
+    out["scope"] = RowOf(kOptionScopes, row.scope).name;
     out["default"] = OptionValue(row, defaults);
     if (!row.needs.what.empty()) {
       // "--layout grid" or "--json": the flag and the value it must have.
@@ -292,12 +242,15 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
     } else if (key == "format") {
       const std::string name = TextAt(value, key);
       const std::optional<ExportFormat> format = FormatFromName(name);
-      if (!format) Refuse("format: \"" + name + "\" is not one of bmp, png, png-frames, gif");
+      if (!format)
+        Refuse("format: \"" + name + "\" is not one of " +
+               NamesText(kExportFormats, ListEnd::Comma));
       request.setup.options.format = *format;
     } else if (key == "loop") {
       const std::string name = TextAt(value, key);
       const std::optional<LoopMode> mode = LoopModeFromName(name);
-      if (!mode) Refuse("loop: \"" + name + "\" is not one of restart, crossfade, one-shot");
+      if (!mode)
+        Refuse("loop: \"" + name + "\" is not one of " + NamesText(kLoopModes, ListEnd::Comma));
       request.setup.loop.mode = *mode;
     } else if (key == "crossfadeFrames") {
       request.setup.loop.crossfadeFrames = IntegerAt(value, key);
@@ -446,7 +399,7 @@ std::optional<DownloadFile> WebSession::PaletteFile(std::string_view extension,
             PaletteExtensionsText();
     return std::nullopt;
   }
-  return DownloadFile{name, MimeType(name),
+  return DownloadFile{name, std::string(MimeTypeOf(*format)),
                       EncodePaletteFile(session_.Live().CurrentPalette(), *format,
                                         PaletteDisplayName(session_.CurrentPalette()))};
 }
@@ -513,7 +466,8 @@ ExportResult WebSession::Export(const std::string& requestJson) {
         request.name + std::string(InfoOf(request.setup.options.format).extension);
     const ExportPlan plan = PlanExport(cycle, request.setup.options, output);
     for (const FileContent& content : plan.contents) {
-      result.files.push_back({content.path.filename().string(), MimeType(content.path),
+      result.files.push_back({content.path.filename().string(),
+                              std::string(ExportFileMimeType(content.path)),
                               CollectBytes(content.produce)});
     }
     result.frameCount = static_cast<int32_t>(cycle.Count());

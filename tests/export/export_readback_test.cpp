@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "export/cycle_render.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
 #include "export/trim.h"
 #include "formats/bmp.h"
-#include "formats/byte_sink.h"
 #include "formats/godot_sprite_frames.h"
 #include "io/atomic_write.h"
 #include "tests/support/small_settings.h"

@@ -101,6 +101,8 @@ std::vector<uint8_t> FileOfFour(torvelin::PaletteFileFormat format) {
       for (const auto& c : kFour) strip.bytes.insert(strip.bytes.end(), {c.red, c.green, c.blue});
       return torvelin::EncodePng(strip);
     }
+    case F::kCount:  // not a format
+      break;
   }
   return {text.begin(), text.end()};
 }
