@@ -106,7 +106,7 @@ struct SettingRow {
   std::string_view flag;                      // command-line flag
   bool flagTurns = true;                      // the value an on/off flag sets
   std::string_view help;
-  std::string_view control;  // object name of the window control
+  std::string_view control;  // object name of the window control; empty for none
   int32_t step = 1;          // the control's arrow increment
   TakesEffect takesEffect = TakesEffect::NextFrame;
 

@@ -129,6 +129,7 @@ Preset Unusual() {
 QStringList ControlTexts(const MainForm& form) {
   QStringList texts;
   for (const torvelin::SettingRow& row : torvelin::kSettingRows) {
+    if (row.control.empty()) continue;  // not in the window
     if (row.IsNumber()) {
       texts << Control<SpinEdit>(form, row.control)->Text();
     } else {

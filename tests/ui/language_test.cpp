@@ -163,6 +163,7 @@ class LanguageTest : public QObject {
     InstallLanguage(language);
     MainForm form;
     for (const torvelin::SettingRow& row : torvelin::kSettingRows) {
+      if (row.control.empty()) continue;  // not in the window
       auto* control = torvelin::testing::Control<QWidget>(form, row.control);
       const QString tip = control->toolTip();
       QVERIFY2(!tip.isEmpty(), row.control.data());
