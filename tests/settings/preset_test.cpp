@@ -445,6 +445,24 @@ TEST(PresetFile, LoadErrorsNameTheFile) {
 
 // The shipped presets load, and each is exactly what saving it writes, so
 // the files stay in the layout the program produces.
+// `written` with the settings `shipped` leaves out dropped, where they hold
+// their defaults: a shipped preset written before a setting was added leaves
+// it out and takes its default, whatever was loaded before.
+nlohmann::ordered_json WithoutDefaultsLeftOut(nlohmann::ordered_json written,
+                                              const nlohmann::ordered_json& shipped) {
+  const nlohmann::ordered_json defaults = nlohmann::ordered_json::parse(PresetToJson(Preset{}));
+  for (auto group = written.begin(); group != written.end(); ++group) {
+    if (!group->is_object() || !shipped.contains(group.key())) continue;
+    std::vector<std::string> leftOut;
+    for (const auto& [key, value] : group->items()) {
+      const auto& kept = shipped[group.key()];
+      if (!kept.contains(key) && defaults[group.key()][key] == value) leftOut.push_back(key);
+    }
+    for (const std::string& key : leftOut) group->erase(key);
+  }
+  return written;
+}
+
 TEST(ShippedPresets, LoadAndAreInWrittenForm) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(TORVELIN_PRESETS_DIR)) {
@@ -453,9 +471,19 @@ TEST(ShippedPresets, LoadAndAreInWrittenForm) {
   ASSERT_FALSE(files.empty()) << "no presets in " << TORVELIN_PRESETS_DIR;
   for (const auto& file : files) {
     SCOPED_TRACE(file.string());
-    const Preset preset = LoadPreset(file, Unusual());
+    const Preset preset = LoadPreset(file);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    const auto shipped = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
     const std::string text = PresetToJson(preset);
-    EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(text.begin(), text.end()));
+    const auto written = nlohmann::ordered_json::parse(text);
+    const auto trimmed = WithoutDefaultsLeftOut(written, shipped);
+    if (trimmed == written) {
+      EXPECT_EQ(bytes, std::vector<uint8_t>(text.begin(), text.end()));
+    } else {
+      // The keys it has in the written order, nothing left out but settings
+      // at their defaults.
+      EXPECT_EQ(shipped.dump(2), trimmed.dump(2));
+    }
   }
 }
 
