@@ -1,14 +1,18 @@
 // Every renderer command the README and the pages in docs/ show runs as
 // written, from the top of the source tree, and says nothing to warn about:
-// no note on a seam or an unfinished one-shot, no warning.
+// no note on a seam or an unfinished one-shot, no warning. The README links
+// every snippet the engine tests run, and every build command the docs and
+// the scripts show names a preset of CMakePresets.json.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,32 +186,146 @@ TEST(DocExamples, EveryCommandRunsWithoutANote) {
   EXPECT_GT(commands, 0);
 }
 
-// The snippets live in docs/snippets/, where the engine tests run them; a
-// page shows one as "<!-- snippet: docs/snippets/NAME -->" followed by a
-// fenced block that must hold exactly the file. Every snippet is shown in
-// the README.
-TEST(DocExamples, SnippetsShownAreTheFilesTheEngineTestsRun) {
+// The files of docs/snippets/ a page links to ("](docs/snippets/NAME)"); a
+// link to the folder itself names no file.
+std::set<std::string> SnippetLinks(const std::string& markdown) {
+  const std::string opening = "](docs/snippets/";
+  std::set<std::string> links;
+  for (size_t at = markdown.find(opening); at != std::string::npos;
+       at = markdown.find(opening, at + 1)) {
+    const size_t start = at + 2;
+    const std::string target = markdown.substr(start, markdown.find(')', start) - start);
+    if (!target.ends_with('/')) links.insert(target);
+  }
+  return links;
+}
+
+struct PresetUse {
+  std::string kind;  // configurePresets, buildPresets or testPresets
+  std::string name;
+  bool operator==(const PresetUse&) const = default;
+};
+
+// The presets that the cmake and ctest commands in a text name; a name in
+// capitals stands for any preset.
+std::vector<PresetUse> PresetUses(const std::string& text) {
+  static const std::regex use(R"((ctest|cmake --build|cmake) --preset[ =]([a-z0-9_-]+))");
+  std::vector<PresetUse> uses;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), use);
+       match != std::sregex_iterator(); ++match) {
+    const std::string tool = (*match)[1];
+    const std::string kind = tool == "ctest"           ? "testPresets"
+                             : tool == "cmake --build" ? "buildPresets"
+                                                       : "configurePresets";
+    uses.push_back({kind, (*match)[2]});
+  }
+  return uses;
+}
+
+TEST(DocExamples, FindsSnippetLinksAndPresetUses) {
+  const std::string page =
+      "[snippets](docs/snippets/) and [atlas](docs/snippets/phaser-atlas.js), "
+      "[again](docs/snippets/phaser-atlas.js), [godot](docs/snippets/godot.gd)\n"
+      "cmake --preset native && cmake --build --preset renderer\n"
+      "nice ctest --preset=windows || status=1\n"
+      "`ctest --preset NAME` runs a tree's tests\n"
+      "./build/cli/torvelin-render --preset presets/campfire.json -o fire.png\n";
+  EXPECT_EQ(SnippetLinks(page),
+            (std::set<std::string>{"docs/snippets/phaser-atlas.js", "docs/snippets/godot.gd"}));
+  EXPECT_EQ(PresetUses(page), (std::vector<PresetUse>{{"configurePresets", "native"},
+                                                      {"buildPresets", "renderer"},
+                                                      {"testPresets", "windows"}}));
+}
+
+// The snippets live in docs/snippets/, where the engine tests run them as
+// they stand; the README links each of them and nothing else there.
+TEST(DocExamples, ReadmeLinksEverySnippetTheEngineTestsRun) {
   const fs::path source = TORVELIN_SOURCE_DIR;
-  const std::string readme = ReadText(source / "README.md");
-  const std::string marker = "<!-- snippet: ";
-  std::vector<std::string> shown;
-  for (size_t at = readme.find(marker); at != std::string::npos; at = readme.find(marker, at + 1)) {
-    const size_t nameStart = at + marker.size();
-    const std::string name = readme.substr(nameStart, readme.find(" -->", nameStart) - nameStart);
-    SCOPED_TRACE(name);
-    const size_t fence = readme.find("```", nameStart);
-    const size_t body = readme.find('\n', fence) + 1;
-    const size_t close = readme.find("\n```", body - 1);
-    ASSERT_NE(close, std::string::npos);
-    const std::string file = ReadText(source / name);
-    ASSERT_FALSE(file.empty());
-    EXPECT_EQ(readme.substr(body, close + 1 - body), file);
-    shown.push_back(name);
-  }
+  std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(source / "docs" / "snippets")) {
-    const std::string name = "docs/snippets/" + entry.path().filename().string();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << name << " is not shown";
+    EXPECT_FALSE(ReadText(entry.path()).empty()) << entry.path();
+    files.insert("docs/snippets/" + entry.path().filename().string());
   }
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(SnippetLinks(ReadText(source / "README.md")), files);
+}
+
+using nlohmann::json;
+
+const json* PresetNamed(const json& presets, const std::string& name) {
+  for (const json& preset : presets) {
+    if (preset.at("name") == name) return &preset;
+  }
+  return nullptr;
+}
+
+// A field of a preset: its own, else the first one found up what it inherits.
+json Field(const json& presets, const json& preset, const json::json_pointer& field) {
+  if (preset.contains(field)) return preset.at(field);
+  json parents = preset.value("inherits", json::array());
+  if (parents.is_string()) parents = json::array({parents});
+  for (const json& parent : parents) {
+    const json* inherited = PresetNamed(presets, parent.get<std::string>());
+    if (inherited == nullptr) continue;
+    json value = Field(presets, *inherited, field);
+    if (!value.is_null()) return value;
+  }
+  return nullptr;
+}
+
+json BuildPresets() {
+  return json::parse(ReadText(fs::path(TORVELIN_SOURCE_DIR) / "CMakePresets.json"));
+}
+
+// A renamed preset must not leave a script or a page with a command that
+// no longer works.
+TEST(BuildPresets, EveryPresetTheDocsAndScriptsNameExists) {
+  const fs::path source = TORVELIN_SOURCE_DIR;
+  const json presets = BuildPresets();
+  std::vector<fs::path> texts = {source / "README.md", source / ".ci" / "run"};
+  for (const char* folder : {"docs", "scripts"}) {
+    for (const auto& entry : fs::directory_iterator(source / folder)) {
+      if (entry.is_regular_file()) texts.push_back(entry.path());
+    }
+  }
+  int uses = 0;
+  for (const fs::path& text : texts) {
+    for (const PresetUse& use : PresetUses(ReadText(text))) {
+      const json* preset = PresetNamed(presets.at(use.kind), use.name);
+      EXPECT_TRUE(preset != nullptr && !preset->value("hidden", false))
+          << text.filename() << " names " << use.name << ", not one of the " << use.kind;
+      ++uses;
+    }
+  }
+  EXPECT_GT(uses, 0);
+}
+
+// No tree is configured with two sets of options: each configure preset has
+// a folder of its own.
+TEST(BuildPresets, EachTreeHasItsOwnFolder) {
+  const json presets = BuildPresets().at("configurePresets");
+  std::set<std::string> folders;
+  for (const json& preset : presets) {
+    if (preset.value("hidden", false)) continue;
+    const json folder = Field(presets, preset, json::json_pointer("/binaryDir"));
+    ASSERT_TRUE(folder.is_string()) << preset.at("name");
+    EXPECT_TRUE(folders.insert(folder.get<std::string>()).second)
+        << preset.at("name") << " shares " << folder;
+  }
+  EXPECT_GT(folders.size(), 1u);
+}
+
+// A test run that finds no test (a tree configured without them) fails.
+TEST(BuildPresets, EveryTestRunFailsWhenItFindsNoTest) {
+  const json presets = BuildPresets().at("testPresets");
+  int runs = 0;
+  for (const json& preset : presets) {
+    if (preset.value("hidden", false)) continue;
+    EXPECT_EQ(Field(presets, preset, json::json_pointer("/execution/noTestsAction")), json("error"))
+        << preset.at("name");
+    ++runs;
+  }
+  EXPECT_GT(runs, 0);
 }
 
 }  // namespace
