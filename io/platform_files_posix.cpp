@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,15 @@ std::error_code CopyWhole(const std::filesystem::path& from, const std::filesyst
   if (::fstat(in, &original) != 0) {
     CloseQuietly(in);
     return LastError();
+  }
+  // Asked first: some drivers (fusefat) report a full disk as another
+  // error, and a copy known not to fit is better not begun.
+  struct statvfs space {};
+  if (::statvfs(to.parent_path().c_str(), &space) == 0 &&
+      static_cast<uint64_t>(space.f_bavail) * space.f_frsize <
+          static_cast<uint64_t>(original.st_size)) {
+    CloseQuietly(in);
+    return std::make_error_code(std::errc::no_space_on_device);
   }
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
