@@ -21,6 +21,7 @@
 #include "export/exporter.h"
 #include "formats/bmp.h"
 #include "io/atomic_write.h"
+#include "io/same_file.h"
 #include "render/image.h"
 #include "settings/preset.h"
 #include "tests/io/mount_namespace.h"
@@ -208,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, FileFaults, ::testing::ValuesIn(Writers()),
                            for (char c : param.param.name) name += std::isalnum(c) ? c : '_';
                            return name;
                          });
+
+// A folder that cannot be asked how it compares names (read-only here)
+// takes names that differ only in ASCII case for one file: the safe side.
+TEST(SameFile, AFolderThatCannotBeAskedTakesNamesInTwoCasesForOne) {
+  TempFolder folder;
+  const int code = InChild([&] {
+    if (MountSmallTmpfs(folder.Path()) != 0) return int{kSetupFailed};
+    if (::mount(nullptr, folder.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return int{kSetupFailed};
+    }
+    const bool inTwoCases = SameFile(folder / "Fire.png", folder / "fire.png");
+    const bool twoNames = SameFile(folder / "Fire.png", folder / "Fire2.png");
+    return inTwoCases && !twoNames ? int{kOk} : int{kWrongMessage};
+  });
+  if (code == testing::kNoNamespaces) GTEST_SKIP() << "no mount namespaces here";
+  EXPECT_EQ(code, kOk);
+}
 
 }  // namespace
 }  // namespace torvelin
