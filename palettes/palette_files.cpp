@@ -216,16 +216,38 @@ class PngStripReader {
   // here, which then throws. `step` must hold nothing that needs destroying.
   template <class Step>
   void Run(const Step& step) {
-    if (LibpngStepFailed(png_, step))
+    if (LibpngStepFailed(png_, step) && !firstRowWhole_)
       throw PaletteError(std::string("not a decodable PNG (") + message_ + ")");
+  }
+
+  // From here on, reading stops once the first row is whole: libpng would
+  // otherwise inflate all the data after it when that row is also the last
+  // (a 256 x 1 strip), however much that is. Row 0 is whole after the last
+  // pass that holds it: the only pass of a plain image; of an interlaced
+  // one the sixth, or the first for an image one pixel wide.
+  void StopAfterTheFirstRow() {
+    const bool interlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+    lastPassOfFirstRow_ = interlaced && png_get_image_width(png_, info_) > 1 ? 5 : 0;
+    stopAfterFirstRow_ = true;
   }
 
   png_structp Png() const { return png_; }
   png_infop Info() const { return info_; }
 
  private:
+  // Past the first row: a later pass, or a later row of its last pass.
+  bool PastTheFirstRow() const {
+    const png_byte pass = png_get_current_pass_number(png_);
+    return pass > lastPassOfFirstRow_ ||
+           (pass == lastPassOfFirstRow_ && png_get_current_row_number(png_) > 0);
+  }
+
   static void ReadFromBytes(png_structp png, png_bytep out, size_t count) {
     auto* reader = static_cast<PngStripReader*>(png_get_io_ptr(png));
+    if (reader->stopAfterFirstRow_ && reader->PastTheFirstRow()) {
+      reader->firstRowWhole_ = true;
+      png_error(png, "the first row is whole");
+    }
     if (count > reader->bytes_.size() - reader->at_) png_error(png, "the file ends early");
     std::memcpy(out, reader->bytes_.data() + reader->at_, count);
     reader->at_ += count;
@@ -242,6 +264,9 @@ class PngStripReader {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   char message_[200] = {};
+  bool stopAfterFirstRow_ = false;
+  int lastPassOfFirstRow_ = 0;
+  bool firstRowWhole_ = false;
 };
 
 CustomPalette ParsePng(std::span<const uint8_t> bytes) {
@@ -264,7 +289,7 @@ CustomPalette ParsePng(std::span<const uint8_t> bytes) {
   }
   // Only what fills the first row is decoded, so that data past it (however
   // much it would inflate to) is never read: one row of a plain file; of an
-  // interlaced one, whose last pass holds odd rows only, every row of the
+  // interlaced one, whose last pass holds odd rows only, the rows of the
   // passes before it (at most 256 x 4096 pixels).
   const bool interlaced = png_get_interlace_type(reader.Png(), reader.Info()) != PNG_INTERLACE_NONE;
   const png_uint_32 rowsRead = interlaced ? height : 1;
@@ -276,6 +301,7 @@ CustomPalette ParsePng(std::span<const uint8_t> bytes) {
     png_set_add_alpha(reader.Png(), 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(reader.Png());
     png_read_update_info(reader.Png(), reader.Info());
+    reader.StopAfterTheFirstRow();
     if (png_get_rowbytes(reader.Png(), reader.Info()) != size_t{width} * 4) {
       png_error(reader.Png(), "unexpected row size");
     }
