@@ -28,6 +28,10 @@ class FatImage {
     std::string pattern = (std::filesystem::temp_directory_path() / "torvelin-fat-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
+    // Open to other users, whom a test may run a program as.
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all |
+                                              std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_exec);
     image_ = folder_ / "disk.img";
     mount_ = folder_ / "mount";
     std::filesystem::create_directory(mount_);
