@@ -132,6 +132,22 @@ TEST_P(OnFat, AnOldFileThatCannotBePutBackIsKeptBesideIt) {
                 {"a.png", "<folder>"}, {"a.old.png", "old a"}, {"c.json", "<folder>"}}));
 }
 
+// Without unnamed files, a file being written has a hidden scratch name
+// from the start (which a kill would leave, for the next write to remove);
+// once the batch is done none is left.
+TEST_P(OnFat, AFileBeingWrittenHasAHiddenScratchName) {
+  std::set<std::string> whileWriting;
+  WriteFilesAtomically({{Image() / "a.png", [&](const ByteSink& out) {
+                           out(Bytes("new a"));
+                           for (const auto& entry : fs::directory_iterator(Image().Path())) {
+                             whileWriting.insert(entry.path().filename().string());
+                           }
+                         }}});
+  ASSERT_EQ(whileWriting.size(), 1u);
+  EXPECT_TRUE(whileWriting.begin()->starts_with(".torvelin-")) << *whileWriting.begin();
+  EXPECT_EQ(Contents(Image().Path()), (std::map<std::string, std::string>{{"a.png", "new a"}}));
+}
+
 // Names these file systems take for one file are one file, whether they
 // exist yet or not; asking the folder leaves nothing in it.
 TEST_P(OnFat, NamesThatDifferOnlyInCaseAreOneFile) {
