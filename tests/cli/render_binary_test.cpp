@@ -1045,18 +1045,25 @@ TEST(Renderer, RefusesToWriteAPictureToATerminal) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
+  // The terminal is read while the renderer runs, so that one that writes
+  // to it never waits for room.
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  size_t shown = 0;
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(terminal, bytes, sizeof bytes)) > 0;) {
+      shown += static_cast<size_t>(got);
+    }
+    ::usleep(10000);
+  }
+  ::close(terminal);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(ReadText(errPath),
             "torvelin-render: -o - is not allowed when standard output is a terminal; redirect "
             "it to a file or a pipe (-o - > fire.png)\n");
-  // Nothing reached the terminal.
-  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-  char byte = 0;
-  EXPECT_LT(::read(terminal, &byte, 1), 1);
-  ::close(terminal);
+  EXPECT_EQ(shown, 0u) << "bytes reached the terminal";
 }
 
 // Cycles too short for a loop jump, and fields whose columns mostly match,
