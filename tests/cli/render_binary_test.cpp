@@ -264,7 +264,7 @@ TEST(Renderer, RejectsMalformedCommandLines) {
       {"--bogus", "-o", out},        // unknown flag
       {"-o", out, "stray"},          // unexpected argument
       {"-o", out, "--frames"},       // missing value
-      {"-o", out, "-o", out + "2"},  // given twice
+      {"-o", out, "-o", out + "2"},  // the last -o wins: .bmp2 is no format
   };
   for (const auto& args : cases) {
     const ProcessResult run = Render(args, folder.Path());
