@@ -42,7 +42,14 @@ class FatImage {
   FatImage(const FatImage&) = delete;
   FatImage& operator=(const FatImage&) = delete;
   ~FatImage() {
-    if (mounted_) Run("fusermount -u " + mount_.string() + " || umount " + mount_.string());
+    // A driver still busy with a file just closed refuses for a moment; a
+    // lazy unmount at last detaches it whatever holds it.
+    const std::string unmount = "fusermount -u " + mount_.string();
+    for (int attempt = 0; mounted_ && attempt < 20; ++attempt) {
+      if (Run(unmount)) mounted_ = false;
+      if (mounted_) ::usleep(50000);
+    }
+    if (mounted_) Run(unmount + " -z");
     if (!loop_.empty()) Run("losetup -d " + loop_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
