@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "export/exporter.h"
 #include "io/atomic_write.h"
+#include "io/same_file.h"
 #include "palettes/palette_files.h"
 #include "settings/palette_text.h"
 #include "settings/preset.h"
@@ -30,13 +31,15 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "An export option applies to the formats named in [brackets] after its help and is refused "
-    "with the others. --transparent makes black fully transparent and gives every other colour "
+    "with the others, at its default value too (a switch set to =false is the same as leaving it "
+    "out). --transparent makes black fully transparent and gives every other colour "
     "the alpha of its brightest channel. GIF counts time in hundredths of a second, so a frame "
     "rate that does not divide 100 is rounded: 15 gives 7 cs (14.3 fps).\n"
     "--preset loads every setting and the palette from a file; flags given after it override "
     "it, flags given before it are overridden by the keys the file holds. --save-preset writes "
     "the resulting settings and palette; -o is then optional. A preset also holds its --loop "
-    "mode and its --trim and --trim-margin.\n"
+    "mode and its --trim and --trim-margin. A flag given twice takes its last value, so a "
+    "suggestion the renderer prints can be added to the end of the command.\n"
     "A palette is --palette NAME, --palette-file FILE or --palette-stops "
     "\"0:000000,128:ff4000,255:ffffc0\" (colours at heats, blended between); give only one. "
     "--save-palette writes the palette's 256 colours.\n";
@@ -167,22 +170,28 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   }
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
   if (!options.savePalette.empty()) planned.push_back({options.savePalette, "--save-palette"});
-  // Compared as the files they will become, whether or not they exist yet:
-  // absolute, with every link in the existing part resolved.
-  const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
-    const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
-    return error ? std::filesystem::absolute(a).lexically_normal() ==
-                       std::filesystem::absolute(b).lexically_normal()
-                 : canonicalA == canonicalB;
-  };
+  // Compared as the files they will become, whether or not they exist yet,
+  // as the file system compares names (links, spellings, case).
+  std::vector<NamedFile> outputs;
+  for (const Planned& output : planned) outputs.push_back(LookUpName(output.path));
+  std::vector<NamedFile> inputs;
+  for (const RenderOptions::Input& input : options.inputs) inputs.push_back(LookUpName(input.path));
   for (size_t i = 0; i < planned.size(); ++i) {
     if (const std::string problem = OutputProblem(planned[i].path); !problem.empty()) {
       return planned[i].by + ": " + problem;
     }
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      if (SameFile(outputs[i], inputs[k])) {
+        const std::string what =
+            planned[i].by == "-o " + planned[i].path.string()
+                ? planned[i].by + " names"
+                : planned[i].by + " would write " + planned[i].path.string() + ", which is";
+        return what + " the file " + options.inputs[k].by +
+               " reads; a run never replaces a file it reads";
+      }
+    }
     for (size_t k = i + 1; k < planned.size(); ++k) {
-      if (same(planned[i].path, planned[k].path)) {
+      if (SameFile(outputs[i], outputs[k])) {
         return planned[k].by + " and " + planned[i].by + " would both write " +
                planned[k].path.string() + "; one run writes each file once";
       }
@@ -207,6 +216,9 @@ struct TextFlag {
 class CommandLineReader {
  public:
   explicit CommandLineReader(const std::string& version) : app_(kDescription, kProgram) {
+    // A flag given twice takes its last value, so that a suggestion can be
+    // added to the end of the command that drew it.
+    app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app_.set_version_flag("--version", std::string(kProgram) + " " + version);
     app_.footer(kFooter);
     DeclareSettings();
@@ -476,6 +488,8 @@ class CommandLineReader {
     options_.toStandardOutput = output_.text == "-";
     options_.savePreset = savePreset_.text;
     options_.savePalette = savePalette_.text;
+    if (preset_.Given()) options_.inputs.push_back({preset_.text, "--preset"});
+    if (paletteFile_.Given()) options_.inputs.push_back({paletteFile_.text, "--palette-file"});
     return {};
   }
 
@@ -494,9 +508,11 @@ class CommandLineReader {
       const TextFlag& flag = exportFlags_[i];
       if (row.IsToggle()) {
         exported.*row.toggle = exportSwitches_[i];
-        // Trimming is part of a preset too, layered with it by position.
-        if (row.toggle == &ExportOptions::trim && exported.trim) {
-          changes_.push_back({flag.option, [](Preset& p) { p.trim.enabled = true; }});
+        // Trimming is part of a preset too, layered with it by position:
+        // --trim=false turns a preset's trimming off.
+        if (row.toggle == &ExportOptions::trim && flag.Given()) {
+          changes_.push_back(
+              {flag.option, [on = exported.trim](Preset& p) { p.trim.enabled = on; }});
         }
         continue;
       }
@@ -552,7 +568,14 @@ class CommandLineReader {
       }
     }
     const ExportOptions& exported = options_.exportOptions;
-    if (const std::string problem = ExportOptionsProblem(exported); !problem.empty()) {
+    // The margin needs trimming, which a preset may turn on: checked once
+    // it is layered.
+    ExportOptions withoutMargin = exported;
+    withoutMargin.trimMargin = ExportOptions{}.trimMargin;
+    if (const std::string problem = ExportOptionsProblem(withoutMargin); !problem.empty()) {
+      return Message(problem);
+    }
+    if (const std::string problem = AskedWhereItDoesNotApply(); !problem.empty()) {
       return Message(problem);
     }
     const FormatInfo& format = InfoOf(exported.format);
@@ -566,6 +589,33 @@ class CommandLineReader {
     }
     const std::string problem = ExtensionProblem(options_.output, format, format_.Given());
     return problem.empty() ? problem : Message(problem);
+  }
+
+  // Whether the user asked for an export option: a value given, even the
+  // default, or a switch turned on (set to false, it is left out).
+  bool Asked(const ExportOptionRow& row) const {
+    const size_t i = static_cast<size_t>(&row - kExportOptionRows);
+    return exportFlags_[i].Given() && (!row.IsToggle() || exportSwitches_[i]);
+  }
+
+  static const ExportOptionRow& TrimMarginRow() { return ExportRowOf(&ExportOptions::trimMargin); }
+
+  // An option asked for where it does not apply is refused, not ignored,
+  // at its default value too.
+  std::string AskedWhereItDoesNotApply() const {
+    const ExportOptions& exported = options_.exportOptions;
+    const FormatInfo& format = InfoOf(exported.format);
+    for (const ExportOptionRow& row : kExportOptionRows) {
+      if (!Asked(row)) continue;
+      if (!Applies(row.scope, format)) {
+        return std::string(row.flag) + " is not allowed with format " + std::string(format.name) +
+               "; expected " + FormatsWhere(row.scope);
+      }
+      if (&row != &TrimMarginRow() && row.needs.met != nullptr && !row.needs.met(exported)) {
+        return std::string(row.flag) + " is not allowed without " + std::string(row.needs.what);
+      }
+    }
+    return {};
   }
 
   // ---- Layering: flags before --preset, the preset, flags after it.
@@ -586,30 +636,26 @@ class CommandLineReader {
     for (const Change& change : changes_) {
       if (LastPosition(app_, change.option) > presetAt) change.apply(preset);
     }
+    // A margin needs trimming, whoever turned it on; without trimming a
+    // margin means nothing.
+    if (!preset.trim.enabled) {
+      if (Asked(TrimMarginRow())) {
+        return Message(std::string(TrimMarginRow().flag) + " is not allowed without " +
+                       std::string(TrimMarginRow().needs.what));
+      }
+      preset.trim.margin = TrimChoice{}.margin;
+    }
     options_.settings = preset.settings;
     options_.palette = preset.palette;
     options_.loop = preset.loop;
     options_.trim = preset.trim;
-    // The export options once the preset's trimming is in: it serves the
-    // formats it applies to (a GIF of a trimmed preset keeps its frames
-    // whole), while trimming asked for on the command line is held to the
-    // rules like any option.
+    // The preset's trimming serves the formats it applies to: a GIF of a
+    // trimmed preset keeps its frames whole (trimming asked for on the
+    // command line was held to the rules like any option).
     ExportOptions& exported = options_.exportOptions;
-    exported.trim = preset.trim.enabled;
-    exported.trimMargin = preset.trim.margin;
-    bool trimAsked = false;
-    bool trimApplies = true;
-    for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
-      const ExportOptionRow& row = kExportOptionRows[i];
-      if (row.toggle != &ExportOptions::trim && row.number != &ExportOptions::trimMargin) continue;
-      if (exportFlags_[i].option->count() > 0) trimAsked = true;
-      if (row.toggle == &ExportOptions::trim)
-        trimApplies = Applies(row.scope, InfoOf(exported.format));
-    }
-    if (!trimAsked && !trimApplies) {
-      exported.trim = false;
-      exported.trimMargin = 0;
-    }
+    exported.trim = preset.trim.enabled &&
+                    Applies(ExportRowOf(&ExportOptions::trim).scope, InfoOf(exported.format));
+    exported.trimMargin = exported.trim ? preset.trim.margin : ExportOptions{}.trimMargin;
     // The settings and the loop must render, also when they are only saved.
     if (const std::string problem = SettingsProblem(options_.settings); !problem.empty()) {
       return Message(problem);
@@ -623,6 +669,28 @@ class CommandLineReader {
     if (const std::string problem = OutputsProblem(options_, PlannedFrameCount(options_));
         !problem.empty()) {
       return Message(problem);
+    }
+    return SavedFilesProblem();
+  }
+
+  // A preset or palette file is written only if it loads again: a long
+  // palette name can make either larger than a file that is read may be.
+  std::string SavedFilesProblem() const {
+    if (!options_.savePreset.empty()) {
+      try {
+        SavablePresetText({options_.settings, options_.palette, options_.loop, options_.trim});
+      } catch (const PresetError& e) {
+        return Message("--save-preset: " + options_.savePreset.string() + ": " + e.what());
+      }
+    }
+    if (!options_.savePalette.empty()) {
+      try {
+        SavablePaletteFile(MakePalette(options_.palette),
+                           *PaletteFormatFromPath(options_.savePalette),
+                           PaletteDisplayName(options_.palette));
+      } catch (const PaletteError& e) {
+        return Message("--save-palette: " + options_.savePalette.string() + ": " + e.what());
+      }
     }
     return {};
   }

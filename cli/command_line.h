@@ -33,6 +33,13 @@ struct RenderOptions {
   std::filesystem::path savePreset;
   // Where to save the palette's 256 colours (.gpl, .hex, .pal or .png); empty for none.
   std::filesystem::path savePalette;
+  // The files the run reads (--preset, --palette-file), by the flag that
+  // names them: no output may replace one.
+  struct Input {
+    std::filesystem::path path;
+    std::string by;
+  };
+  std::vector<Input> inputs;
 };
 
 // The outcome of reading the command line: options to render with, or the
@@ -45,7 +52,8 @@ struct CommandLine {
 };
 
 // Two outputs of one run that are the same file (compared as the files they
-// will become), or an output that is not a file, for an export of
+// will become, as the file system compares names), an output that is one
+// of the run's inputs, or an output that is not a file, for an export of
 // `frameCount` frames; empty when there is none. With kFrameCountUnknown,
 // frame files are left out.
 inline constexpr int32_t kFrameCountUnknown = -1;

@@ -60,18 +60,26 @@ void PrintLoop(std::ostream& out, const torvelin::LoopMeasure& measure) {
   out << "loop: " << torvelin::LoopModeName(measure.loop.mode);
   if (measure.loop.mode == torvelin::LoopMode::Crossfade)
     out << " " << measure.loop.crossfadeFrames;
-  out << ", " << measure.frames << " frames, " << std::fixed << std::setprecision(2);
+  out << ", " << measure.frames << (measure.frames == 1 ? " frame, " : " frames, ") << std::fixed
+      << std::setprecision(2);
   if (measure.OneShot()) {
     if (measure.EndsBlack()) {
       out << "last frame black";
     } else {
       out << "last frame heat " << measure.lastFrameHeat;
     }
+  } else if (measure.frames == 1) {
+    out << "no loop jump (a single frame does not change)";
   } else {
     out << "loop jump " << measure.jump;
   }
   if (measure.edgeJump) out << ", edge jump " << *measure.edgeJump;
   out << "\n";
+}
+
+// What a jump is held against, for the notes.
+const char* AgainstText(bool mean) {
+  return mean ? "against the mean step, as most steps change nothing" : "against the median step";
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
@@ -87,11 +95,12 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopM
     }
     return;
   }
-  if (measure.seamless && !measure.jumpShows) return;
+  // One or two frames have no jump back to speak of, nor a better cycle.
+  if (measure.JumpMeansNothing() || (measure.seamless && !measure.jumpShows)) return;
   std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2)
-            << measure.jump
-            << " (the step from the last frame back to the first, against the median step; "
-            << "above " << torvelin::kVisibleLoopJump << " it shows). ";
+            << measure.jump << " (the step from the last frame back to the first, "
+            << AgainstText(measure.jumpAgainstMean) << "; above " << torvelin::kVisibleLoopJump
+            << " it shows). ";
   if (!measure.seamless) {
     std::cerr << "Cycle " << options.cycle
               << " does not loop seamlessly: it starts from heat that differs from what it "
@@ -127,9 +136,12 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopM
 void PrintEdgeNote(const torvelin::LoopMeasure& measure) {
   if (!measure.edgeJump || !measure.edgeShows) return;
   std::cerr << "torvelin-render: note: edge jump " << std::fixed << std::setprecision(2)
-            << *measure.edgeJump
-            << " (the step across the join of frames tiled side by side, against the median "
-            << "step between columns; above " << torvelin::kVisibleEdgeJump << " it shows).\n";
+            << *measure.edgeJump << " (the step across the join of frames tiled side by side, "
+            << (measure.edgeAgainstMean
+                    ? "against the mean step between columns, as most columns match their "
+                      "neighbours"
+                    : "against the median step between columns")
+            << "; above " << torvelin::kVisibleEdgeJump << " it shows).\n";
 }
 
 }  // namespace
@@ -142,6 +154,12 @@ int main(int argc, char** argv) {
   if (!commandLine.render) return commandLine.exitStatus;
 
   const torvelin::RenderOptions& options = *commandLine.render;
+  // A picture's bytes would garble the terminal.
+  if (options.toStandardOutput && ::isatty(STDOUT_FILENO) != 0) {
+    std::cerr << "torvelin-render: -o - is not allowed when standard output is a terminal; "
+                 "redirect it to a file or a pipe (-o - > fire.png)\n";
+    return 2;
+  }
   try {
     // Every file of the run, the preset included, is complete before any
     // is put in place; a failure keeps every old file.
@@ -177,18 +195,18 @@ int main(int argc, char** argv) {
         files = std::move(plan.files);
       }
     }
+    // The command line has checked that both load again.
     if (!options.savePreset.empty()) {
-      const std::string preset =
-          torvelin::PresetToJson({options.settings, options.palette, options.loop, options.trim});
+      const std::string preset = torvelin::SavablePresetText(
+          {options.settings, options.palette, options.loop, options.trim});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
     if (!options.savePalette.empty()) {
-      // The command line has checked the file type already.
       contents.push_back(
           {options.savePalette,
-           torvelin::EncodePaletteFile(torvelin::MakePalette(options.palette),
-                                       *torvelin::PaletteFormatFromPath(options.savePalette),
-                                       torvelin::PaletteDisplayName(options.palette))});
+           torvelin::SavablePaletteFile(torvelin::MakePalette(options.palette),
+                                        *torvelin::PaletteFormatFromPath(options.savePalette),
+                                        torvelin::PaletteDisplayName(options.palette))});
     }
     // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);

@@ -11,9 +11,10 @@ namespace torvelin {
 
 namespace {
 
-std::string WriteErrorText(const std::filesystem::path& path, std::error_code reason) {
+std::string WriteErrorText(const std::filesystem::path& path, std::error_code reason,
+                           const std::string& doing) {
   std::string text = "Cannot create file " + path.string();
-  if (reason) text += " (" + reason.message() + ")";
+  if (reason) text += " (" + reason.message() + (doing.empty() ? "" : ", " + doing) + ")";
   return text;
 }
 
@@ -65,6 +66,19 @@ std::filesystem::path Destination(const std::filesystem::path& path) {
   return error ? path : target;
 }
 
+// "; the old a.bmp could not be put back (reason): it is kept as
+// a.old.bmp", for the message of a batch that could not be undone.
+std::string NotPutBackText(const platform::StagedFile& file) {
+  std::string text = "; the old " + file.Destination().string() + " could not be put back";
+  if (file.UndoError()) text += " (" + file.UndoError().message() + ")";
+  text += ": it is kept as " + file.KeptOld().string();
+  // Only a scratch name is left when not even a rename in its folder works.
+  if (file.KeptOld().filename().string().starts_with(kScratchPrefix)) {
+    text += ", which the next write into that folder removes: move it away first";
+  }
+  return text;
+}
+
 bool NamesAFolder(const std::filesystem::path& path) {
   const std::filesystem::path name = path.filename();
   return name.empty() || name == "." || name == "..";
@@ -87,17 +101,38 @@ std::filesystem::path StagedFile::Folder() const {
   return FolderOf(destination_);
 }
 
-void StagedFile::Fail(std::error_code reason) const {
-  throw FileWriteError(path_, reason);
+void StagedFile::Fail(std::error_code reason, const std::string& doing) const {
+  throw FileWriteError(path_, reason, doing);
+}
+
+std::filesystem::path KeptOldPath(const std::filesystem::path& destination) {
+  const std::filesystem::path folder = destination.parent_path();
+  const auto stem = destination.stem().native();
+  const auto extension = destination.extension().native();
+  for (int n = 1;; ++n) {
+    const std::string old = n == 1 ? ".old" : ".old-" + std::to_string(n);
+    std::filesystem::path name = stem;
+    name += old;
+    name += extension;
+    std::error_code error;
+    const std::filesystem::path kept = folder / name;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) return kept;
+  }
 }
 
 }  // namespace platform
 
-FileWriteError::FileWriteError(const std::filesystem::path& path, std::error_code reason)
-    : std::runtime_error(WriteErrorText(path, reason)), path_(path), reason_(reason) {}
+FileWriteError::FileWriteError(const std::filesystem::path& path, std::error_code reason,
+                               const std::string& doing)
+    : std::runtime_error(WriteErrorText(path, reason, doing)), path_(path), reason_(reason) {}
 
 FileWriteError::FileWriteError(const std::filesystem::path& path, const std::string& why)
     : std::runtime_error("Cannot create file " + path.string() + " (" + why + ")"), path_(path) {}
+
+FileWriteError::FileWriteError(const FileWriteError& failure, const std::string& aftermath)
+    : std::runtime_error(failure.what() + aftermath),
+      path_(failure.Path()),
+      reason_(failure.Reason()) {}
 
 std::string OutputProblem(const std::filesystem::path& path) {
   if (path.empty()) return "an empty file name";
@@ -175,9 +210,13 @@ void WriteFilesAtomically(const std::vector<FileContent>& files) {
   for (size_t i = 0; i < staged.size(); ++i) {
     try {
       staged[i]->Commit();
-    } catch (...) {
-      for (size_t k = i; k-- > 0;) staged[k]->Undo();
-      throw;
+    } catch (const FileWriteError& failure) {
+      std::string notPutBack;
+      for (size_t k = i; k-- > 0;) {
+        if (!staged[k]->Undo()) notPutBack += NotPutBackText(*staged[k]);
+      }
+      if (notPutBack.empty()) throw;
+      throw FileWriteError(failure, notPutBack);
     }
   }
   for (const auto& [folder, unused] : folders) platform::SyncFolder(folder);

@@ -13,12 +13,16 @@
 namespace torvelin {
 
 // A file that could not be written. The message is "Cannot create file "
-// followed by the file name and, when the system gave one, its reason.
+// followed by the file name and, when the system gave one, its reason and
+// what was being done: "(No space left on device, keeping a copy of ...)".
 class FileWriteError : public std::runtime_error {
  public:
-  explicit FileWriteError(const std::filesystem::path& path, std::error_code reason = {});
+  explicit FileWriteError(const std::filesystem::path& path, std::error_code reason = {},
+                          const std::string& doing = {});
   // A reason of our own, not the system's.
   FileWriteError(const std::filesystem::path& path, const std::string& why);
+  // The same failure, with what it left behind said after it.
+  FileWriteError(const FileWriteError& failure, const std::string& aftermath);
   const std::filesystem::path& Path() const { return path_; }
   std::error_code Reason() const { return reason_; }
 
@@ -53,9 +57,13 @@ struct FileContent {
 // before any is renamed into place, so a failure while writing changes none
 // of the destinations. Throws FileWriteError naming the file that failed;
 // whatever a producer throws (such as a cancelled export) passes through,
-// with nothing written.
-// A process killed while writing leaves nothing behind (on Windows, which
-// has no unnamed files, a scratch file); killed while putting the files in
+// with nothing written. Each file replaced is kept until the batch is done
+// (a copy checked whole where there are no hard links), so that a file that
+// cannot be put in place puts the earlier ones back; one that cannot be put
+// back stays beside its destination (KeptOldPath) and the error names it.
+// A process killed while writing leaves nothing behind where the system has
+// unnamed files (Linux on most file systems); elsewhere (Windows, FAT and
+// exFAT) it can leave a scratch file. Killed while putting the files in
 // place, it may leave some files new and some old. Scratch files are named
 // ".torvelin-<pid>-<n>"; the next write into that folder removes them. On
 // Windows a read-only file, or one open in a program that does not let it be

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +27,24 @@ std::optional<FileKind> KindAt(const std::filesystem::path& path);
 
 // A fresh scratch name in `folder` for this process: ".torvelin-<pid>-<n>".
 std::filesystem::path ScratchPath(const std::filesystem::path& folder);
+
+// Which file a name reaches: device and inode on POSIX, volume and file
+// index on Windows. Two names of one file give the same, except on file
+// systems that number files per name (FUSE drivers of FAT and exFAT).
+struct FileId {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+// Nothing when there is nothing at `path`; a link is followed.
+std::optional<FileId> IdOf(const std::filesystem::path& path);
+
+// Whether the file system takes names `a` and `b` in `folder` for one file
+// (FAT folds case, macOS also Unicode forms): a scratch file named after
+// `a` is looked up under the name after `b`, then removed. Nothing when the
+// folder cannot be asked (missing, read-only, a name too long).
+std::optional<bool> NamesMeet(const std::filesystem::path& folder, const std::filesystem::path& a,
+                              const std::filesystem::path& b);
 
 // What the last failed system call reported.
 std::error_code LastError();
@@ -45,7 +64,9 @@ bool WriteAllToStandardOutput(const uint8_t* data, size_t size);
 // A new file beside its destination: written completely and flushed to
 // disk, then given a scratch name, then put in place. The file it replaces
 // is kept under a second scratch name until the batch is done, so that the
-// batch can be undone. The destructor removes whatever scratch files remain.
+// batch can be undone: a hard link where the file system has them, else a
+// copy checked whole. The destructor removes whatever scratch files remain,
+// except an old file that could not be put back.
 class StagedFile {
  public:
   StagedFile(std::filesystem::path path, std::filesystem::path destination);
@@ -68,10 +89,13 @@ class StagedFile {
   // nothing.
   void KeepOld();
   void Commit();
-  // Puts back what was there before Commit.
-  void Undo();
+  // Puts back what was there before Commit. False when the old file cannot
+  // be put back: it is then kept under KeptOld(), for UndoError().
+  bool Undo();
+  const std::filesystem::path& KeptOld() const { return kept_; }
+  std::error_code UndoError() const { return undoError_; }
 
-  [[noreturn]] void Fail(std::error_code reason) const;
+  [[noreturn]] void Fail(std::error_code reason, const std::string& doing = {}) const;
 
  private:
   std::filesystem::path path_;
@@ -83,7 +107,13 @@ class StagedFile {
   std::filesystem::path backup_;
   bool replaces_ = false;
   bool committed_ = false;
+  std::filesystem::path kept_;
+  std::error_code undoError_;
 };
+
+// Where an old file that could not be put back is kept, beside it: "a.bmp"
+// gives "a.old.bmp", or "a.old-2.bmp" ... when that is taken.
+std::filesystem::path KeptOldPath(const std::filesystem::path& destination);
 
 // A file opened for reading without blocking: a FIFO or pipe opens at once
 // (and is then refused as not a regular file).

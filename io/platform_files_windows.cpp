@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "io/atomic_write.h"
 #include "io/platform_files.h"
@@ -34,6 +35,13 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
     size -= written;
   }
   return true;
+}
+
+// Closes `file`, keeping the last error.
+void CloseQuietly(HANDLE file) {
+  const DWORD saved = ::GetLastError();
+  ::CloseHandle(file);
+  ::SetLastError(saved);
 }
 
 }  // namespace
@@ -90,6 +98,41 @@ std::optional<FileKind> KindAt(const std::filesystem::path& path) {
   return kind;
 }
 
+std::optional<FileId> IdOf(const std::filesystem::path& path) {
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::optional<FileId> id;
+  if (::GetFileInformationByHandle(file, &info)) {
+    id = FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+  ::CloseHandle(file);
+  return id;
+}
+
+std::optional<bool> NamesMeet(const std::filesystem::path& folder, const std::filesystem::path& a,
+                              const std::filesystem::path& b) {
+  // The scratch name is this process's own, so nothing but the probe can
+  // answer to the second name; the probe goes when its handle closes.
+  const std::wstring base = ScratchPath(folder).native() + L"-";
+  const HANDLE probe =
+      ::CreateFileW((base + a.native()).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<bool> meet;
+  if (::GetFileAttributesW((base + b.native()).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    meet = true;
+  } else if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    meet = false;
+  }
+  ::CloseHandle(probe);
+  return meet;
+}
+
 uint64_t CurrentProcessId() {
   return ::GetCurrentProcessId();
 }
@@ -123,8 +166,60 @@ bool WriteAllToStandardOutput(const uint8_t* data, size_t size) {
 StagedFile::~StagedFile() {
   if (Handle(handle_) != INVALID_HANDLE_VALUE) ::CloseHandle(Handle(handle_));
   if (!scratch_.empty()) ::DeleteFileW(scratch_.c_str());
-  if (!backup_.empty()) ::DeleteFileW(backup_.c_str());
+  if (!backup_.empty() && kept_.empty()) ::DeleteFileW(backup_.c_str());
 }
+
+namespace {
+
+// A whole copy of `from` under the new name `to`: every write and the flush
+// to disk checked, and its size compared with the original's at the end.
+// On failure nothing is left at `to`.
+std::error_code CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return LastError();
+  LARGE_INTEGER original{};
+  if (!::GetFileSizeEx(in, &original)) {
+    const std::error_code error = LastError();
+    ::CloseHandle(in);
+    return error;
+  }
+  const HANDLE out = ::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    const std::error_code error = LastError();
+    ::CloseHandle(in);
+    return error;
+  }
+  std::error_code failure;
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  uint64_t copied = 0;
+  while (!failure) {
+    DWORD got = 0;
+    if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) ||
+        (got > 0 && !WriteAll(out, buffer.data(), got))) {
+      failure = LastError();
+    } else if (got == 0) {
+      break;
+    } else {
+      copied += got;
+    }
+  }
+  LARGE_INTEGER copy{};
+  if (!failure && !::FlushFileBuffers(out)) failure = LastError();
+  if (!failure && !::GetFileSizeEx(out, &copy)) failure = LastError();
+  if (!failure &&
+      (copied != static_cast<uint64_t>(original.QuadPart) || copy.QuadPart != original.QuadPart)) {
+    failure = std::make_error_code(std::errc::io_error);
+  }
+  CloseQuietly(in);
+  if (!::CloseHandle(out) && !failure) failure = LastError();
+  if (failure) ::DeleteFileW(to.c_str());
+  return failure;
+}
+
+}  // namespace
 
 // Windows has no unnamed files: the file has its scratch name from the
 // start, and a later write into the folder removes it if this process is
@@ -172,9 +267,10 @@ void StagedFile::KeepOld() {
   if (replaceable == INVALID_HANDLE_VALUE) Fail(LastError());
   ::CloseHandle(replaceable);
   const std::filesystem::path backup = ScratchPath(Folder());
-  if (!::CreateHardLinkW(backup.c_str(), destination_.c_str(), nullptr) &&
-      !::CopyFileW(destination_.c_str(), backup.c_str(), TRUE)) {
-    Fail(LastError());
+  if (!::CreateHardLinkW(backup.c_str(), destination_.c_str(), nullptr)) {
+    if (const std::error_code error = CopyWhole(destination_, backup)) {
+      Fail(error, "keeping a copy of the file it replaces until every file is in place");
+    }
   }
   backup_ = backup;
   replaces_ = true;
@@ -189,17 +285,24 @@ void StagedFile::Commit() {
   committed_ = true;
 }
 
-void StagedFile::Undo() {
-  if (!committed_) return;
-  if (replaces_) {
-    if (::MoveFileExW(backup_.c_str(), destination_.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      backup_.clear();
-    }
-  } else {
-    ::DeleteFileW(destination_.c_str());
-  }
+bool StagedFile::Undo() {
+  if (!committed_) return true;
   committed_ = false;
+  if (!replaces_) {
+    ::DeleteFileW(destination_.c_str());
+    return true;
+  }
+  if (::MoveFileExW(backup_.c_str(), destination_.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    backup_.clear();
+    return true;
+  }
+  // Kept, never removed: under a name of its own where a rename works,
+  // else under its scratch name.
+  undoError_ = LastError();
+  const std::filesystem::path kept = KeptOldPath(destination_);
+  kept_ = ::MoveFileExW(backup_.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH) ? kept : backup_;
+  return false;
 }
 
 // Backup semantics let a folder be opened, to be refused as a folder; a

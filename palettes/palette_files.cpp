@@ -20,8 +20,8 @@ namespace torvelin {
 
 namespace {
 
-// Only the first row of a PNG strip is read, but the whole image is decoded;
-// this keeps a small file from claiming a huge one.
+// Only the first row of a PNG strip is read; this keeps a small file from
+// claiming a huge one.
 constexpr png_uint_32 kMaxPngRows = 4096;
 
 // One line of a text file, numbered from 1, without its line ending.
@@ -220,16 +220,38 @@ class PngStripReader {
   // here, which then throws. `step` must hold nothing that needs destroying.
   template <class Step>
   void Run(const Step& step) {
-    if (LibpngStepFailed(png_, step))
+    if (LibpngStepFailed(png_, step) && !firstRowWhole_)
       throw PaletteError(std::string("not a decodable PNG (") + message_ + ")");
+  }
+
+  // From here on, reading stops once the first row is whole: libpng would
+  // otherwise inflate all the data after it when that row is also the last
+  // (a 256 x 1 strip), however much that is. Row 0 is whole after the last
+  // pass that holds it: the only pass of a plain image; of an interlaced
+  // one the sixth, or the first for an image one pixel wide.
+  void StopAfterTheFirstRow() {
+    const bool interlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+    lastPassOfFirstRow_ = interlaced && png_get_image_width(png_, info_) > 1 ? 5 : 0;
+    stopAfterFirstRow_ = true;
   }
 
   png_structp Png() const { return png_; }
   png_infop Info() const { return info_; }
 
  private:
+  // Past the first row: a later pass, or a later row of its last pass.
+  bool PastTheFirstRow() const {
+    const png_byte pass = png_get_current_pass_number(png_);
+    return pass > lastPassOfFirstRow_ ||
+           (pass == lastPassOfFirstRow_ && png_get_current_row_number(png_) > 0);
+  }
+
   static void ReadFromBytes(png_structp png, png_bytep out, size_t count) {
     auto* reader = static_cast<PngStripReader*>(png_get_io_ptr(png));
+    if (reader->stopAfterFirstRow_ && reader->PastTheFirstRow()) {
+      reader->firstRowWhole_ = true;
+      png_error(png, "the first row is whole");
+    }
     if (count > reader->bytes_.size() - reader->at_) png_error(png, "the file ends early");
     std::memcpy(out, reader->bytes_.data() + reader->at_, count);
     reader->at_ += count;
@@ -246,6 +268,9 @@ class PngStripReader {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   char message_[200] = {};
+  bool stopAfterFirstRow_ = false;
+  int lastPassOfFirstRow_ = 0;
+  bool firstRowWhole_ = false;
 };
 
 }  // namespace
@@ -268,22 +293,30 @@ CustomPalette ReadPngPalette(std::span<const uint8_t> bytes) {
     throw PaletteError(std::to_string(height) + " rows; a palette strip has at most " +
                        std::to_string(kMaxPngRows) + " (only its first row is read)");
   }
-  // Every row is read, as an interlaced file spreads the first row over
-  // its passes; at most 256 x 4096 pixels.
-  std::vector<uint8_t> pixels(size_t{width} * height * 4);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + size_t{y} * width * 4;
+  // Only what fills the first row is decoded, so that data past it (however
+  // much it would inflate to) is never read: one row of a plain file; of an
+  // interlaced one, whose last pass holds odd rows only, the rows of the
+  // passes before it (at most 256 x 4096 pixels).
+  const bool interlaced = png_get_interlace_type(reader.Png(), reader.Info()) != PNG_INTERLACE_NONE;
+  const png_uint_32 rowsRead = interlaced ? height : 1;
+  std::vector<uint8_t> pixels(size_t{width} * rowsRead * 4);
   reader.Run([&] {
     png_set_expand(reader.Png());
     png_set_scale_16(reader.Png());
     png_set_gray_to_rgb(reader.Png());
     png_set_add_alpha(reader.Png(), 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(reader.Png());
+    const int passes = png_set_interlace_handling(reader.Png());
     png_read_update_info(reader.Png(), reader.Info());
+    reader.StopAfterTheFirstRow();
     if (png_get_rowbytes(reader.Png(), reader.Info()) != size_t{width} * 4) {
       png_error(reader.Png(), "unexpected row size");
     }
-    png_read_image(reader.Png(), rows.data());
+    const int passesRead = interlaced ? passes - 1 : 1;
+    for (int pass = 0; pass < passesRead; ++pass) {
+      for (png_uint_32 y = 0; y < rowsRead; ++y) {
+        png_read_row(reader.Png(), pixels.data() + size_t{y} * width * 4, nullptr);
+      }
+    }
   });
   // Laid over black: each channel times alpha, rounded.
   const auto over = [](uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); };
@@ -405,9 +438,36 @@ CustomPalette LoadPaletteFile(const std::filesystem::path& path) {
   return PaletteFromFileBytes(ReadPaletteFileBytes(path), path);
 }
 
+std::vector<uint8_t> SavablePaletteFile(const Palette& palette, PaletteFileFormat format,
+                                        std::string_view name) {
+  std::vector<uint8_t> bytes = EncodePaletteFile(palette, format, name);
+  if (bytes.size() > kMaxPaletteFileBytes) {
+    throw PaletteError("the palette file would take " + std::to_string(bytes.size()) +
+                       " bytes, more than the " +
+                       std::to_string(kMaxPaletteFileBytes / (1024 * 1024)) +
+                       " MiB a palette file may hold; its name alone is " +
+                       std::to_string(name.size()) + " bytes");
+  }
+  // Whatever else would be refused when it is read back is refused now.
+  try {
+    ParsePaletteFile(bytes, format);
+  } catch (const PaletteError& refused) {
+    throw PaletteError(std::string("the palette file would not load again: ") + refused.what());
+  }
+  return bytes;
+}
+
 void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,
                      std::string_view name) {
-  WriteFileAtomically(path, EncodePaletteFile(palette, KnownFormat(path), name));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = SavablePaletteFile(palette, KnownFormat(path), name);
+  } catch (const PaletteError& refused) {
+    // An unknown type already names the file.
+    if (!PaletteFormatFromPath(path)) throw;
+    throw PaletteError(path.string() + ": " + refused.what());
+  }
+  WriteFileAtomically(path, bytes);
 }
 
 std::string PaletteDisplayName(const PaletteSelection& selection) {

@@ -82,8 +82,14 @@ CustomPalette LoadPaletteFile(const std::filesystem::path& path);
 // are refused as a file that large would be.
 CustomPalette PaletteFromFileBytes(std::span<const uint8_t> bytes,
                                    const std::filesystem::path& path);
-// Checks the extension, then writes atomically. Throws PaletteError for an
-// extension that names no format, FileWriteError when writing fails.
+// EncodePaletteFile's bytes, checked to load again: a name so long that the
+// file would be over kMaxPaletteFileBytes throws PaletteError saying so.
+std::vector<uint8_t> SavablePaletteFile(const Palette& palette, PaletteFileFormat format,
+                                        std::string_view name);
+// Checks the extension and that the file loads again, then writes
+// atomically. Throws PaletteError for an extension that names no format or
+// a file that would not load (naming the file), FileWriteError when writing
+// fails.
 void SavePaletteFile(const std::filesystem::path& path, const Palette& palette,
                      std::string_view name);
 

@@ -233,6 +233,12 @@ TrimChoice ReadTrim(const Json& object, TrimChoice trim) {
       RefuseUnknown(path, value, {"enabled", "margin"});
     }
   }
+  // A margin the file gives means something only with trimming on.
+  if (const auto margin = object.find("margin");
+      margin != object.end() && !trim.enabled && trim.margin != TrimChoice{}.margin) {
+    Refuse(std::string(kTrimKey) + ".margin", *margin,
+           "0 while trimming is off; \"enabled\": true turns it on");
+  }
   return trim;
 }
 
@@ -489,13 +495,39 @@ Preset PresetFromFileText(const std::string& text, const std::filesystem::path& 
   }
 }
 
-void SavePreset(const std::filesystem::path& path, const Preset& preset) {
+std::string SavablePresetText(const Preset& preset) {
   // A saved preset renders: its loop fits its cycle.
   const int32_t frames = RangeOf(&EffectSettings::frames).Clamp(preset.settings.frames);
   if (const std::string problem = LoopProblem(preset.loop, frames); !problem.empty()) {
-    throw PresetError(path.string() + ": " + problem);
+    throw PresetError(problem);
   }
-  const std::string text = PresetToJson(preset);
+  std::string text = PresetToJson(preset);
+  if (text.size() > kMaxPresetBytes) {
+    std::string why = "the preset would take " + std::to_string(text.size()) +
+                      " bytes, more than the " + std::to_string(kMaxPresetBytes / (1024 * 1024)) +
+                      " MiB a preset file may hold";
+    if (preset.palette.custom) {
+      why += "; its palette's name alone is " + std::to_string(preset.palette.custom->name.size()) +
+             " bytes";
+    }
+    throw PresetError(why);
+  }
+  // Whatever else would be refused when it is read back is refused now.
+  try {
+    PresetFromJson(text);
+  } catch (const PresetError& refused) {
+    throw PresetError(std::string("the preset would not load again: ") + refused.what());
+  }
+  return text;
+}
+
+void SavePreset(const std::filesystem::path& path, const Preset& preset) {
+  std::string text;
+  try {
+    text = SavablePresetText(preset);
+  } catch (const PresetError& refused) {
+    throw PresetError(path.string() + ": " + refused.what());
+  }
   WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 

@@ -50,9 +50,13 @@ Preset LoadPreset(const std::filesystem::path& path, const Preset& base = Preset
 // messages start with `path`.
 Preset PresetFromFileText(const std::string& text, const std::filesystem::path& path,
                           const Preset& base = Preset{});
+// The text a preset file holds, checked to load again: a loop that does not
+// fit the cycle (LoopProblem), which would not render, a trim margin with
+// trimming off, or a text over kMaxPresetBytes (a palette with a long name)
+// throws PresetError saying why.
+std::string SavablePresetText(const Preset& preset);
 // Written atomically like every other file; throws FileWriteError, or
-// PresetError for a loop that does not fit the cycle (LoopProblem), which
-// would not render.
+// PresetError (naming the file) for what SavablePresetText refuses.
 void SavePreset(const std::filesystem::path& path, const Preset& preset);
 
 }  // namespace torvelin

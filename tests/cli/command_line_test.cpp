@@ -43,61 +43,92 @@ TEST_P(CommandLineMapping, FlagSetsItsSettingOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, CommandLineMapping,
-    ::testing::Values(
-        MappingCase{{}, [](RenderOptions&) {}},
-        MappingCase{{"--seed", "-2147483648"},
-                    [](RenderOptions& o) { o.settings.seed = INT32_MIN; }},
-        MappingCase{{"--seed=2147483647"}, [](RenderOptions& o) { o.settings.seed = INT32_MAX; }},
-        MappingCase{{"--frames", "128"}, [](RenderOptions& o) { o.settings.frames = 128; }},
-        MappingCase{{"--decay", "0"}, [](RenderOptions& o) { o.settings.decay = 0; }},
-        MappingCase{{"--fps", "60"}, [](RenderOptions& o) { o.settings.framesPerSecond = 60; }},
-        MappingCase{{"--soft-blur"}, [](RenderOptions& o) { o.settings.softBlur = true; }},
-        MappingCase{{"--move-up"}, [](RenderOptions& o) { o.settings.moveUp = true; }},
-        MappingCase{{"--diffusion"}, [](RenderOptions& o) { o.settings.diffusion = true; }},
-        MappingCase{{"--clear"}, [](RenderOptions& o) { o.settings.clearField = true; }},
-        MappingCase{{"--no-sparks"}, [](RenderOptions& o) { o.settings.sparksOn = false; }},
-        MappingCase{{"--sparks", "3000"},
-                    [](RenderOptions& o) { o.settings.sparkAttempts = 3000; }},
-        MappingCase{{"--spread", "0"}, [](RenderOptions& o) { o.settings.sparkSpread = 0; }},
-        MappingCase{{"--min-radius", "12"},
-                    [](RenderOptions& o) { o.settings.sparkMinRadius = 12; }},
-        MappingCase{{"--no-lines"}, [](RenderOptions& o) { o.settings.linesOn = false; }},
-        MappingCase{{"--lines", "7"}, [](RenderOptions& o) { o.settings.lineAttempts = 7; }},
-        MappingCase{{"--line-size", "30"}, [](RenderOptions& o) { o.settings.lineSize = 30; }},
-        MappingCase{{"--line-life", "40"}, [](RenderOptions& o) { o.settings.lineLife = 40; }},
-        MappingCase{{"--no-ring"}, [](RenderOptions& o) { o.settings.ringOn = false; }},
-        MappingCase{{"--outer-radius", "-5"},
-                    [](RenderOptions& o) { o.settings.ringOuterRadius = -5; }},
-        MappingCase{{"--inner-radius", "-60"},
-                    [](RenderOptions& o) { o.settings.ringInnerRadius = -60; }},
-        MappingCase{{"--outer-speed", "-20"},
-                    [](RenderOptions& o) { o.settings.ringOuterSpeed = -20; }},
-        MappingCase{{"--inner-speed", "20"},
-                    [](RenderOptions& o) { o.settings.ringInnerSpeed = 20; }},
-        MappingCase{{"--density", "1"}, [](RenderOptions& o) { o.settings.ringDensity = 1; }},
-        MappingCase{{"--width", "256"}, [](RenderOptions& o) { o.settings.fieldWidth = 256; }},
-        MappingCase{{"--height", "1"}, [](RenderOptions& o) { o.settings.fieldHeight = 1; }},
-        MappingCase{{"--palette", "portal"},
-                    [](RenderOptions& o) { o.palette = PaletteKind::Portal; }},
-        MappingCase{{"--palette", "grayscale"},
-                    [](RenderOptions& o) { o.palette = PaletteKind::GrayScale; }},
-        MappingCase{{"--palette-stops", "0:000000,255:FF8000"},
-                    [](RenderOptions& o) {
-                      o.palette = CustomPalette{{{0, 0, 0, 0}, {255, 255, 128, 0}}, ""};
-                    }},
-        MappingCase{{"--cycle", "100000"}, [](RenderOptions& o) { o.cycle = 100000; }},
-        MappingCase{{"--center-x", "0"}, [](RenderOptions& o) { o.settings.sourceCenterX = 0; }},
-        MappingCase{{"--center-y", "100"},
-                    [](RenderOptions& o) { o.settings.sourceCenterY = 100; }},
-        MappingCase{{"--loop", "restart"}, [](RenderOptions&) {}},
-        MappingCase{{"--loop", "one-shot"},
-                    [](RenderOptions& o) { o.loop.mode = LoopMode::OneShot; }},
-        MappingCase{{"--loop", "crossfade"},
-                    [](RenderOptions& o) { o.loop.mode = LoopMode::Crossfade; }},
-        MappingCase{{"--frames", "128", "--loop", "crossfade:128"}, [](RenderOptions& o) {
-                      o.settings.frames = 128;
-                      o.loop = {LoopMode::Crossfade, 128};
-                    }}));
+    ::testing::Values(MappingCase{{}, [](RenderOptions&) {}},
+                      MappingCase{{"--seed", "-2147483648"},
+                                  [](RenderOptions& o) { o.settings.seed = INT32_MIN; }},
+                      MappingCase{{"--seed=2147483647"},
+                                  [](RenderOptions& o) { o.settings.seed = INT32_MAX; }},
+                      MappingCase{{"--frames", "128"},
+                                  [](RenderOptions& o) { o.settings.frames = 128; }},
+                      MappingCase{{"--decay", "0"}, [](RenderOptions& o) { o.settings.decay = 0; }},
+                      MappingCase{{"--fps", "60"},
+                                  [](RenderOptions& o) { o.settings.framesPerSecond = 60; }},
+                      MappingCase{{"--soft-blur"},
+                                  [](RenderOptions& o) { o.settings.softBlur = true; }},
+                      MappingCase{{"--move-up"},
+                                  [](RenderOptions& o) { o.settings.moveUp = true; }},
+                      MappingCase{{"--diffusion"},
+                                  [](RenderOptions& o) { o.settings.diffusion = true; }},
+                      MappingCase{{"--clear"},
+                                  [](RenderOptions& o) { o.settings.clearField = true; }},
+                      MappingCase{{"--no-sparks"},
+                                  [](RenderOptions& o) { o.settings.sparksOn = false; }},
+                      MappingCase{{"--sparks", "3000"},
+                                  [](RenderOptions& o) { o.settings.sparkAttempts = 3000; }},
+                      MappingCase{{"--spread", "0"},
+                                  [](RenderOptions& o) { o.settings.sparkSpread = 0; }},
+                      MappingCase{{"--min-radius", "12"},
+                                  [](RenderOptions& o) { o.settings.sparkMinRadius = 12; }},
+                      MappingCase{{"--no-lines"},
+                                  [](RenderOptions& o) { o.settings.linesOn = false; }},
+                      MappingCase{{"--lines", "7"},
+                                  [](RenderOptions& o) { o.settings.lineAttempts = 7; }},
+                      MappingCase{{"--line-size", "30"},
+                                  [](RenderOptions& o) { o.settings.lineSize = 30; }},
+                      MappingCase{{"--line-life", "40"},
+                                  [](RenderOptions& o) { o.settings.lineLife = 40; }},
+                      MappingCase{{"--no-ring"},
+                                  [](RenderOptions& o) { o.settings.ringOn = false; }},
+                      MappingCase{{"--outer-radius", "-5"},
+                                  [](RenderOptions& o) { o.settings.ringOuterRadius = -5; }},
+                      MappingCase{{"--inner-radius", "-60"},
+                                  [](RenderOptions& o) { o.settings.ringInnerRadius = -60; }},
+                      MappingCase{{"--outer-speed", "-20"},
+                                  [](RenderOptions& o) { o.settings.ringOuterSpeed = -20; }},
+                      MappingCase{{"--inner-speed", "20"},
+                                  [](RenderOptions& o) { o.settings.ringInnerSpeed = 20; }},
+                      MappingCase{{"--density", "1"},
+                                  [](RenderOptions& o) { o.settings.ringDensity = 1; }},
+                      MappingCase{{"--width", "256"},
+                                  [](RenderOptions& o) { o.settings.fieldWidth = 256; }},
+                      MappingCase{{"--height", "1"},
+                                  [](RenderOptions& o) { o.settings.fieldHeight = 1; }},
+                      MappingCase{{"--palette", "portal"},
+                                  [](RenderOptions& o) { o.palette = PaletteKind::Portal; }},
+                      MappingCase{{"--palette", "grayscale"},
+                                  [](RenderOptions& o) { o.palette = PaletteKind::GrayScale; }},
+                      MappingCase{
+                          {"--palette-stops", "0:000000,255:FF8000"},
+                          [](RenderOptions& o) {
+                            o.palette = CustomPalette{{{0, 0, 0, 0}, {255, 255, 128, 0}}, ""};
+                          }},
+                      MappingCase{{"--cycle", "100000"},
+                                  [](RenderOptions& o) { o.cycle = 100000; }},
+                      MappingCase{{"--center-x", "0"},
+                                  [](RenderOptions& o) { o.settings.sourceCenterX = 0; }},
+                      MappingCase{{"--center-y", "100"},
+                                  [](RenderOptions& o) { o.settings.sourceCenterY = 100; }},
+                      MappingCase{{"--loop", "restart"}, [](RenderOptions&) {}},
+                      MappingCase{{"--loop", "one-shot"},
+                                  [](RenderOptions& o) { o.loop.mode = LoopMode::OneShot; }},
+                      MappingCase{{"--loop", "crossfade"},
+                                  [](RenderOptions& o) { o.loop.mode = LoopMode::Crossfade; }},
+                      MappingCase{{"--frames", "128", "--loop", "crossfade:128"},
+                                  [](RenderOptions& o) {
+                                    o.settings.frames = 128;
+                                    o.loop = {LoopMode::Crossfade, 128};
+                                  }},
+                      // A flag given twice takes its last value, so that a suggestion can
+                      // be pasted after the command that drew it.
+                      MappingCase{{"--frames", "3", "--frames", "5"},
+                                  [](RenderOptions& o) { o.settings.frames = 5; }},
+                      MappingCase{{"--palette", "portal", "--palette", "electra"},
+                                  [](RenderOptions& o) { o.palette = PaletteKind::Electra; }},
+                      MappingCase{{"--loop", "crossfade:4", "--cycle", "3", "--loop", "restart",
+                                   "--cycle", "7"},
+                                  [](RenderOptions& o) { o.cycle = 7; }},
+                      MappingCase{{"--clear", "--clear=false"}, [](RenderOptions&) {}},
+                      MappingCase{{"-o", "first.png"}, [](RenderOptions&) {}}));
 
 TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
   for (const char* bad : {"", "pingpong", "crossfade:", "crossfade:0", "crossfade:129",
@@ -262,6 +293,13 @@ TEST(CommandLinePreset, TrimmingComesFromThePresetLikeItsSettings) {
     int32_t margin;
     TrimChoice saved;  // what --save-preset would write
   } cases[] = {
+      // --trim=false after the preset turns its trimming off, for every
+      // format; before it, the preset's keys win.
+      {{"--preset", trimmed, "--trim=false", "-o", "a.png"}, false, 0, {false, 0}},
+      {{"--preset", trimmed, "--trim=false", "-o", "a.gif"}, false, 0, {false, 0}},
+      {{"--trim=false", "--preset", trimmed, "-o", "a.png"}, true, 2, {true, 2}},
+      // A margin after the preset needs no --trim of its own.
+      {{"--preset", trimmed, "--trim-margin", "5", "-o", "a.png"}, true, 5, {true, 5}},
       {{"--preset", trimmed, "-o", "a.png"}, true, 2, {true, 2}},
       {{"--preset", trimmed, "--trim", "--trim-margin", "5", "-o", "a.png"}, true, 5, {true, 5}},
       {{"--trim", "--trim-margin", "5", "--preset", trimmed, "-o", "a.png"}, true, 2, {true, 2}},
@@ -270,13 +308,26 @@ TEST(CommandLinePreset, TrimmingComesFromThePresetLikeItsSettings) {
       {{"--preset", trimmed, "-o", "a.gif"}, false, 0, {true, 2}},
       {{"-o", "a.png"}, false, 0, {false, 0}},
   };
-  // Asked for on the command line, trimming a GIF is refused as always.
-  for (const auto& args :
-       {std::vector<std::string>{"--preset", trimmed, "--trim-margin", "1", "-o", "a.gif"},
-        std::vector<std::string>{"--trim", "-o", "a.gif"}}) {
-    const CommandLine refused = ParseCommandLine(args, "1.2.3");
-    EXPECT_EQ(refused.exitStatus, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(refused.err.find("not allowed with format gif"), std::string::npos) << refused.err;
+  // Asked for on the command line, trimming a GIF is refused as always,
+  // naming the flag typed, at its default value too.
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refusals[] = {
+      {{"--preset", trimmed, "--trim-margin", "1", "-o", "a.gif"},
+       "--trim-margin is not allowed with format gif; expected bmp, png or png-frames"},
+      {{"--preset", trimmed, "--trim-margin", "0", "-o", "a.gif"},
+       "--trim-margin is not allowed with format gif; expected bmp, png or png-frames"},
+      {{"--trim", "-o", "a.gif"},
+       "--trim is not allowed with format gif; expected bmp, png or png-frames"},
+      {{"--preset", trimmed, "--trim=false", "--trim-margin", "1", "-o", "a.png"},
+       "--trim-margin is not allowed without --trim"},
+  };
+  for (const auto& c : refusals) {
+    const CommandLine refused = ParseCommandLine(c.args, "1.2.3");
+    EXPECT_EQ(refused.exitStatus, 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(refused.err, "torvelin-render: " + c.message + "\n")
+        << ::testing::PrintToString(c.args);
   }
   for (const auto& c : cases) {
     const CommandLine result = ParseCommandLine(c.args, "1.2.3");
@@ -383,6 +434,11 @@ TEST(CommandLine, HelpExplainsGifTimingAndWhatGifIgnores) {
     EXPECT_NE(line.find("[bmp or png]"), std::string::npos) << line;
   }
   EXPECT_NE(help.out.find("flags given after it override it"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("is refused with the others, at its default value too"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("A flag given twice takes its last value"), std::string::npos)
+      << help.out;
 }
 
 }  // namespace

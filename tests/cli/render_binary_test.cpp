@@ -6,15 +6,19 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "export/cycle_render.h"
+#include "palettes/palette_files.h"
 #include "settings/preset.h"
+#include "tests/support/fat_image.h"
 #include "tests/support/temp_folder.h"
 #include "version.h"
 
@@ -66,8 +70,10 @@ std::vector<char*> Pointers(std::vector<std::string>& argv) {
   return pointers;
 }
 
-// Runs the renderer with `args`, capturing its output in files of `folder`.
-ProcessResult Render(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+// Runs the renderer with `args`, capturing its output in files of `folder`;
+// `prefix` is a command that runs it (setpriv, to run it as another user).
+ProcessResult Render(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                     const std::vector<std::string>& prefix = {}) {
   const std::string outPath = (folder / "stdout.txt").string();
   const std::string errPath = (folder / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -76,7 +82,8 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> argv = RendererCommand(args);
+  std::vector<std::string> argv = prefix;
+  for (const std::string& word : RendererCommand(args)) argv.push_back(word);
   std::vector<char*> pointers = Pointers(argv);
 
   pid_t pid = 0;
@@ -257,7 +264,7 @@ TEST(Renderer, RejectsMalformedCommandLines) {
       {"--bogus", "-o", out},        // unknown flag
       {"-o", out, "stray"},          // unexpected argument
       {"-o", out, "--frames"},       // missing value
-      {"-o", out, "-o", out + "2"},  // given twice
+      {"-o", out, "-o", out + "2"},  // the last -o wins: .bmp2 is no format
   };
   for (const auto& args : cases) {
     const ProcessResult run = Render(args, folder.Path());
@@ -356,22 +363,28 @@ TEST(Renderer, SaysWhenTheCycleWillNotLoopSeamlessly) {
       // "--cycle 4 gives loop jump 1.21" or "--loop crossfade:2 gives ...".
       const size_t start = run.err.find_last_of(";.", at) + 2;
       std::istringstream words(run.err.substr(start, at - start));
-      // Each flag of the suggestion replaces the one given, or is added.
-      std::vector<std::string> suggested = args;
+      // Each flag of the suggestion replaces the one given, or is added;
+      // or the whole suggestion is pasted after the command (the last of a
+      // flag given twice wins).
+      std::vector<std::string> replaced = args;
+      std::vector<std::string> pasted = args;
       for (std::string flag, value; words >> flag >> value;) {
-        const auto given = std::find(suggested.begin(), suggested.end(), flag);
-        if (given != suggested.end()) {
+        const auto given = std::find(replaced.begin(), replaced.end(), flag);
+        if (given != replaced.end()) {
           *(given + 1) = value;
         } else {
-          suggested.insert(suggested.end(), {flag, value});
+          replaced.insert(replaced.end(), {flag, value});
         }
+        pasted.insert(pasted.end(), {flag, value});
       }
       const std::string jump = run.err.substr(at + 17, 4);
-      const ProcessResult taken = Render(suggested, folder.Path());
-      EXPECT_EQ(taken.status, 0) << taken.err;
-      EXPECT_EQ(taken.err.find("note:"), std::string::npos) << taken.err;
-      EXPECT_NE(taken.out.find("loop jump " + jump), std::string::npos)
-          << taken.out << " after " << run.err;
+      for (const auto& suggested : {replaced, pasted}) {
+        const ProcessResult taken = Render(suggested, folder.Path());
+        EXPECT_EQ(taken.status, 0) << taken.err;
+        EXPECT_EQ(taken.err.find("note:"), std::string::npos) << taken.err;
+        EXPECT_NE(taken.out.find("loop jump " + jump), std::string::npos)
+            << taken.out << " after " << run.err;
+      }
       ++found;
     }
     EXPECT_EQ(found, c.suggestions) << run.err;
@@ -571,6 +584,15 @@ std::ostream& operator<<(std::ostream& out, const Hostile& c) {
 
 class RendererRefuses : public ::testing::TestWithParam<Hostile> {};
 
+// What every regular file of `folder` holds.
+std::map<std::string, std::vector<uint8_t>> RegularFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
 TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
   TempFolder folder;
   const std::string dir = folder.Path().string();
@@ -578,6 +600,18 @@ TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(folder / "adir");
   std::filesystem::create_directory_symlink(folder / "adir", folder / "linkdir");
+  // Inputs a run reads: a preset, a trimmed one, one with a margin but no
+  // trimming, and a palette strip (also through a link).
+  SavePreset(folder / "p.json", Preset{});
+  Preset trimmed;
+  trimmed.trim = {true, 2};
+  SavePreset(folder / "trim.json", trimmed);
+  testing::WriteText(folder / "margin.json", R"({"format": "torvelin-preset", "version": 3,)"
+                                             R"( "trim": {"enabled": false, "margin": 5}})");
+  SavePaletteFile(folder / "pal.png", MakePalette(PaletteKind::Portal), "portal");
+  std::filesystem::create_symlink(folder / "pal.png", folder / "palink.png");
+  SavePaletteFile(folder / "g_1.png", MakePalette(PaletteKind::Fire), "fire");
+  const auto files = RegularFiles(folder.Path());
   std::vector<std::string> args;
   for (std::string arg : GetParam().args) {
     if (const size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir);
@@ -587,15 +621,16 @@ TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
     args.push_back(arg);
   }
   std::string message = GetParam().message;
-  if (const size_t at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, dir);
+  for (size_t at = message.find("{dir}"); at != std::string::npos; at = message.find("{dir}")) {
+    message.replace(at, 5, dir);
+  }
   const auto before = folder.Entries();
   const ProcessResult run = Render(args, folder.Path());
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(folder.Entries(), before);
-  const auto old = ReadBytes(folder / "old.png");
-  EXPECT_EQ(std::string(old.begin(), old.end()), "an old file");
+  EXPECT_EQ(RegularFiles(folder.Path()), files);
   struct stat null {};
   ASSERT_EQ(::stat("/dev/null", &null), 0);
   EXPECT_TRUE(S_ISCHR(null.st_mode));
@@ -670,7 +705,52 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"PresetDevice",
                 {"--preset", "/dev/zero", "-o", "{dir}/a.png"},
                 "Cannot read preset file /dev/zero: it is not a regular file"},
-        Hostile{"MetadataCannotNameTheSheet", {"--json", "-o", "{dir}/\xff.png"}, "is not UTF-8"}),
+        Hostile{"MetadataCannotNameTheSheet", {"--json", "-o", "{dir}/\xff.png"}, "is not UTF-8"},
+        // No output replaces a file the run reads, by any spelling or link.
+        Hostile{"MetadataOverThePresetRead",
+                {"--preset", "{dir}/p.json", "-o", "{dir}/p.png", "--json"},
+                "--json would write {dir}/p.json, which is the file --preset reads; a run never "
+                "replaces a file it reads"},
+        Hostile{"SheetOverThePaletteRead",
+                {"--palette-file", "{dir}/pal.png", "-o", "{dir}/pal.png"},
+                "-o {dir}/pal.png names the file --palette-file reads"},
+        Hostile{"PresetSavedOverThePresetRead",
+                {"--preset", "{dir}/p.json", "--frames", "9", "--save-preset", "{dir}/./p.json"},
+                "which is the file --preset reads"},
+        Hostile{"PaletteSavedOverThePaletteReadThroughALink",
+                {"--palette-file", "{dir}/palink.png", "--save-palette", "{dir}/pal.png"},
+                "which is the file --palette-file reads"},
+        Hostile{"FrameOverThePaletteRead",
+                {"--palette-file", "{dir}/g_1.png", "--format", "png-frames", "--frames", "3", "-o",
+                 "{dir}/g.png"},
+                "-o {dir}/g.png would write {dir}/g_1.png, which is the file --palette-file "
+                "reads"},
+        // An option asked for where it does not apply is refused at its
+        // default value too.
+        Hostile{"DefaultSpacingForAGif",
+                {"--format", "gif", "--spacing", "0", "-o", "{dir}/a.gif"},
+                "--spacing is not allowed with format gif; expected bmp or png"},
+        Hostile{"DefaultMaxSizeForAGif",
+                {"--max-size", "4096", "-o", "{dir}/a.gif"},
+                "--max-size is not allowed with format gif; expected bmp or png"},
+        Hostile{"DefaultJsonLayoutWithoutJson",
+                {"--json-layout", "array", "-o", "{dir}/a.png"},
+                "--json-layout is not allowed without --json"},
+        Hostile{"ZeroMarginWithoutTrim",
+                {"--trim-margin", "0", "-o", "{dir}/a.png"},
+                "--trim-margin is not allowed without --trim"},
+        // The flag typed is the one named, not what a preset turned on.
+        Hostile{"ZeroMarginAfterATrimmedPresetForAGif",
+                {"--preset", "{dir}/trim.json", "--trim-margin", "0", "-o", "{dir}/a.gif"},
+                "--trim-margin is not allowed with format gif; expected bmp, png or png-frames"},
+        Hostile{"MarginAfterTrimmingTurnedOff",
+                {"--preset", "{dir}/trim.json", "--trim=false", "--trim-margin", "3", "-o",
+                 "{dir}/a.png"},
+                "--trim-margin is not allowed without --trim"},
+        Hostile{"PresetWithAMarginButNoTrimming",
+                {"--preset", "{dir}/margin.json", "-o", "{dir}/a.png"},
+                "{dir}/margin.json: trim.margin: 5 is not allowed; expected 0 while trimming is "
+                "off"}),
     [](const ::testing::TestParamInfo<Hostile>& param) { return std::string(param.param.name); });
 
 TEST(Renderer, SwitchSetToFalseIsLeftOff) {
@@ -723,11 +803,10 @@ TEST(Renderer, MemoryStaysWithinTheFileSizePlus64MB) {
     }
     const ProcessResult run = Render(args, folder.Path());
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-    const auto fileBytes = static_cast<int64_t>(
-        std::filesystem::file_size(folder / c.args.back()));
+    const auto fileBytes = static_cast<int64_t>(std::filesystem::file_size(folder / c.args.back()));
     EXPECT_LE(run.peakBytes, fileBytes + kAllowance)
-        << c.name << ": " << run.peakBytes / 1048576 << " MB for a file of "
-        << fileBytes / 1048576 << " MB";
+        << c.name << ": " << run.peakBytes / 1048576 << " MB for a file of " << fileBytes / 1048576
+        << " MB";
   }
 }
 
@@ -903,6 +982,263 @@ TEST(Renderer, BadPaletteFileExitsTwoAndWritesNothing) {
                          "bad.gpl: line 4 \"9 9\": expected three numbers 0..255 (red green "
                          "blue), then a name\n");
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"bad.gpl"}));
+}
+
+// A preset or palette file too large to load again (a long palette name,
+// which UTF-8 and JSON's escapes may write longer still) is refused before
+// anything is rendered or written, naming the limit; nothing is shortened.
+TEST(Renderer, RefusesToSaveWhatWouldNotLoadAgain) {
+  TempFolder folder;
+  const std::string dir = folder.Path().string() + "/";
+  // 600,000 bytes read as Latin-1 become 1,200,000 in UTF-8; 200,000
+  // control bytes become "\u0001" each in JSON.
+  testing::WriteText(folder / "long.gpl", "GIMP Palette\nName: " + std::string(600000, '\xe9') +
+                                              "\n0 0 0\n255 255 255\n");
+  testing::WriteText(folder / "ctrl.gpl",
+                     "GIMP Palette\nName: " + std::string(200000, '\x01') + "\n0 0 0\n");
+  const std::string presetTooLarge =
+      "more than the 1 MiB a preset file may hold; its palette's name alone is ";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--palette-file", dir + "long.gpl", "--save-preset", dir + "p.json"},
+       "--save-preset: " + dir + "p.json: the preset would take 1200"},
+      {{"--palette-file", dir + "long.gpl", "--save-preset", dir + "p.json"},
+       presetTooLarge + "1200000 bytes"},
+      {{"--palette-file", dir + "ctrl.gpl", "-o", dir + "a.png", "--save-preset", dir + "p.json"},
+       presetTooLarge + "200000 bytes"},
+      {{"--palette-file", dir + "long.gpl", "--save-palette", dir + "p.gpl"},
+       "--save-palette: " + dir + "p.gpl: the palette file would take 1205300 bytes"},
+      {{"--palette-file", dir + "long.gpl", "--save-palette", dir + "p.gpl"},
+       "more than the 1 MiB a palette file may hold; its name alone is 1200000 bytes"},
+  };
+  const auto before = folder.Entries();
+  for (const auto& c : cases) {
+    const ProcessResult run = Render(c.args, folder.Path());
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 300);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err.substr(0, 300);
+    EXPECT_EQ(folder.Entries(), before);
+  }
+  // A file without the name is no larger than ever.
+  const ProcessResult hex =
+      Render({"--palette-file", dir + "long.gpl", "--save-palette", dir + "p.hex"}, folder.Path());
+  EXPECT_EQ(hex.status, 0) << hex.err.substr(0, 300);
+}
+
+// Binary on a terminal garbles it: refused, with what to do instead.
+TEST(Renderer, RefusesToWriteAPictureToATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  TempFolder folder;
+  const std::string errPath = (folder / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, ::ptsname(terminal), O_WRONLY | O_NOCTTY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> argv = RendererCommand({"--format", "gif", "-o", "-"});
+  std::vector<char*> pointers = Pointers(argv);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // The terminal is read while the renderer runs, so that one that writes
+  // to it never waits for room.
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  size_t shown = 0;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(terminal, bytes, sizeof bytes)) > 0;) {
+      shown += static_cast<size_t>(got);
+    }
+    ::usleep(10000);
+  }
+  ::close(terminal);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ReadText(errPath),
+            "torvelin-render: -o - is not allowed when standard output is a terminal; redirect "
+            "it to a file or a pipe (-o - > fire.png)\n");
+  EXPECT_EQ(shown, 0u) << "bytes reached the terminal";
+}
+
+// Cycles too short for a loop jump, and fields whose columns mostly match,
+// are worded so that each number means what it says: one frame has no jump,
+// two frames (which always measure 1) draw no note, and an edge jump is a
+// number, held against the mean step where the median step is 0.
+TEST(Renderer, DegenerateCyclesAreWordedSoundly) {
+  TempFolder folder;
+  const std::string out = (folder / "a.png").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // the closing line, or its start when it ends in a measure
+    bool whole;
+  } cases[] = {
+      {{"--frames", "1"}, "restart, 1 frame, no loop jump (a single frame does not change)", true},
+      {{"--frames", "1", "--loop", "crossfade:1"},
+       "crossfade 1, 1 frame, no loop jump (a single frame does not change)",
+       true},
+      {{"--frames", "2"}, "restart, 2 frames, loop jump 1.00", true},
+      {{"--frames", "2", "--loop", "crossfade:2"}, "crossfade 2, 2 frames, loop jump 1.00", true},
+      {{"--frames", "1", "--wrap-x"},
+       "restart, 1 frame, no loop jump (a single frame does not "
+       "change), edge jump ",
+       false},
+      // Sparks about the join, the rest of the field the same: the median
+      // step between columns is 0.
+      {{"--wrap-x", "--frames", "4", "--decay", "0", "--center-x", "0", "--sparks", "3000",
+        "--no-ring", "--clear"},
+       "restart, 4 frames, loop jump ",
+       false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", out});
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string line = LoopLine(run.out);
+    if (c.whole) {
+      EXPECT_EQ(line, c.line);
+    } else {
+      EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+    }
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    const bool tiles = std::find(c.args.begin(), c.args.end(), "--wrap-x") != c.args.end();
+    if (tiles) {
+      const size_t edge = line.rfind(", edge jump ");
+      ASSERT_NE(edge, std::string::npos) << line;
+      const std::string number = line.substr(edge + 12);
+      EXPECT_TRUE(number.size() >= 4 && std::isdigit(static_cast<unsigned char>(number[0])) &&
+                  number[number.size() - 3] == '.')
+          << line;
+    }
+    // Only a measure that means something draws a note.
+    if (c.whole) {
+      EXPECT_EQ(run.err, "") << ::testing::PrintToString(c.args);
+    }
+  }
+}
+
+// The most pixels an export holds is the number both pages name.
+TEST(Renderer, ThePixelCapIsTheOneTheDocsName) {
+  TempFolder folder;
+  const ProcessResult run =
+      Render({"--width", "256", "--height", "256", "--frames", "128", "--scale", "8", "--max-size",
+              "65535", "--layout", "grid", "-o", (folder / "a.png").string()},
+             folder.Path());
+  ASSERT_EQ(run.status, 2) << run.err;
+  const std::string before = " pixels is larger than ";
+  const size_t at = run.err.find(before);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const std::string digits = run.err.substr(
+      at + before.size(), run.err.find(' ', at + before.size()) - at - before.size());
+  // 268435456 as the pages write it: 268,435,456.
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  for (const char* page : {"/docs/guarantees.md", "/docs/command-line.md"}) {
+    EXPECT_NE(ReadText(std::string(TORVELIN_SOURCE_DIR) + page).find(grouped), std::string::npos)
+        << page << " does not name " << grouped;
+  }
+}
+
+// On FAT and exFAT, which compare names without case, two outputs whose
+// names differ only in case are one file, and so are an output and an input:
+// refused before anything is written.
+class RendererOnFat : public ::testing::TestWithParam<testing::FatImage::Kind> {};
+
+TEST_P(RendererOnFat, NamesInTwoCasesAreOneFile) {
+  const testing::FatImage image(GetParam(), 8);
+  if (!image.Mounted()) GTEST_SKIP() << image.WhyNot();
+  SavePaletteFile(image / "Pal.png", MakePalette(PaletteKind::Portal), "portal");
+  const auto before = RegularFiles(image.Path());
+  const std::string dir = image.Path().string();
+  const struct {
+    std::vector<std::string> args;  // names in the image
+    std::string message;
+  } cases[] = {
+      {{"-o", "Fire.png", "--save-palette", "fire.png"},
+       "--save-palette and -o " + dir + "/Fire.png would both write " + dir + "/fire.png"},
+      {{"-o", "Fire.png", "--json", "--save-preset", "FIRE.json"},
+       "--save-preset and --json would both write " + dir + "/FIRE.json"},
+      {{"--format", "png-frames", "--frames", "3", "-o", "f.png", "--save-preset", "F_1.PNG"},
+       "--save-preset and -o " + dir + "/f.png would both write"},
+      {{"--palette-file", "Pal.png", "-o", "PAL.PNG"},
+       "-o " + dir + "/PAL.PNG names the file --palette-file reads"},
+  };
+  TempFolder messages;
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg.find('.') != std::string::npos ? (image / arg).string() : arg);
+    }
+    const ProcessResult run = Render(args, messages.Path());
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(RegularFiles(image.Path()), before) << ::testing::PrintToString(c.args);
+  }
+  // Names that differ by more than case are two files.
+  const ProcessResult two = Render({"--frames", "2", "-o", (image / "Fire.png").string(),
+                                    "--save-palette", (image / "fire2.png").string()},
+                                   messages.Path());
+  EXPECT_EQ(two.status, 0) << two.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, RendererOnFat,
+                         ::testing::Values(testing::FatImage::Kind::Fat,
+                                           testing::FatImage::Kind::Exfat),
+                         [](const ::testing::TestParamInfo<testing::FatImage::Kind>& param) {
+                           return param.param == testing::FatImage::Kind::Fat ? "Fat" : "Exfat";
+                         });
+
+// The case that was seen, on exFAT: an old 3,000,000-byte picture, 2.3 MB
+// free, and a preset to be saved over another user's file in a shared
+// folder, which cannot be replaced. The picture's old content is kept as a
+// copy, which does not fit: the run stops for the full disk before anything
+// is replaced, the picture stays whole and nothing is left behind (a short
+// copy used to be put back over it).
+TEST(RendererOnExfat, AFullDiskKeepsTheOldPictureWhole) {
+  const testing::FatImage image(testing::FatImage::Kind::Exfat, 8);
+  if (!image.Mounted()) GTEST_SKIP() << image.WhyNot();
+  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  std::string old(3000000, '\0');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + i / 251);
+  testing::WriteText(image / "a.bmp", old);
+  image.FillLeaving(2300 * 1024);
+  const auto names = [&image] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(image.Path())) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+  const std::set<std::string> before = names();
+  TempFolder shared;
+  testing::WriteText(shared / "p.json", "another user's preset");
+  std::filesystem::permissions(shared.Path(),
+                               std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  TempFolder messages;
+  std::filesystem::permissions(messages.Path(), std::filesystem::perms::all);
+  const ProcessResult run =
+      Render({"-o", (image / "a.bmp").string(), "--frames", "16", "--scale", "2", "--layout",
+              "grid", "--save-preset", (shared / "p.json").string()},
+             messages.Path(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "torvelin-render: Cannot create file " + (image / "a.bmp").string() +
+                         " (No space left on device, keeping a copy of the file it replaces "
+                         "until every file is in place)\n");
+  const std::vector<uint8_t> now = ReadBytes(image / "a.bmp");
+  EXPECT_EQ(now.size(), old.size());
+  EXPECT_TRUE(std::string(now.begin(), now.end()) == old);
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(ReadText(shared / "p.json"), "another user's preset");
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 // the machine untouched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,14 +21,18 @@
 #include "export/exporter.h"
 #include "formats/bmp.h"
 #include "io/atomic_write.h"
+#include "io/same_file.h"
 #include "render/image.h"
 #include "settings/preset.h"
+#include "tests/io/mount_namespace.h"
 #include "tests/support/temp_folder.h"
 
 namespace torvelin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InChild;
+using testing::MountSmallTmpfs;
 using testing::ReadBytes;
 using testing::TempFolder;
 
@@ -97,35 +99,6 @@ std::vector<Writer> Writers() {
 
 const std::string kOldContent = "the previous file, which must survive";
 
-// Runs `body` in a child with its own mount namespace (and, for a normal
-// user, its own user namespace). Returns the child's exit code; 77 when
-// namespaces are not available here.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    const int flags = uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
-    if (::unshare(flags) != 0) ::_exit(77);
-    if (uid != 0) {
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-      code = 98;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 enum Outcome : int {
   kOk = 0,
   kNoError = 1,
@@ -163,10 +136,6 @@ int ExpectCleanFailure(const Writer& writer, const fs::path& folder,
   if (std::string(bytes.begin(), bytes.end()) != kOldContent) return kOldFileChanged;
   if (Entries(folder) != before) return kLeftovers;
   return kOk;
-}
-
-int MountSmallTmpfs(const fs::path& at) {
-  return ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0777");
 }
 
 class FileFaults : public ::testing::TestWithParam<Writer> {};
@@ -208,7 +177,7 @@ TEST_P(FileFaults, ReadOnlyFolderKeepsTheOldFile) {
     }
     return ExpectCleanFailure(w, folder.Path(), before, std::errc::read_only_file_system);
   });
-  if (code == 77) GTEST_SKIP() << "no mount namespaces here";
+  if (code == testing::kNoNamespaces) GTEST_SKIP() << "no mount namespaces here";
   EXPECT_EQ(code, kOk);
 }
 
@@ -230,7 +199,7 @@ TEST_P(FileFaults, FullDiskKeepsTheOldFileAndLeavesNoPartialFile) {
     return ExpectCleanFailure(w, folder.Path(), Entries(folder.Path()),
                               std::errc::no_space_on_device);
   });
-  if (code == 77) GTEST_SKIP() << "no mount namespaces here";
+  if (code == testing::kNoNamespaces) GTEST_SKIP() << "no mount namespaces here";
   EXPECT_EQ(code, kOk);
 }
 
@@ -240,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, FileFaults, ::testing::ValuesIn(Writers()),
                            for (char c : param.param.name) name += std::isalnum(c) ? c : '_';
                            return name;
                          });
+
+// A folder that cannot be asked how it compares names (read-only here)
+// takes names that differ only in ASCII case for one file: the safe side.
+TEST(SameFile, AFolderThatCannotBeAskedTakesNamesInTwoCasesForOne) {
+  TempFolder folder;
+  const int code = InChild([&] {
+    if (MountSmallTmpfs(folder.Path()) != 0) return int{kSetupFailed};
+    if (::mount(nullptr, folder.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return int{kSetupFailed};
+    }
+    const bool inTwoCases = SameFile(folder / "Fire.png", folder / "fire.png");
+    const bool twoNames = SameFile(folder / "Fire.png", folder / "Fire2.png");
+    return inTwoCases && !twoNames ? int{kOk} : int{kWrongMessage};
+  });
+  if (code == testing::kNoNamespaces) GTEST_SKIP() << "no mount namespaces here";
+  EXPECT_EQ(code, kOk);
+}
 
 }  // namespace
 }  // namespace torvelin

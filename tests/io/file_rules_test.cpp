@@ -16,6 +16,7 @@
 
 #include "io/atomic_write.h"
 #include "io/read_file.h"
+#include "io/same_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace torvelin {
@@ -216,6 +217,71 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"Device", [](const TempFolder&) { return std::filesystem::path(kDevice); },
                   "it is not a regular file"}),
     [](const ::testing::TestParamInfo<InputCase>& param) { return param.param.name; });
+
+// Whether names that differ only in case name one file here: Windows
+// compares names without case (on its own file systems, by default).
+constexpr bool kCaseInsensitive =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
+struct SameFileCase {
+  const char* name;
+  const char* a;  // in the test's folder, which holds old.png and sub/
+  const char* b;
+  bool same;
+};
+
+std::ostream& operator<<(std::ostream& out, const SameFileCase& c) {
+  return out << c.name;
+}
+
+class SameFileNames : public ::testing::TestWithParam<SameFileCase> {};
+
+// Two names are one file when the file system takes them for one, whether
+// the file exists yet or not; asking leaves nothing behind.
+TEST_P(SameFileNames, AreComparedAsTheFileSystemComparesThem) {
+  TempFolder folder;
+  WriteText(folder / "old.png", "old");
+  std::filesystem::create_directory(folder / "sub");
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink(folder / "sub", folder / "linkdir");
+  std::filesystem::create_symlink(folder / "old.png", folder / "link.png");
+  std::filesystem::create_hard_link(folder / "old.png", folder / "hard.png");
+#endif
+  const auto before = folder.Entries();
+  const SameFileCase& c = GetParam();
+  EXPECT_EQ(SameFile(folder / c.a, folder / c.b), c.same);
+  EXPECT_EQ(SameFile(folder / c.b, folder / c.a), c.same);
+  EXPECT_EQ(folder.Entries(), before);
+}
+
+std::vector<SameFileCase> SameFileCases() {
+  std::vector<SameFileCase> cases = {
+      {"OneName", "new.png", "new.png", true},
+      {"DotSpelling", "new.png", "./new.png", true},
+      {"ThroughTheParent", "sub/new.png", "sub/../sub/new.png", true},
+      {"AnotherName", "new.png", "new2.png", false},
+      {"AnotherFolder", "new.png", "sub/new.png", false},
+      {"AnExistingFileAndANewOne", "old.png", "old.png.json", false},
+      {"NewNamesInTwoCases", "Fire.png", "fire.png", kCaseInsensitive},
+      {"AnExistingNameInTwoCases", "old.png", "OLD.png", kCaseInsensitive},
+      {"AFolderInTwoCases", "sub/a.png", "SUB/a.png", kCaseInsensitive},
+  };
+#ifndef _WIN32
+  cases.push_back({"ThroughALinkedFolder", "linkdir/new.png", "sub/new.png", true});
+  cases.push_back({"ALinkToTheFile", "link.png", "old.png", true});
+  cases.push_back({"AHardLink", "hard.png", "old.png", true});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameFileNames, ::testing::ValuesIn(SameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace
 }  // namespace torvelin

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,64 @@ std::vector<uint8_t> PngOf(int32_t width, int32_t height) {
     }
   }
   return EncodePng(image);
+}
+
+// A PNG of `width` x `height` (pixel (x, y) coloured (x, y, 7 * x), as
+// PngOf) cut off soon after what fills its first row: row 0 of a plain
+// file, the passes before the last of an interlaced one. Its data goes on
+// for a while (black rows, as much as 16 MiB of zeros inflate to) and the
+// file ends in the middle of it, where its data chunk says 16 MiB more
+// follow: a decoder that read on would find the file too short.
+std::vector<uint8_t> PngCutOffPastTheFirstRow(uint32_t width, uint32_t height, bool interlaced) {
+  struct Pass {
+    uint32_t x, y, dx, dy;
+  };
+  const std::vector<Pass> passes = interlaced
+                                       ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                           {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}}
+                                       : std::vector<Pass>{{0, 0, 1, height}};
+  std::vector<uint8_t> raw;
+  for (const Pass& pass : passes) {
+    for (uint32_t y = pass.y; y < height && pass.x < width; y += pass.dy) {
+      raw.push_back(0);  // no filter
+      for (uint32_t x = pass.x; x < width; x += pass.dx) {
+        raw.insert(raw.end(),
+                   {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(7 * x)});
+      }
+    }
+  }
+  std::vector<uint8_t> zeros(size_t{16} << 20);
+  std::vector<uint8_t> data(1 << 20);
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_COMPRESSION);
+  stream.next_out = data.data();
+  stream.avail_out = static_cast<uInt>(data.size());
+  stream.next_in = raw.data();
+  stream.avail_in = static_cast<uInt>(raw.size());
+  deflate(&stream, Z_SYNC_FLUSH);
+  stream.next_in = zeros.data();
+  stream.avail_in = static_cast<uInt>(zeros.size());
+  deflate(&stream, Z_SYNC_FLUSH);
+  data.resize(stream.total_out);
+  deflateEnd(&stream);
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto bigEndian = [&png](uint32_t value) {
+    png.insert(png.end(), {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+  };
+  std::vector<uint8_t> header = {'I', 'H', 'D', 'R'};
+  for (const uint32_t side : {width, height}) {
+    header.insert(header.end(), {static_cast<uint8_t>(side >> 24), static_cast<uint8_t>(side >> 16),
+                                 static_cast<uint8_t>(side >> 8), static_cast<uint8_t>(side)});
+  }
+  header.insert(header.end(), {8, 2, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
+  bigEndian(13);
+  png.insert(png.end(), header.begin(), header.end());
+  bigEndian(static_cast<uint32_t>(crc32(0, header.data(), static_cast<uInt>(header.size()))));
+  bigEndian(static_cast<uint32_t>(data.size()) + (16u << 20));
+  png.insert(png.end(), {'I', 'D', 'A', 'T'});
+  png.insert(png.end(), data.begin(), data.end());
+  return png;
 }
 
 struct ParseCase {
@@ -243,6 +302,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "",
                   "not a decodable PNG (Not a PNG file)"},
+        // Decoding stops once the first row is whole: data past it, however
+        // much it would inflate to, is never read (here, it is not there).
+        ParseCase{"plain_data_past_the_first_row_unread",
+                  F::Png,
+                  PngCutOffPastTheFirstRow(3, 4000, false),
+                  {{0, 0, 0, 0}, {128, 1, 0, 7}, {255, 2, 0, 14}},
+                  "",
+                  ""},
+        ParseCase{"interlaced_last_pass_unread",
+                  F::Png,
+                  PngCutOffPastTheFirstRow(3, 9, true),
+                  {{0, 0, 0, 0}, {128, 1, 0, 7}, {255, 2, 0, 14}},
+                  "",
+                  ""},
+        // A strip of one row: what follows its data is not read either.
+        ParseCase{"one_row_data_after_it_unread",
+                  F::Png,
+                  PngCutOffPastTheFirstRow(3, 1, false),
+                  {{0, 0, 0, 0}, {128, 1, 0, 7}, {255, 2, 0, 14}},
+                  "",
+                  ""},
+        ParseCase{"one_interlaced_row_data_after_it_unread",
+                  F::Png,
+                  PngCutOffPastTheFirstRow(3, 1, true),
+                  {{0, 0, 0, 0}, {128, 1, 0, 7}, {255, 2, 0, 14}},
+                  "",
+                  ""},
         ParseCase{"empty", F::Png, {}, {}, "", "empty file; expected a PNG"}));
 
 TEST(PaletteFileParsing, MoreThan256ColoursAreRefusedAtTheLineOfThe257th) {
@@ -405,6 +491,38 @@ TEST(PaletteFiles, SaveWritesByExtensionAndRefusesOthersWithoutWriting) {
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"fire.pal"});
   const std::string pal(reinterpret_cast<const char*>(ReadBytes(folder / "fire.pal").data()), 40);
   EXPECT_TRUE(pal.starts_with("JASC-PAL\r\n0100\r\n256\r\n0 0 0\r\n")) << pal;
+}
+
+// A file that would not load again is not written: a name that makes a
+// GIMP palette larger than a palette file may be is refused naming the file
+// and the limit, and nothing is shortened; formats without a name take it.
+TEST(PaletteFiles, WhatWouldNotLoadAgainIsNotWritten) {
+  TempFolder folder;
+  const Palette fire = MakePalette(PaletteKind::Fire);
+  const struct {
+    const char* file;
+    std::string name;
+    std::string message;  // empty when it is written
+  } rows[] = {
+      {"long.gpl", std::string(kMaxPaletteFileBytes, 'n'),
+       "the palette file would take 1053876 bytes, more than the 1 MiB a palette file may hold; "
+       "its name alone is 1048576 bytes"},
+      {"under.gpl", std::string(kMaxPaletteFileBytes - 6000, 'n'), ""},
+      {"long.hex", std::string(kMaxPaletteFileBytes, 'n'), ""},
+      {"long.png", std::string(kMaxPaletteFileBytes, 'n'), ""},
+  };
+  for (const auto& row : rows) {
+    const auto path = folder / row.file;
+    try {
+      SavePaletteFile(path, fire, row.name);
+      EXPECT_EQ(row.message, "") << row.file << " was written";
+      const CustomPalette read = LoadPaletteFile(path);
+      EXPECT_EQ(PaletteFromStops(read.stops), fire) << row.file;
+    } catch (const PaletteError& error) {
+      EXPECT_EQ(std::string(error.what()), path.string() + ": " + row.message) << row.file;
+      EXPECT_FALSE(std::filesystem::exists(path)) << row.file;
+    }
+  }
 }
 
 TEST(PaletteFiles, DisplayNameIsTheBuiltInOrTheUsersOwn) {

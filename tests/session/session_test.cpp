@@ -198,5 +198,59 @@ TEST(LoopMeasure, OneMeasureForEveryEnding) {
   }
 }
 
+// A field of `width` columns, one row, each column at its heat.
+HeatField Columns(const std::vector<uint8_t>& heats) {
+  HeatField field(static_cast<int32_t>(heats.size()), 1);
+  for (size_t x = 0; x < heats.size(); ++x) field.At(static_cast<int32_t>(x), 0) = heats[x];
+  return field;
+}
+
+// Measures that would mean nothing are said to: one or two frames have no
+// jump back worth a number, and where most steps change nothing (the
+// median step is 0) a jump is held against the mean step, never infinite.
+TEST(LoopMeasure, DegenerateCyclesHaveSoundMeasures) {
+  const Palette grey = MakePalette(PaletteKind::GrayScale);
+  const HeatField cold = Columns({0, 0, 0, 0, 0});
+  const HeatField warm = Columns({200, 200, 200, 200, 200});
+  // Three columns alike, then two others: the join steps as much as the
+  // one step inside, against a mean step of a quarter of it.
+  const HeatField edge = Columns({0, 0, 0, 200, 200});
+  struct Case {
+    const char* name;
+    std::vector<HeatField> frames;
+    bool tiles;
+    bool meansNothing;
+    double jump;
+    std::optional<double> edgeJump;
+    bool jumpAgainstMean;
+    bool edgeAgainstMean;
+  };
+  const Case cases[] = {
+      {"one frame", {warm}, false, true, 0.0, {}, false, false},
+      {"two frames", {cold, warm}, false, true, 1.0, {}, false, false},
+      {"three frames", {cold, warm, warm}, false, false, 2.0, {}, false, false},
+      // The same three times, then another twice: the steps are 0, 0, d, 0,
+      // and the jump back d against their mean d / 4.
+      {"mostly still", {cold, cold, cold, warm, warm}, false, false, 4.0, {}, true, false},
+      {"mostly matching columns", {edge, edge, edge}, true, false, 0.0, 4.0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CycleFrames cycle;
+    cycle.fields = c.frames;
+    cycle.palette = grey;
+    const LoopMeasure measure = MeasureLoop(cycle, {}, c.tiles);
+    EXPECT_EQ(measure.JumpMeansNothing(), c.meansNothing);
+    EXPECT_FALSE(measure.jumpShows && c.meansNothing);
+    EXPECT_DOUBLE_EQ(measure.jump, c.jump);
+    EXPECT_EQ(measure.jumpAgainstMean, c.jumpAgainstMean);
+    ASSERT_EQ(measure.edgeJump.has_value(), c.edgeJump.has_value());
+    if (c.edgeJump) {
+      EXPECT_DOUBLE_EQ(*measure.edgeJump, *c.edgeJump);
+      EXPECT_EQ(measure.edgeAgainstMean, c.edgeAgainstMean);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvelin

@@ -314,6 +314,13 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"trim switch not a boolean",
        R"({"format":"torvelin-preset","version":3,"trim":{"enabled":1}})",
        {"trim.enabled", "true or false"}},
+      // A margin means something only with trimming on.
+      {"trim margin with trimming off",
+       R"({"format":"torvelin-preset","version":3,"trim":{"enabled":false,"margin":5}})",
+       {"trim.margin: 5 is not allowed; expected 0 while trimming is off"}},
+      {"trim margin before trimming turned off",
+       R"({"format":"torvelin-preset","version":3,"trim":{"margin":3,"enabled":false}})",
+       {"trim.margin: 3", "while trimming is off"}},
       {"not an object", "[1, 2, 3]", {"[1,2,3]", "JSON object"}},
       {"bare number", "42", {"42", "JSON object"}},
   };
@@ -405,6 +412,52 @@ TEST(PresetFile, SaveThenLoad) {
   EXPECT_EQ(bytes, std::vector<uint8_t>(text.begin(), text.end()));
   // Only the file itself, no temporary left beside it.
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"p.json"});
+}
+
+// What would not load again is not written: a palette name that makes the
+// file larger than a preset may be (high bytes twice as long in UTF-8,
+// control bytes six times as long as JSON escapes), or a trim margin with
+// trimming off. Refused naming the file and why; a file just under the
+// limit is written and loads.
+TEST(PresetFile, WhatWouldNotLoadAgainIsNotWritten) {
+  TempFolder folder;
+  const auto named = [](std::string name) {
+    Preset preset;
+    preset.palette = CustomPalette{{{0, 0, 0, 0}, {255, 255, 255, 255}}, std::move(name)};
+    return preset;
+  };
+  Preset marginOnly;
+  marginOnly.trim = {false, 4};
+  const struct {
+    const char* label;
+    Preset preset;
+    std::string message;  // empty when it is written
+  } rows[] = {
+      {"name of two-byte characters", named([] {
+         std::string text;
+         for (int i = 0; i < 600000; ++i) text += "\xc3\xa9";
+         return text;
+       }()),
+       "the preset would take 120"},
+      {"name of control bytes", named(std::string(180000, '\x01')), "the preset would take 108"},
+      {"name just under the limit", named(std::string(1000000, 'n')), ""},
+      {"margin without trimming", marginOnly,
+       "the preset would not load again: trim.margin: 4 is not allowed"},
+  };
+  for (const auto& row : rows) {
+    const auto path = folder / "p.json";
+    std::filesystem::remove(path);
+    try {
+      SavePreset(path, row.preset);
+      EXPECT_EQ(row.message, "") << row.label << " was written";
+      EXPECT_EQ(LoadPreset(path), row.preset) << row.label;
+    } catch (const PresetError& error) {
+      EXPECT_NE(row.message, "") << row.label << ": " << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": " + row.message, 0), 0u)
+          << row.label << ": " << error.what();
+      EXPECT_TRUE(folder.Entries().empty()) << row.label;
+    }
+  }
 }
 
 TEST(PresetFile, UnwritableFolderThrowsFileWriteError) {
