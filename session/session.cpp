@@ -51,10 +51,10 @@ void Session::SetPalette(const PaletteSelection& selection) {
 }
 
 Preset Session::CurrentPreset() const {
-  return {player_.Settings(),
-          palette_,
-          export_.loop,
-          {export_.options.trim, export_.options.trimMargin}};
+  // A preset holds a margin only with trimming on, as it is read.
+  const bool trim = export_.options.trim;
+  return {
+      player_.Settings(), palette_, export_.loop, {trim, trim ? export_.options.trimMargin : 0}};
 }
 
 void Session::ApplyPreset(const Preset& preset) {

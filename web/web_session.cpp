@@ -399,9 +399,14 @@ std::optional<DownloadFile> WebSession::PaletteFile(std::string_view extension,
             PaletteExtensionsText();
     return std::nullopt;
   }
-  return DownloadFile{name, std::string(MimeTypeOf(*format)),
-                      EncodePaletteFile(session_.Live().CurrentPalette(), *format,
-                                        PaletteDisplayName(session_.CurrentPalette()))};
+  try {
+    return DownloadFile{name, std::string(MimeTypeOf(*format)),
+                        SavablePaletteFile(session_.Live().CurrentPalette(), *format,
+                                           PaletteDisplayName(session_.CurrentPalette()))};
+  } catch (const std::exception& refused) {
+    error = refused.what();
+    return std::nullopt;
+  }
 }
 
 std::string WebSession::ApplyBuiltinPreset(std::string_view name) {
@@ -429,12 +434,15 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
                                                    std::string& error) const {
   try {
     const std::string file = CheckedName(name) + ".json";
-    if (const std::string problem = session_.PresetSaveProblem(); !problem.empty()) {
-      error = file + ": " + problem;
+    std::string json;
+    try {
+      // What would not load again is refused, as the desktop program refuses it.
+      json = SavablePresetText(session_.CurrentPreset());
+    } catch (const PresetError& problem) {
+      error = file + ": " + problem.what();
       return std::nullopt;
     }
-    const std::string json = PresetToJson(session_.CurrentPreset());
-    return DownloadFile{file, "application/json", {json.begin(), json.end()}};
+    return DownloadFile{file, std::string(ExportFileMimeType(file)), {json.begin(), json.end()}};
   } catch (const std::exception& refused) {
     error = refused.what();
     return std::nullopt;

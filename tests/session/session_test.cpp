@@ -125,6 +125,9 @@ TEST(Session, LiveChangesReachTheNextExportAndThePreset) {
   session.SetPalette(PaletteKind::Portal);
   ExportSetup setup = session.CurrentExport();
   setup.loop = {LoopMode::Crossfade, 9};
+  // A margin left in the options with trimming off is no part of a preset,
+  // which would not load again with it.
+  setup.options.trimMargin = 5;
   session.SetExport(setup);
 
   const Preset preset = session.CurrentPreset();
@@ -133,6 +136,8 @@ TEST(Session, LiveChangesReachTheNextExportAndThePreset) {
   EXPECT_EQ(preset.settings.decay, RangeOf(&EffectSettings::decay).max);
   EXPECT_EQ(preset.palette, PaletteSelection(PaletteKind::Portal));
   EXPECT_EQ(preset.loop, setup.loop);
+  EXPECT_EQ(preset.trim, TrimChoice{});
+  EXPECT_EQ(PresetFromJson(SavablePresetText(preset)), preset);
   // The new frame count applies from the next frame.
   session.Live().AdvanceFrame();
   EXPECT_EQ(session.Live().Engine().Frames(), 9);
