@@ -144,6 +144,16 @@ void PrintEdgeNote(const torvelin::LoopMeasure& measure) {
             << "; above " << torvelin::kVisibleEdgeJump << " it shows).\n";
 }
 
+// Whether standard output is a terminal. Under node, emscripten's C library
+// takes every standard stream for one, so the WebAssembly build cannot tell.
+bool StandardOutputIsTerminal() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return ::isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +165,7 @@ int main(int argc, char** argv) {
 
   const torvelin::RenderOptions& options = *commandLine.render;
   // A picture's bytes would garble the terminal.
-  if (options.toStandardOutput && ::isatty(STDOUT_FILENO) != 0) {
+  if (options.toStandardOutput && StandardOutputIsTerminal()) {
     std::cerr << "torvelin-render: -o - is not allowed when standard output is a terminal; "
                  "redirect it to a file or a pipe (-o - > fire.png)\n";
     return 2;
