@@ -17,6 +17,7 @@
 #include "palettes/palette_files.h"
 #include "settings/palette_text.h"
 #include "settings/preset.h"
+#include "settings/shipped_presets.h"
 
 namespace torvelin {
 
@@ -215,7 +216,8 @@ struct TextFlag {
 // run, or empty.
 class CommandLineReader {
  public:
-  explicit CommandLineReader(const std::string& version) : app_(kDescription, kProgram) {
+  CommandLineReader(const std::string& version, const std::filesystem::path& programFolder)
+      : app_(kDescription, kProgram), presetFolders_(ShippedPresetCandidates(programFolder)) {
     // A flag given twice takes its last value, so that a suggestion can be
     // added to the end of the command that drew it.
     app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -372,12 +374,24 @@ class CommandLineReader {
   }
 
   void DeclareFiles() {
-    AddValue(preset_, "--preset", "load settings and palette from a preset file", "FILE");
+    AddValue(preset_, "--preset",
+             "load settings and palette from a preset file, or a shipped preset by name: " +
+                 ShippedPresetsText(),
+             "FILE|NAME");
     AddValue(savePreset_, "--save-preset",
              "save the settings and palette, with every flag applied, as a preset file", "FILE");
     output_.option = app_.add_option("-o,--output", output_.text,
                                      "file to write (for png-frames, the name pattern)")
                          ->type_name("FILE");
+  }
+
+  // The names --preset takes, for its help.
+  std::string ShippedPresetsText() const {
+    const std::filesystem::path folder = FirstPresetFolder(presetFolders_);
+    if (folder.empty()) return "none found beside the program";
+    const std::vector<std::string> names = PresetNames(folder);
+    const std::vector<std::string_view> shown(names.begin(), names.end());
+    return ChoiceList(shown, ListEnd::Comma);
   }
 
   // ---- Reading: every value checked before anything is applied.
@@ -488,7 +502,14 @@ class CommandLineReader {
     options_.toStandardOutput = output_.text == "-";
     options_.savePreset = savePreset_.text;
     options_.savePalette = savePalette_.text;
-    if (preset_.Given()) options_.inputs.push_back({preset_.text, "--preset"});
+    if (preset_.Given()) {
+      try {
+        presetPath_ = ResolvePresetArgument(preset_.text, presetFolders_);
+      } catch (const PresetError& e) {
+        return Message(std::string("--preset: ") + e.what());
+      }
+      options_.inputs.push_back({presetPath_, "--preset"});
+    }
     if (paletteFile_.Given()) options_.inputs.push_back({paletteFile_.text, "--palette-file"});
     return {};
   }
@@ -628,7 +649,7 @@ class CommandLineReader {
     }
     if (preset_.Given()) {
       try {
-        preset = LoadPreset(preset_.text, preset);
+        preset = LoadPreset(presetPath_, preset);
       } catch (const PresetError& e) {
         return Message(e.what());
       }
@@ -703,6 +724,9 @@ class CommandLineReader {
   TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_;
   TextFlag format_, loop_;
   TextFlag preset_, savePreset_, output_;
+  std::vector<std::filesystem::path> presetFolders_;
+  // The file --preset names, its name resolved.
+  std::filesystem::path presetPath_;
 
   std::vector<Change> changes_;
   RenderOptions options_;
@@ -710,8 +734,9 @@ class CommandLineReader {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version) {
-  CommandLineReader reader(version);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version,
+                             const std::filesystem::path& programFolder) {
+  CommandLineReader reader(version, programFolder);
   return reader.Run(args);
 }
 

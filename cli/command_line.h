@@ -62,7 +62,10 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount);
 // cycle's, or kFrameCountUnknown for a one-shot, which runs until black.
 int32_t PlannedFrameCount(const RenderOptions& options);
 
-// `args` excludes the program name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version);
+// `args` excludes the program name. `programFolder` holds the running
+// executable, beside which --preset NAME finds the shipped presets (see
+// settings/shipped_presets.h); empty, only the source tree's are found.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& version,
+                             const std::filesystem::path& programFolder = {});
 
 }  // namespace torvelin

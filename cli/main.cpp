@@ -18,6 +18,7 @@
 #include "export/seam_advice.h"
 #include "export/sheet.h"
 #include "io/atomic_write.h"
+#include "io/folder.h"
 #include "palettes/palette_files.h"
 #include "session/loop_measure.h"
 #include "settings/frame_time.h"
@@ -158,7 +159,8 @@ bool StandardOutputIsTerminal() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const torvelin::CommandLine commandLine = torvelin::ParseCommandLine(args, torvelin::kVersion);
+  const torvelin::CommandLine commandLine =
+      torvelin::ParseCommandLine(args, torvelin::kVersion, torvelin::RunningProgramFolder());
   std::cout << commandLine.out;
   std::cerr << commandLine.err;
   if (!commandLine.render) return commandLine.exitStatus;

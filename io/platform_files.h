@@ -50,6 +50,8 @@ std::optional<bool> NamesMeet(const std::filesystem::path& folder, const std::fi
 std::error_code LastError();
 
 uint64_t CurrentProcessId();
+// The running program's executable; empty when the system cannot say.
+std::filesystem::path RunningProgramPath();
 // False only when no process `id` runs (one we may not inspect still runs).
 bool ProcessRuns(uint64_t id);
 

@@ -175,6 +175,17 @@ uint64_t CurrentProcessId() {
   return static_cast<uint64_t>(::getpid());
 }
 
+std::filesystem::path RunningProgramPath() {
+#ifdef __EMSCRIPTEN__
+  // Under node the running program is node itself.
+  return {};
+#else
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+#endif
+}
+
 bool ProcessRuns(uint64_t id) {
   const auto pid = static_cast<pid_t>(id);
   if (pid <= 0 || static_cast<uint64_t>(pid) != id) return false;

@@ -137,6 +137,19 @@ uint64_t CurrentProcessId() {
   return ::GetCurrentProcessId();
 }
 
+std::filesystem::path RunningProgramPath() {
+  // Long paths: the buffer grows until the whole name fits.
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) return std::filesystem::path(name.substr(0, length));
+    if (name.size() >= 32768) return {};
+    name.resize(name.size() * 2);
+  }
+}
+
 bool ProcessRuns(uint64_t id) {
   if (id > MAXDWORD) return false;
   const HANDLE process =

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "settings/shipped_presets.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -53,15 +55,14 @@ std::filesystem::path ToFilesystemPath(const QString& path) {
 }
 
 QString ShippedPresetFolder() {
-  const QDir programFolder(QCoreApplication::applicationDirPath());
-  const QString candidates[] = {
-      programFolder.filePath(QStringLiteral(TORVELIN_INSTALLED_PRESETS)),
-      QStringLiteral(TORVELIN_SOURCE_PRESETS),
-  };
-  for (const QString& folder : candidates) {
-    if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
-  }
-  return {};
+  const std::filesystem::path folder = FirstPresetFolder(
+      ShippedPresetCandidates(ToFilesystemPath(QCoreApplication::applicationDirPath())));
+  if (folder.empty()) return {};
+#ifdef _WIN32
+  return QDir::cleanPath(QString::fromStdWString(folder.wstring()));
+#else
+  return QDir::cleanPath(QFile::decodeName(folder.string().c_str()));
+#endif
 }
 
 }  // namespace torvelin::ui

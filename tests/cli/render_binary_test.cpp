@@ -46,11 +46,12 @@ std::string ReadText(const std::filesystem::path& path) {
 
 // The renderer's program and `args`; a cross-built renderer runs through the
 // emulator the build names (words split at spaces).
-std::vector<std::string> RendererCommand(const std::vector<std::string>& args) {
+std::vector<std::string> RendererCommand(const std::vector<std::string>& args,
+                                         const std::string& program = TORVELIN_RENDER_PATH) {
   std::vector<std::string> command;
   std::istringstream emulator(TORVELIN_RENDER_EMULATOR);
   for (std::string word; emulator >> word;) command.push_back(word);
-  command.push_back(TORVELIN_RENDER_PATH);
+  command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }
@@ -71,9 +72,11 @@ std::vector<char*> Pointers(std::vector<std::string>& argv) {
 }
 
 // Runs the renderer with `args`, capturing its output in files of `folder`;
-// `prefix` is a command that runs it (setpriv, to run it as another user).
+// `prefix` is a command that runs it (setpriv, to run it as another user);
+// `program` a copy of it elsewhere.
 ProcessResult Render(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                     const std::vector<std::string>& prefix = {}) {
+                     const std::vector<std::string>& prefix = {},
+                     const std::string& program = TORVELIN_RENDER_PATH) {
   const std::string outPath = (folder / "stdout.txt").string();
   const std::string errPath = (folder / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -83,7 +86,7 @@ ProcessResult Render(const std::vector<std::string>& args, const std::filesystem
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   std::vector<std::string> argv = prefix;
-  for (const std::string& word : RendererCommand(args)) argv.push_back(word);
+  for (const std::string& word : RendererCommand(args, program)) argv.push_back(word);
   std::vector<char*> pointers = Pointers(argv);
 
   pid_t pid = 0;
@@ -283,6 +286,52 @@ TEST(Renderer, HelpAndVersionExitZero) {
   const ProcessResult version = Render({"--version"}, folder.Path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("torvelin-render ") + kVersion + "\n");
+}
+
+// A copy of the renderer finds the shipped presets by name where each
+// layout puts them; a name only that folder holds proves it was looked in,
+// since the source tree's presets are found last.
+TEST(Renderer, FindsShippedPresetsByNameBesideItself) {
+  struct Layout {
+    std::string programFolder;
+    std::string presetFolder;
+  };
+  const Layout layouts[] = {{"bin", "share/torvelin/presets"}, {"unzipped", "unzipped/presets"}};
+  const std::filesystem::path renderer(TORVELIN_RENDER_PATH);
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.presetFolder);
+    TempFolder folder;
+    std::filesystem::create_directories(folder / layout.programFolder);
+    std::filesystem::create_directories(folder / layout.presetFolder);
+    const std::filesystem::path program = folder / layout.programFolder / renderer.filename();
+    std::filesystem::copy_file(renderer, program);
+    std::filesystem::copy_file(std::filesystem::path(TORVELIN_PRESETS_DIR) / "candle.json",
+                               folder / layout.presetFolder / "only-here.json");
+    const auto work = folder / "work";
+    std::filesystem::create_directory(work);
+
+    const ProcessResult named = Render({"--preset", "only-here", "-o", (work / "a.png").string()},
+                                       work, {}, program.string());
+    EXPECT_EQ(named.status, 0) << named.err;
+    const ProcessResult byPath =
+        Render({"--preset", (std::filesystem::path(TORVELIN_PRESETS_DIR) / "candle.json").string(),
+                "-o", (work / "b.png").string()},
+               work, {}, program.string());
+    EXPECT_EQ(byPath.status, 0) << byPath.err;
+    EXPECT_EQ(ReadBytes(work / "a.png"), ReadBytes(work / "b.png"));
+
+    // The folder found is the only one looked in: the source tree's
+    // campfire is not a name here.
+    const ProcessResult unknown = Render({"--preset", "campfire", "-o", (work / "c.png").string()},
+                                         work, {}, program.string());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "torvelin-render: --preset: no shipped preset is named campfire; expected one of "
+              "only-here, or a preset file's path\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "c.png"));
+    const ProcessResult help = Render({"--help"}, work, {}, program.string());
+    EXPECT_NE(help.out.find("shipped preset by name: only-here\n"), std::string::npos) << help.out;
+  }
 }
 
 TEST(Renderer, DefaultRunWritesA1024By64Strip) {

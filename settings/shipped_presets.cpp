@@ -1,0 +1,67 @@
+#include "settings/shipped_presets.h"
+
+#include <algorithm>
+
+#include "base/table_lookup.h"
+#include "io/folder.h"
+#include "settings/preset.h"
+
+namespace torvelin {
+
+namespace {
+
+constexpr const char* kPresetExtension = ".json";
+
+}  // namespace
+
+std::vector<std::filesystem::path> ShippedPresetCandidates(
+    const std::filesystem::path& programFolder) {
+  std::vector<std::filesystem::path> candidates;
+  if (!programFolder.empty()) {
+    candidates.push_back((programFolder / TORVELIN_INSTALLED_PRESETS).lexically_normal());
+    candidates.push_back(programFolder / "presets");
+  }
+  candidates.push_back(std::filesystem::path(TORVELIN_SOURCE_PRESETS));
+  return candidates;
+}
+
+std::filesystem::path FirstPresetFolder(const std::vector<std::filesystem::path>& candidates) {
+  for (const std::filesystem::path& folder : candidates) {
+    if (IsFolder(folder)) return folder;
+  }
+  return {};
+}
+
+std::vector<std::string> PresetNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names = FileStemsWithExtension(folder, kPresetExtension);
+  // A file whose stem is no name could not be asked for by name.
+  std::erase_if(names, [](const std::string& name) { return !IsPresetName(name); });
+  return names;
+}
+
+bool IsPresetName(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+}
+
+std::filesystem::path ResolvePresetArgument(const std::string& text,
+                                            const std::vector<std::filesystem::path>& candidates) {
+  if (!IsPresetName(text)) return text;
+  const std::filesystem::path folder = FirstPresetFolder(candidates);
+  if (folder.empty()) {
+    throw PresetError("no shipped preset is named " + text +
+                      ": the shipped presets are not installed beside the program; give a "
+                      "preset file's path");
+  }
+  const std::vector<std::string> names = PresetNames(folder);
+  if (std::find(names.begin(), names.end(), text) == names.end()) {
+    const std::vector<std::string_view> shown(names.begin(), names.end());
+    throw PresetError("no shipped preset is named " + text + "; expected one of " +
+                      ChoiceList(shown) + ", or a preset file's path");
+  }
+  return folder / (text + kPresetExtension);
+}
+
+}  // namespace torvelin
