@@ -86,6 +86,22 @@ try {
     consoleErrors.join('\n    '));
   check('makes no network request', requests.length === 0, requests.join(' '));
 
+  // ---- it says its version (the project's, CMakeLists.txt) and its commit
+  {
+    const version = readFileSync(join(here, '../../CMakeLists.txt'), 'utf8')
+      .match(/project\(Torvelin VERSION ([0-9.]+)/)[1];
+    const edition = await page.evaluate(() => ({
+      version: document.getElementById('page-version')?.textContent,
+      commit: document.getElementById('page-commit')?.textContent,
+      shown: document.getElementById('edition')?.getBoundingClientRect().height > 0,
+    }));
+    check('it shows the project\'s version', edition.version === version && edition.shown,
+      JSON.stringify(edition));
+    check('it shows the commit it was built from, or that it is a local build',
+      /^([0-9a-f]{40}|none recorded \(a local build\))$/.test(edition.commit ?? ''),
+      JSON.stringify(edition));
+  }
+
   const framesShown = () => page.evaluate(() => window.torvelinPage.framesShown());
   const canvasPixels = () => page.evaluate(() => {
     const canvas = document.getElementById('animation');
