@@ -68,6 +68,24 @@ std::vector<std::string> ExampleCommands(const std::string& markdown) {
   return commands;
 }
 
+// The renderer's command lines in the man page's extra sections
+// (packaging/torvelin-render.h2m): ".B torvelin-render \-\-flag ..." lines,
+// unescaped and run as the build's renderer.
+std::vector<std::string> ManPageCommands(const std::string& roff) {
+  std::vector<std::string> commands;
+  std::istringstream lines(roff);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(".B torvelin-render ")) continue;
+    std::string command(kProgram);
+    for (size_t i = std::string_view(".B torvelin-render").size(); i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') continue;
+      command += line[i];
+    }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
 // The words of a command as a shell splits them (quotes, no expansions),
 // up to a comment.
 std::vector<std::string> Words(const std::string& command) {
@@ -154,15 +172,24 @@ TEST(DocExamples, FindsCommandsInBlocksAndSpans) {
                                       "--clear", "-o", "b.png"}));
 }
 
+TEST(DocExamples, FindsTheManPagesCommands) {
+  EXPECT_EQ(ManPageCommands(".PP\n.B torvelin-render \\-\\-preset campfire \\-o fire.png\n.br\n"
+                            ".BR torvelin (1)\n"),
+            std::vector<std::string>{std::string(kProgram) + " --preset campfire -o fire.png"});
+}
+
 TEST(DocExamples, EveryCommandRunsWithoutANote) {
   const fs::path source = TORVELIN_SOURCE_DIR;
   std::vector<fs::path> pages = {source / "README.md"};
   for (const auto& entry : fs::recursive_directory_iterator(source / "docs")) {
     if (entry.path().extension() == ".md") pages.push_back(entry.path());
   }
+  pages.push_back(source / "packaging" / "torvelin-render.h2m");
   int commands = 0;
   for (const fs::path& page : pages) {
-    for (const std::string& command : ExampleCommands(ReadText(page))) {
+    const std::string text = ReadText(page);
+    for (const std::string& command : page.extension() == ".h2m" ? ManPageCommands(text)
+                                                                  : ExampleCommands(text)) {
       SCOPED_TRACE(page.filename().string() + ": " + command);
       const std::vector<std::string> words = Words(command);
       // Outputs land in the test's folder, never in the source tree.
