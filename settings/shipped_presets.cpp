@@ -21,7 +21,9 @@ std::vector<std::filesystem::path> ShippedPresetCandidates(
     candidates.push_back((programFolder / TORVELIN_INSTALLED_PRESETS).lexically_normal());
     candidates.push_back(programFolder / "presets");
   }
+#ifdef TORVELIN_SOURCE_PRESETS
   candidates.push_back(std::filesystem::path(TORVELIN_SOURCE_PRESETS));
+#endif
   return candidates;
 }
 

@@ -13,8 +13,9 @@ namespace torvelin {
 // Where they may be for a program whose executable is in `programFolder`,
 // in the order looked at: installed (share/torvelin/presets beside its bin
 // folder), unpacked beside it (presets/, as in the Windows zip), then the
-// source tree's presets/ for a program run from its build folder. An empty
-// `programFolder` leaves the first two out.
+// source tree's presets/ for a program run from its build folder (not on
+// Windows, whose programs are built elsewhere). An empty `programFolder`
+// leaves the first two out.
 std::vector<std::filesystem::path> ShippedPresetCandidates(
     const std::filesystem::path& programFolder);
 
