@@ -188,8 +188,8 @@ TEST(DocExamples, EveryCommandRunsWithoutANote) {
   int commands = 0;
   for (const fs::path& page : pages) {
     const std::string text = ReadText(page);
-    for (const std::string& command : page.extension() == ".h2m" ? ManPageCommands(text)
-                                                                  : ExampleCommands(text)) {
+    for (const std::string& command :
+         page.extension() == ".h2m" ? ManPageCommands(text) : ExampleCommands(text)) {
       SCOPED_TRACE(page.filename().string() + ": " + command);
       const std::vector<std::string> words = Words(command);
       // Outputs land in the test's folder, never in the source tree.
