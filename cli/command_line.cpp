@@ -243,6 +243,7 @@ class CommandLineReader {
     try {
       app_.parse(reversed);
     } catch (const CLI::Success& e) {
+      preset_.option->description(PresetHelp(ShippedPresetsText()));
       std::ostringstream out;
       std::ostringstream err;
       CommandLine result;
@@ -374,10 +375,7 @@ class CommandLineReader {
   }
 
   void DeclareFiles() {
-    AddValue(preset_, "--preset",
-             "load settings and palette from a preset file, or a shipped preset by name: " +
-                 ShippedPresetsText(),
-             "FILE|NAME");
+    AddValue(preset_, "--preset", PresetHelp("the names --help lists"), "FILE|NAME");
     AddValue(savePreset_, "--save-preset",
              "save the settings and palette, with every flag applied, as a preset file", "FILE");
     output_.option = app_.add_option("-o,--output", output_.text,
@@ -385,7 +383,11 @@ class CommandLineReader {
                          ->type_name("FILE");
   }
 
-  // The names --preset takes, for its help.
+  static std::string PresetHelp(const std::string& names) {
+    return "load settings and palette from a preset file, or a shipped preset by name: " + names;
+  }
+
+  // The names --preset takes, looked up only when the help is shown.
   std::string ShippedPresetsText() const {
     const std::filesystem::path folder = FirstPresetFolder(presetFolders_);
     if (folder.empty()) return "none found beside the program";

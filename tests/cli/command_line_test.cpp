@@ -441,5 +441,27 @@ TEST(CommandLine, HelpExplainsGifTimingAndWhatGifIgnores) {
       << help.out;
 }
 
+// A name is the shipped file of that name: the same settings as its path,
+// and a file the run reads, which no output may replace.
+TEST(CommandLine, APresetNameIsTheShippedFile) {
+  const std::string path = std::string(TORVELIN_PRESETS_DIR) + "/fire-wall.json";
+  const CommandLine named = ParseCommandLine({"--preset", "fire-wall", "-o", "a.png"}, "1");
+  const CommandLine byPath = ParseCommandLine({"--preset", path, "-o", "a.png"}, "1");
+  ASSERT_TRUE(named.render && byPath.render) << named.err << byPath.err;
+  EXPECT_EQ(named.render->settings, byPath.render->settings);
+  EXPECT_EQ(named.render->loop, byPath.render->loop);
+  ASSERT_EQ(named.render->inputs.size(), 1u);
+  EXPECT_EQ(named.render->inputs[0].path, std::filesystem::path(path));
+
+  const CommandLine over = ParseCommandLine({"--preset", "fire-wall", "--save-preset", path}, "1");
+  EXPECT_EQ(over.exitStatus, 2);
+  EXPECT_NE(over.err.find("the file --preset reads"), std::string::npos) << over.err;
+  const CommandLine unknown = ParseCommandLine({"--preset", "fire-walls", "-o", "a.png"}, "1");
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_NE(unknown.err.find("no shipped preset is named fire-walls; expected one of campfire, "),
+            std::string::npos)
+      << unknown.err;
+}
+
 }  // namespace
 }  // namespace torvelin
