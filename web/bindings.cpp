@@ -4,9 +4,12 @@
 #include <emscripten/val.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "export/export_formats.h"
 #include "web/web_session.h"
+#include "web/zip_download.h"
 
 namespace torvelin::web {
 namespace {
@@ -90,11 +93,34 @@ val PresetFile(const WebSession& session, const std::string& name) {
   const std::optional<DownloadFile> file = session.PresetFile(name, error);
   return FileOrError(file, error);
 }
+std::string UseExport(WebSession& session, const std::string& request) {
+  return session.UseExport(request);
+}
 val PreviewExport(WebSession& session, const std::string& request) {
   return ResultObject(session.PreviewExport(request));
 }
-val Export(WebSession& session, const std::string& request) {
-  return ResultObject(session.Export(request));
+// The export, its progress told to `progress(what, done, total)`; a
+// sequence of frames comes as one zip.
+val Export(WebSession& session, const std::string& request, const val& progress) {
+  const ProgressReport report = [&progress](std::string_view what, int64_t done, int64_t total) {
+    if (progress.typeOf().as<std::string>() == "function") {
+      progress(std::string(what), static_cast<double>(done), static_cast<double>(total));
+    }
+    return true;
+  };
+  ExportResult result = session.Export(request, report);
+  if (result.error.empty()) {
+    try {
+      const ExportRequest parsed = ExportRequestFromJson(request);
+      if (InfoOf(parsed.setup.options.format).kind == FormatKind::Sequence) {
+        result.files = {ZipOfFiles(parsed.name + ".zip", result.files)};
+      }
+    } catch (const std::exception& error) {
+      result.error = error.what();
+      result.files.clear();
+    }
+  }
+  return ResultObject(result);
 }
 
 }  // namespace
@@ -124,6 +150,7 @@ EMSCRIPTEN_BINDINGS(torvelin) {
       .function("applyBuiltinPreset", &ApplyBuiltinPreset)
       .function("loadPresetFile", &LoadPresetFile)
       .function("presetFile", &PresetFile)
+      .function("useExport", &UseExport)
       .function("previewExport", &PreviewExport)
       .function("exportFiles", &Export);
   emscripten::class_<EngineBenchmark>("EngineBenchmark")

@@ -114,8 +114,14 @@ class WebSession {
   // The loop jump of what an export of `requestJson` would write, shown
   // before exporting, and the export itself, whose setup the next export
   // and the next saved preset start from.
+  // The loop and trim of `requestJson` become those a preset saved next
+  // holds, as an export makes them; the message says why not.
+  std::string UseExport(const std::string& requestJson);
+
+  // The export tells `progress` how far it has come (rendering the cycle,
+  // then writing each file).
   ExportResult PreviewExport(const std::string& requestJson);
-  ExportResult Export(const std::string& requestJson);
+  ExportResult Export(const std::string& requestJson, const ProgressReport& progress = {});
 
  private:
   Session session_;
