@@ -139,6 +139,12 @@ function startPage(pageScript) {
     paused = !paused;
     byId('pause').textContent = paused ? 'Play' : 'Pause';
   });
+  byId('step').addEventListener('click', () => {
+    if (!paused) byId('pause').click();
+    session.advanceFrame();
+    framesShown += 1;
+    drawFrame();
+  });
   byId('restart').addEventListener('click', () => {
     session.restart();
     halted = false;
