@@ -93,6 +93,57 @@ val PresetFile(const WebSession& session, const std::string& name) {
   const std::optional<DownloadFile> file = session.PresetFile(name, error);
   return FileOrError(file, error);
 }
+val ImageObject(const RgbImage& image) {
+  val out = val::object();
+  out.set("width", image.width);
+  out.set("height", image.height);
+  out.set("rgba", CopiedBytes(image.bytes));
+  return out;
+}
+
+// The preview as the page draws it: every frame's RGBA one after another
+// in `frames`, the sheet and the files' names.
+val ShowExport(WebSession& session, const std::string& request, int32_t fitWidth,
+               int32_t fitHeight) {
+  const PagePreview shown = session.ShowExport(request, {fitWidth, fitHeight});
+  const ExportPreview& preview = shown.preview;
+  val out = val::object();
+  out.set("error", shown.error);
+  out.set("loopText", shown.loopText);
+  out.set("count", static_cast<int32_t>(preview.frames.size()));
+  out.set("width", preview.frames.empty() ? 0 : preview.frames[0].width);
+  out.set("height", preview.frames.empty() ? 0 : preview.frames[0].height);
+  out.set("framesPerSecond", preview.framesPerSecond);
+  out.set("playsOnce", preview.playsOnce);
+  out.set("tiles", preview.tiles);
+  val crop = val::object();
+  crop.set("x", preview.crop.x);
+  crop.set("y", preview.crop.y);
+  crop.set("w", preview.crop.w);
+  crop.set("h", preview.crop.h);
+  out.set("crop", crop);
+  out.set("sourceWidth", preview.sourceWidth);
+  out.set("sourceHeight", preview.sourceHeight);
+  std::vector<uint8_t> frames;
+  for (const RgbImage& frame : preview.frames) {
+    frames.insert(frames.end(), frame.bytes.begin(), frame.bytes.end());
+  }
+  out.set("frames", CopiedBytes(frames));
+  if (preview.sheet) {
+    val sheet = ImageObject(*preview.sheet);
+    sheet.set("reduction", preview.sheetReduction);
+    sheet.set("fullWidth", preview.sheetWidth);
+    sheet.set("fullHeight", preview.sheetHeight);
+    out.set("sheet", sheet);
+  }
+  val files = val::array();
+  for (const PlannedFile& file : preview.files) {
+    files.call<void>("push", file.path.filename().string());
+  }
+  out.set("files", files);
+  return out;
+}
+
 std::string UseExport(WebSession& session, const std::string& request) {
   return session.UseExport(request);
 }
@@ -151,6 +202,7 @@ EMSCRIPTEN_BINDINGS(torvelin) {
       .function("loadPresetFile", &LoadPresetFile)
       .function("presetFile", &PresetFile)
       .function("useExport", &UseExport)
+      .function("showExport", &ShowExport)
       .function("previewExport", &PreviewExport)
       .function("exportFiles", &Export);
   emscripten::class_<EngineBenchmark>("EngineBenchmark")

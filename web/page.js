@@ -8,13 +8,34 @@
 'use strict';
 
 if (typeof document === 'undefined') {
-  // ---- the export worker: one job at a time, {preset, request} in,
-  // progress and then the files out. Cancelling ends the worker.
+  // ---- the worker: one job at a time, {kind, preset, request} in. A
+  // preview sends back the export's frames, sheet and files; an export its
+  // progress and then the files. Cancelling an export ends its worker.
   const jobs = [];
   let ready = false;
+  // Kept from one preview to the next: an unchanged cycle is not rendered
+  // again.
+  let previewSession = null;
+  function preview(job) {
+    if (!previewSession) previewSession = new Module.Session();
+    const loaded = previewSession.loadPresetFile('page.json', new TextEncoder().encode(job.preset));
+    if (loaded) {
+      self.postMessage({ id: job.id, preview: { error: loaded, count: 0, files: [] } });
+      return;
+    }
+    const shown = previewSession.showExport(job.request, job.fit, job.fit);
+    const buffers = [shown.frames.buffer];
+    if (shown.sheet) buffers.push(shown.sheet.rgba.buffer);
+    self.postMessage({ id: job.id, preview: shown }, buffers);
+  }
   function runJobs() {
     while (ready && jobs.length > 0) {
       const job = jobs.shift();
+      if (job.kind === 'preview') {
+        // Only the newest preview asked for is worth making.
+        if (!jobs.some((later) => later.kind === 'preview')) preview(job);
+        continue;
+      }
       const session = new Module.Session();
       const loaded = session.loadPresetFile('page.json', new TextEncoder().encode(job.preset));
       if (loaded) {
@@ -133,6 +154,7 @@ function startPage(pageScript) {
       // Late frames are not made up in a burst.
       nextFrameAt = Math.max(nextFrameAt + duration, now - duration);
     }
+    previewTick(now);
     window.requestAnimationFrame(tick);
   }
   byId('pause').addEventListener('click', () => {
@@ -574,18 +596,155 @@ function startPage(pageScript) {
     }
   });
 
-  // The loop jump of what Export would write, measured before exporting.
+  // ---- the preview of the export: its own frames, as the files hold them,
+  // at its rate, made by a worker from what Export would send it; the sheet
+  // as it is laid out, reduced to fit; the files it writes.
+  const previewCanvas = byId('preview');
+  const previewContext = previewCanvas.getContext('2d');
+  const sheetFit = 880;
   let previewTimer = 0;
+  let previewWorker = null;
+  let previewId = 0;
+  let shown = null;
+  let previewIndex = 0;
+  let previewPlaying = true;
+  let previewNextAt = 0;
+  for (const factor of [1, 2, 3, 4, 6, 8]) byId('preview-zoom').add(new Option(`${factor}×`, factor));
+  byId('preview-zoom').value = '2';
   function schedulePreview() {
     clearTimeout(previewTimer);
-    previewTimer = setTimeout(showPreview, 250);
+    previewTimer = setTimeout(requestPreview, 150);
   }
-  function showPreview() {
-    const preview = session.previewExport(exportRequest());
-    byId('loop-jump').textContent = preview.error
-      ? `Cannot export: ${pageWords(preview.error)}`
-      : `Cycle ${byId('export-cycle').value}: ${preview.loopText}`;
+  let previewRequests = new Map();
+  function requestPreview() {
+    previewId += 1;
+    previewRequests = new Map([[previewId, exportRequest()]]);
+    if (!previewWorker) previewWorker = pageWorker(showPreview);
+    previewWorker.postMessage({ kind: 'preview', id: previewId, fit: sheetFit,
+      preset: session.presetJson(), request: exportRequest(),
+      cycle: byId('export-cycle').value });
   }
+  function showPreview(data) {
+    if (data.id !== previewId || !data.preview) return;
+    shown = data.preview;
+    shown.request = previewRequests.get(data.id);
+    byId('loop-jump').textContent = shown.error
+      ? `Cannot export: ${pageWords(shown.error)}`
+      : `Cycle ${byId('export-cycle').value}: ${shown.loopText}`;
+    previewIndex = Math.min(previewIndex, Math.max(0, shown.count - 1));
+    if (shown.playsOnce) previewIndex = 0;
+    previewPlaying = true;
+    previewNextAt = performance.now();
+    Object.assign(byId('preview-frame'), { max: Math.max(0, shown.count - 1) });
+    const transparent = exportRequestObject().options['--transparent'] === true;
+    byId('preview-background-label').hidden = !transparent;
+    showBackground();
+    drawPreview();
+    drawSheet();
+    const files = Array.from(shown.files);
+    const zipped = selectedFormat().kind === 'sequence';
+    byId('export-files').textContent = files.length === 0 ? '' : zipped
+      ? `Writes ${exportRequestObject().name}.zip, holding ${files.length} files: ${files[0]} … ${files.at(-1)}`
+      : `Writes ${files.join(', ')}`;
+  }
+  function showBackground() {
+    const stage = byId('preview-stage');
+    const transparent = !byId('preview-background-label').hidden;
+    const choice = transparent ? byId('preview-background').value : 'black';
+    stage.classList.toggle('checks', choice === 'checks');
+    stage.style.background = choice === 'colour' ? byId('preview-colour').value : '';
+    byId('preview-colour').hidden = choice !== 'colour';
+  }
+  byId('preview-background').addEventListener('change', showBackground);
+  byId('preview-colour').addEventListener('input', showBackground);
+  function drawPreview() {
+    const info = byId('preview-info');
+    if (!shown || shown.count === 0) {
+      previewContext.clearRect(0, 0, previewCanvas.width, previewCanvas.height);
+      previewCanvas.dataset.frames = '0';
+      byId('preview-trim').hidden = true;
+      info.textContent = '';
+      return;
+    }
+    const width = shown.width;
+    const height = shown.height;
+    const crop = shown.crop;
+    const trimmed = crop.w !== shown.sourceWidth || crop.h !== shown.sourceHeight;
+    // Tiled frames repeat as a level would place them; a trimmed one stands
+    // where it was cut from, its rectangle outlined.
+    const tiles = shown.tiles ? 3 : 1;
+    const inPlace = trimmed && tiles === 1;
+    const canvasWidth = inPlace ? shown.sourceWidth : width * tiles;
+    const canvasHeight = inPlace ? shown.sourceHeight : height;
+    if (previewCanvas.width !== canvasWidth || previewCanvas.height !== canvasHeight) {
+      Object.assign(previewCanvas, { width: canvasWidth, height: canvasHeight });
+    }
+    const zoomBy = Number(byId('preview-zoom').value);
+    previewCanvas.style.width = `${canvasWidth * zoomBy}px`;
+    previewCanvas.style.height = `${canvasHeight * zoomBy}px`;
+    const bytes = width * height * 4;
+    const frame = new ImageData(
+      new Uint8ClampedArray(shown.frames.buffer, previewIndex * bytes, bytes), width, height);
+    previewContext.clearRect(0, 0, canvasWidth, canvasHeight);
+    const x = inPlace ? crop.x : 0;
+    const y = inPlace ? crop.y : 0;
+    for (let tile = 0; tile < tiles; tile += 1) previewContext.putImageData(frame, x + tile * width, y);
+    Object.assign(previewCanvas.dataset, { frames: shown.count, frame: previewIndex,
+      frameX: x, frameY: y, frameWidth: width, frameHeight: height, tiles });
+    const outline = byId('preview-trim');
+    outline.hidden = !inPlace;
+    Object.assign(outline.style, { left: `${x * zoomBy}px`, top: `${y * zoomBy}px`,
+      width: `${width * zoomBy}px`, height: `${height * zoomBy}px` });
+    byId('preview-frame').value = previewIndex;
+    byId('preview-play').textContent = previewPlaying ? 'Pause export' : 'Play export';
+    info.textContent = [`Export frame ${previewIndex + 1} of ${shown.count}`,
+      `${shown.framesPerSecond} fps`, shown.playsOnce ? 'plays once' : 'loops',
+      trimmed ? `trimmed to ${width} × ${height} at ${crop.x}, ${crop.y} of ` +
+        `${shown.sourceWidth} × ${shown.sourceHeight}` : `${width} × ${height}`,
+      tiles > 1 ? 'tiled 3 × 1 (the edges join)' : ''].filter((part) => part).join(' · ');
+  }
+  function drawSheet() {
+    const figure = byId('sheet-figure');
+    figure.hidden = !shown || !shown.sheet;
+    if (figure.hidden) return;
+    const sheet = shown.sheet;
+    const sheetCanvas = byId('preview-sheet');
+    Object.assign(sheetCanvas, { width: sheet.width, height: sheet.height });
+    sheetCanvas.getContext('2d').putImageData(
+      new ImageData(new Uint8ClampedArray(sheet.rgba.buffer), sheet.width, sheet.height), 0, 0);
+    byId('sheet-caption').textContent = `The sheet, ${sheet.fullWidth} × ${sheet.fullHeight} px` +
+      (sheet.reduction > 1 ? `, shown at 1/${sheet.reduction}` : '');
+  }
+  function previewTick(now) {
+    if (!shown || shown.count === 0 || !previewPlaying || now < previewNextAt) return;
+    const duration = 1000 / shown.framesPerSecond;
+    previewNextAt = Math.max(previewNextAt + duration, now - duration);
+    // A one-shot stops on its last frame, as the files say it plays.
+    if (shown.playsOnce && previewIndex === shown.count - 1) {
+      previewPlaying = false;
+    } else {
+      previewIndex = (previewIndex + 1) % shown.count;
+    }
+    drawPreview();
+  }
+  byId('preview-play').addEventListener('click', () => {
+    previewPlaying = !previewPlaying;
+    if (previewPlaying && shown && shown.playsOnce && previewIndex === shown.count - 1) previewIndex = 0;
+    previewNextAt = performance.now();
+    drawPreview();
+  });
+  byId('preview-step').addEventListener('click', () => {
+    if (!shown || shown.count === 0) return;
+    previewPlaying = false;
+    previewIndex = (previewIndex + 1) % shown.count;
+    drawPreview();
+  });
+  byId('preview-frame').addEventListener('input', () => {
+    previewPlaying = false;
+    previewIndex = Number(byId('preview-frame').value);
+    drawPreview();
+  });
+  byId('preview-zoom').addEventListener('change', drawPreview);
   function download(file) {
     const url = URL.createObjectURL(new Blob([file.bytes], { type: file.mimeType }));
     const link = Object.assign(document.createElement('a'), { href: url, download: file.name });
@@ -600,21 +759,25 @@ function startPage(pageScript) {
   let worker = null;
   let jobId = 0;
   let exporting = null;
+  function pageWorker(onMessage) {
+    const url = URL.createObjectURL(new Blob([pageScript], { type: 'text/javascript' }));
+    const made = new Worker(url);
+    URL.revokeObjectURL(url);
+    made.onmessage = (event) => onMessage(event.data);
+    made.onerror = (event) => {
+      event.preventDefault();
+      if (exporting) endExport();
+      showError(`The page's worker stopped: ${event.message}`);
+    };
+    return made;
+  }
   function exportWorker() {
     if (!worker) {
-      const url = URL.createObjectURL(new Blob([pageScript], { type: 'text/javascript' }));
-      worker = new Worker(url);
-      URL.revokeObjectURL(url);
-      worker.onmessage = (event) => {
-        if (!exporting || event.data.id !== exporting.id) return;
-        if (event.data.progress) showProgress(event.data.progress);
-        else finishExport(event.data.result);
-      };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        endExport();
-        showError(`Export failed, no files were written: ${event.message}`);
-      };
+      worker = pageWorker((data) => {
+        if (!exporting || data.id !== exporting.id) return;
+        if (data.progress) showProgress(data.progress);
+        else finishExport(data.result);
+      });
     }
     return worker;
   }
@@ -646,7 +809,8 @@ function startPage(pageScript) {
     Object.assign(byId('export-progress'), { hidden: false, value: 0 });
     byId('export-cancel').hidden = false;
     show('', '');
-    exportWorker().postMessage({ id: jobId, preset: session.presetJson(), request: exportRequest() });
+    exportWorker().postMessage({ kind: 'export', id: jobId, preset: session.presetJson(),
+      request: exportRequest() });
   });
   byId('export-cancel').addEventListener('click', () => {
     if (worker) worker.terminate();
@@ -687,6 +851,8 @@ function startPage(pageScript) {
   schedulePreview();
   drawFrame();
   document.body.dataset.ready = 'true';
-  window.torvelinPage = { framesShown: () => framesShown, state: () => shownState };
+  window.torvelinPage = { framesShown: () => framesShown, state: () => shownState,
+    // Whether the preview on show is that of the export the controls ask for.
+    previewReady: () => shown !== null && shown.request === exportRequest() };
   window.requestAnimationFrame(tick);
 }

@@ -506,6 +506,24 @@ ExportResult WebSession::PreviewExport(const std::string& requestJson) {
   return result;
 }
 
+PagePreview WebSession::ShowExport(const std::string& requestJson, SheetFit fit) {
+  PagePreview out;
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    const ExportOrder order = session_.ExportNow(request.setup);
+    const std::string output =
+        request.name + std::string(InfoOf(request.setup.options.format).extension);
+    out.preview = session_.PreviewExport(order, output, fit);
+    if (out.preview.refusal) out.error = out.preview.refusal->message;
+    if (!out.preview.frames.empty()) {
+      out.loopText = LoopMeasureText(session_.MeasureExport(order, session_.ExportCycle(order)));
+    }
+  } catch (const std::exception& error) {
+    out.error = error.what();
+  }
+  return out;
+}
+
 ExportResult WebSession::Export(const std::string& requestJson, const ProgressReport& progress) {
   ExportResult result;
   try {

@@ -379,6 +379,120 @@ try {
   check('no console error during the whole run', consoleErrors.length === 0,
     consoleErrors.join('\n    '));
 
+  // ---- the preview shows the export's own frames: read from its canvas,
+  // they equal the frames of a PNG-frames export, decoded by the browser
+  {
+    await page.click('#reset');
+    const cases = [
+      { label: 'a crossfade loop', preset: 'campfire', loop: 'crossfade', crossfadeFrames: 8,
+        options: {} },
+      { label: 'a one-shot', preset: 'explosion', loop: 'one-shot', options: {} },
+      { label: 'a wrapped loop', preset: 'fire-wall', loop: 'restart', options: {} },
+      { label: 'a transparent, trimmed loop', preset: 'torch', loop: 'crossfade',
+        crossfadeFrames: 4, options: { '--transparent': true, '--trim': true, '--trim-margin': 2 } },
+    ];
+    for (const wanted of cases) {
+      await page.click(`#preset-${wanted.preset}`);
+      await page.evaluate((request) => {
+        const set = (element, value) => {
+          if (element.type === 'checkbox') element.checked = value;
+          else element.value = String(value);
+          element.dispatchEvent(new Event('change'));
+        };
+        set(document.getElementById('export-format'), 'png-frames');
+        set(document.getElementById('export-name'), 'seen');
+        set(document.getElementById('export-loop'), request.loop);
+        if (request.crossfadeFrames) {
+          set(document.getElementById('export-crossfade'), request.crossfadeFrames);
+        }
+        for (const flag of ['--transparent', '--trim']) {
+          set(document.querySelector(`[data-flag="${flag}"]`), false);
+        }
+        for (const [flag, value] of Object.entries(request.options)) {
+          set(document.querySelector(`[data-flag="${flag}"]`), value);
+        }
+      }, wanted);
+      await until('the preview', () => page.evaluate(() => window.torvelinPage.previewReady()), 30000);
+      const seen = await page.evaluate(() => {
+        const canvas = document.getElementById('preview');
+        const scrubber = document.getElementById('preview-frame');
+        const frames = [];
+        let tilesAlike = true;
+        const count = Number(canvas.dataset.frames);
+        for (let k = 0; k < count; k += 1) {
+          scrubber.value = String(k);
+          scrubber.dispatchEvent(new Event('input'));
+          const at = canvas.dataset;
+          const read = (tile) => Array.from(canvas.getContext('2d').getImageData(
+            Number(at.frameX) + tile * Number(at.frameWidth), Number(at.frameY),
+            Number(at.frameWidth), Number(at.frameHeight)).data).join();
+          const first = read(0);
+          for (let tile = 1; tile < Number(at.tiles); tile += 1) tilesAlike &&= read(tile) === first;
+          frames.push(first);
+        }
+        return { frames, tilesAlike, tiles: Number(canvas.dataset.tiles),
+          info: document.getElementById('preview-info').textContent };
+      });
+      const folder = join(downloads, `seen-${wanted.preset}`);
+      mkdirSync(folder);
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+      await page.click('#export-run');
+      const zip = await until('the zip', () => {
+        const names = readdirSync(folder);
+        return names.length === 1 && names[0] === 'seen.zip' ? join(folder, names[0]) : null;
+      }, 30000);
+      const unzipped = join(folder, 'unzipped');
+      execFileSync('unzip', ['-q', zip, '-d', unzipped]);
+      const pictures = readdirSync(unzipped).filter((name) => name.endsWith('.png')).sort()
+        .map((name) => readFileSync(join(unzipped, name)).toString('base64'));
+      const exported = await page.evaluate(async (encoded) => {
+        const frames = [];
+        for (const text of encoded) {
+          const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+            { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+          const canvas = Object.assign(document.createElement('canvas'),
+            { width: bitmap.width, height: bitmap.height });
+          canvas.getContext('2d').drawImage(bitmap, 0, 0);
+          frames.push(Array.from(canvas.getContext('2d').getImageData(0, 0, bitmap.width,
+            bitmap.height).data).join());
+        }
+        return frames;
+      }, pictures);
+      const differing = exported.map((frame, k) => (frame === seen.frames[k] ? -1 : k))
+        .filter((k) => k >= 0);
+      check(`the preview of ${wanted.label} shows the exported frames`,
+        seen.frames.length === exported.length && exported.length > 0 && differing.length === 0,
+        `${seen.frames.length} shown, ${exported.length} exported, differing ${differing.join(' ')}; ${seen.info}`);
+      if (wanted.preset === 'fire-wall') {
+        check('the preview of a wrapped loop tiles it 3 x 1', seen.tiles === 3 && seen.tilesAlike,
+          JSON.stringify({ tiles: seen.tiles, alike: seen.tilesAlike }));
+      }
+      if (wanted.loop === 'one-shot') {
+        // Played from its start, a one-shot stops on its last frame.
+        await page.click('#preview-frame');
+        await page.evaluate(() => {
+          const scrubber = document.getElementById('preview-frame');
+          scrubber.value = '0';
+          scrubber.dispatchEvent(new Event('input'));
+          document.getElementById('preview-play').click();
+        });
+        const stopped = await until('the end of the one-shot', () => page.evaluate(() => {
+          const canvas = document.getElementById('preview');
+          return document.getElementById('preview-play').textContent === 'Play export' &&
+            Number(canvas.dataset.frame) === Number(canvas.dataset.frames) - 1;
+        }), 20000).catch(() => false);
+        check('the preview of a one-shot plays once and stops on its last frame', stopped);
+      }
+      if (wanted.options['--trim']) {
+        const outline = await page.$eval('#preview-trim', (box) => !box.hidden &&
+          box.getBoundingClientRect().width > 0);
+        check('the preview outlines the trimmed rectangle', outline);
+      }
+    }
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  }
+
   // ---- the layout fits: every control inside its panel at every width, no
   // sideways scrolling on a phone, Export and the animation on a laptop's
   // first screen

@@ -323,6 +323,32 @@ TEST(WebSession, TheLoopJumpIsShownBeforeTheExport) {
   EXPECT_EQ(session.CurrentPreset().loop, (LoopChoice{LoopMode::Crossfade, 8}));
 }
 
+TEST(WebSession, ShowsTheFramesAndFilesTheExportWrites) {
+  WebSession session;
+  ASSERT_EQ(session.ApplyBuiltinPreset("campfire"), "");
+  const std::string request =
+      R"({"format": "png-frames", "name": "fire", "loop": "one-shot", )"
+      R"("options": {"--trim": true, "--transparent": true, "--json": true}})";
+  const PagePreview shown = session.ShowExport(request, {256, 256});
+  ASSERT_EQ(shown.error, "");
+  const ExportResult written = session.Export(request);
+  ASSERT_EQ(written.error, "");
+  // One frame a picture file, the metadata last, as the export writes them.
+  ASSERT_EQ(shown.preview.files.size(), written.files.size());
+  for (size_t i = 0; i < written.files.size(); ++i) {
+    EXPECT_EQ(shown.preview.files[i].path.filename().string(), written.files[i].name);
+  }
+  EXPECT_EQ(static_cast<int32_t>(shown.preview.frames.size()), written.frameCount);
+  EXPECT_TRUE(shown.preview.playsOnce);
+  EXPECT_EQ(shown.loopText, written.loopText);
+  EXPECT_LT(shown.preview.crop.w, 64);
+  // A sheet too large is named, with the frames still shown.
+  const PagePreview refused =
+      session.ShowExport(R"({"format": "png", "options": {"--max-size": 20}})", {256, 256});
+  EXPECT_NE(refused.error.find("--max-size"), std::string::npos) << refused.error;
+  EXPECT_FALSE(refused.preview.frames.empty());
+}
+
 TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
   struct Case {
     std::string request;
