@@ -147,9 +147,6 @@ val ShowExport(WebSession& session, const std::string& request, int32_t fitWidth
 std::string UseExport(WebSession& session, const std::string& request) {
   return session.UseExport(request);
 }
-val PreviewExport(WebSession& session, const std::string& request) {
-  return ResultObject(session.PreviewExport(request));
-}
 // The export, its progress told to `progress(what, done, total)`; a
 // sequence of frames comes as one zip.
 val Export(WebSession& session, const std::string& request, const val& progress) {
@@ -203,7 +200,6 @@ EMSCRIPTEN_BINDINGS(torvelin) {
       .function("presetFile", &PresetFile)
       .function("useExport", &UseExport)
       .function("showExport", &ShowExport)
-      .function("previewExport", &PreviewExport)
       .function("exportFiles", &Export);
   emscripten::class_<EngineBenchmark>("EngineBenchmark")
       .constructor<std::string>()

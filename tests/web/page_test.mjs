@@ -513,16 +513,30 @@ try {
         }
       }
       const bottom = (id) => document.getElementById(id).getBoundingClientRect().bottom;
-      return { outside, scrollWidth: document.documentElement.scrollWidth,
-        exportBottom: bottom('export-run'), viewBottom: bottom('animation') };
+      // Touch targets: what a finger presses is at least 44 px tall on a
+      // phone (a check box through its line).
+      const small = [];
+      for (const control of document.querySelectorAll('main input, main select, main button')) {
+        const box = (control.type === 'checkbox' ? control.closest('label') || control.labels[0]
+          : control).getBoundingClientRect();
+        if (box.height > 0 && box.height < 44) small.push(`${control.id || control.tagName} ${Math.round(box.height)}`);
+      }
+      return { outside, small, scrollWidth: document.documentElement.scrollWidth,
+        exportBottom: bottom('export-run'), viewBottom: bottom('animation'),
+        previewBottom: bottom('preview') };
     });
     check(`at ${width} px every control is inside its panel`, layout.outside.length === 0,
       layout.outside.join('; '));
     check(`at ${width} px the page does not scroll sideways`, layout.scrollWidth <= width,
       `${layout.scrollWidth} px wide`);
+    if (width === 390) {
+      check('at 390 px every control is at least 44 px tall', layout.small.length === 0,
+        layout.small.join('; '));
+    }
     if (width === 1280) {
       check('at 1280 x 800 the animation and the Export button are on the first screen',
-        layout.exportBottom <= 800 && layout.viewBottom <= 800, JSON.stringify(layout));
+        layout.exportBottom <= 800 && layout.viewBottom <= 800 && layout.previewBottom <= 800,
+        JSON.stringify(layout));
     }
   }
   await page.setViewport({ width: 1500, height: 1100 });
@@ -627,10 +641,10 @@ try {
       set('setting-cycle-clearField', false);
       set('export-cycle', 12);
       set('export-name', 'heavy');
-      // 128 frames of 768 x 768 pixels to encode and zip.
+      // 128 frames of 1280 x 1280 pixels to encode and zip.
       set('export-format', 'png-frames');
       const scale = document.querySelector('[data-flag="--scale"]');
-      scale.value = '3';
+      scale.value = '5';
       scale.dispatchEvent(new Event('change'));
     });
     // The animation plays the new size too.
