@@ -503,9 +503,13 @@ function startPage(pageScript) {
   let shownPreset = '';
   // After every change the page makes: the loop and trim the next saved
   // preset holds, the link, undo, the gallery's choice and the loop measure.
+  let appliedPreset = '';
   function changed(presetName) {
-    presetShown = presetName || '';
+    // The gallery names the preset while the settings, palette, loop and
+    // trim are still its own; export options beside them change no preset.
     const error = session.useExport(exportRequest());
+    if (presetName) appliedPreset = session.presetJson();
+    presetShown = presetName || (session.presetJson() === appliedPreset ? presetShown : '');
     const state = stateText();
     if (state !== shownState) {
       if (shownState) undoStates.push({ state: shownState, preset: shownPreset });
@@ -841,6 +845,7 @@ function startPage(pageScript) {
     presetToControls();
     presetShown = 'campfire';
     session.useExport(exportRequest());
+    appliedPreset = session.presetJson();
     shownState = stateText();
   }
   shownPreset = presetShown;

@@ -188,6 +188,13 @@ try {
     const named = await page.$eval('#preset-current', (line) => line.textContent);
     check('a preset of the gallery applies at once and is named', title === 'electra' &&
       named.includes('electric-spark'), JSON.stringify({ title, named }));
+    await page.$eval('[data-flag="--scale"]', (box) => {
+      box.value = '2';
+      box.dispatchEvent(new Event('change'));
+    });
+    const stillNamed = await page.$eval('#preset-current', (line) => line.textContent);
+    check('an export option beside the preset keeps its name', stillNamed.includes('electric-spark'),
+      stillNamed);
     await page.click('#setting-filter-softBlur');
     const custom = await page.$eval('#preset-current', (line) => line.textContent);
     check('after a change the gallery says custom', custom.includes('custom'), custom);
