@@ -487,8 +487,17 @@ function startPage(pageScript) {
   function stateText() {
     return JSON.stringify({ preset: currentPreset(), export: exportRequestObject() });
   }
+  // A link is outside input: it is checked whole, by the program, before any
+  // control changes.
   function applyState(text) {
     const state = JSON.parse(text);
+    const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+    if (!isObject(state) || !isObject(state.preset) || !isObject(state.export) ||
+      !isObject(state.export.options)) {
+      throw new Error('it holds no preset and export');
+    }
+    const refused = session.useExport(JSON.stringify(state.export));
+    if (refused) throw new Error(pageWords(refused));
     const error = session.loadPresetFile('link.json',
       new TextEncoder().encode(JSON.stringify(state.preset)));
     if (error) throw new Error(error);

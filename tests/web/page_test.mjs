@@ -623,6 +623,38 @@ try {
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   }
 
+  // ---- a broken link: the page says so and starts on its preset
+  {
+    const links = [
+      ['not JSON', 'garbage'],
+      ['no export', encodeURIComponent('{"preset": {}}')],
+      ['an unknown format', encodeURIComponent(JSON.stringify({ preset: {}, export:
+        { format: 'tiff', options: {} } }))],
+      ['a setting out of range', encodeURIComponent(JSON.stringify({ preset: { format:
+        'torvelin-preset', version: 2, filter: { decay: 5000 } }, export: { options: {} } }))],
+      ['a huge preset', encodeURIComponent(JSON.stringify({ preset: { name: 'x'.repeat(1100000) },
+        export: { options: {} } }))],
+    ];
+    const base = pathToFileURL(pagePath).href;
+    for (const [what, fragment] of links) {
+      const tab = await browser.newPage();
+      const errors = [];
+      tab.on('pageerror', (error) => errors.push(error.message));
+      await tab.goto(`${base}#${fragment}`);
+      await tab.waitForSelector('body[data-ready=true]', { timeout: 30000 });
+      const result = await tab.evaluate(() => ({
+        message: document.getElementById('message').textContent,
+        preset: document.getElementById('preset-current').textContent,
+        format: document.getElementById('export-format').value }));
+      check(`a link with ${what} is refused and the page starts on its preset`,
+        result.message.startsWith('The link\'s settings cannot be used') &&
+        result.preset.includes('campfire') && result.format === 'png' && errors.length === 0,
+        JSON.stringify({ ...result, message: result.message.slice(0, 200), errors }));
+      await tab.close();
+    }
+    await page.bringToFront();
+  }
+
   // ---- a heavy export runs beside the animation, which keeps playing
   {
     await page.reload();
