@@ -762,11 +762,10 @@ try {
   }
 
   if (screenshot) {
-    await page.reload();
-    await page.waitForSelector('body[data-ready=true]');
+    // A laptop's first screen of a fresh start, which plays the campfire.
     await page.setViewport({ width: 1280, height: 800 });
-    await page.click('#preset-campfire');
-    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    await page.goto(pathToFileURL(pagePath).href);
+    await page.waitForSelector('body[data-ready=true]');
     await sleep(2500);
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot} (${statSync(screenshot).size} bytes)`);
