@@ -5,7 +5,7 @@
 // of the gallery, a preset file, a palette file and a dropped file load;
 // each export downloads and equals the native renderer's files for the same
 // settings, PNG frames as one zip; bad files give a clear message while the
-// animation goes on; the layout fits at 390, 1280 and 1920 px; a copied
+// animation goes on; the layout fits from 360 to 2560 px; a copied
 // link opens the same animation and export in a fresh page; a heavy export
 // runs in the worker while the animation plays, and Cancel stops one;
 // served over HTTP it works as well.
@@ -503,7 +503,7 @@ try {
   // ---- the layout fits: every control inside its panel at every width, no
   // sideways scrolling on a phone, Export and the animation on a laptop's
   // first screen
-  for (const width of [390, 1280, 1920]) {
+  for (const width of [360, 390, 1120, 1280, 1440, 1920, 2560]) {
     await page.setViewport({ width, height: 800 });
     await page.reload();
     await page.waitForSelector('body[data-ready=true]');
@@ -536,8 +536,8 @@ try {
       layout.outside.join('; '));
     check(`at ${width} px the page does not scroll sideways`, layout.scrollWidth <= width,
       `${layout.scrollWidth} px wide`);
-    if (width === 390) {
-      check('at 390 px every control is at least 44 px tall', layout.small.length === 0,
+    if (width <= 390) {
+      check(`at ${width} px every control is at least 44 px tall`, layout.small.length === 0,
         layout.small.join('; '));
     }
     if (width === 1280) {
