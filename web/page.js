@@ -88,7 +88,8 @@ function startPage(pageScript) {
   // The program names export options by their flags; the page names them by
   // the captions on screen.
   function pageWords(text) {
-    let words = text;
+    let words = text.replace(/\bcycle: /g, 'Cycle: ').replace(/\bcrossfadeFrames: /g,
+      'Crossfade frames: ');
     for (const row of exportTable.options) {
       words = words.split(new RegExp(`${row.flag}(?![a-z-])`)).join(`"${row.caption}"`);
     }

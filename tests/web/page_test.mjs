@@ -382,6 +382,19 @@ try {
       refused.text.startsWith('Export failed, no files were written:') &&
       refused.text.includes('"Largest sheet side, px"') && !refused.text.includes('--max-size'),
       JSON.stringify(refused));
+    // The preview names what it cannot export by the caption too.
+    await page.$eval('#export-cycle', (box) => {
+      box.value = '1';
+      box.dispatchEvent(new Event('change'));
+    });
+    const cycleRefused = await until('the refused cycle', () => page.$eval('#loop-jump',
+      (line) => (line.textContent.includes('Cycle: 1') ? line.textContent : null))).catch(() => null);
+    check('a cycle out of range is named by its caption before exporting',
+      cycleRefused === 'Cannot export: Cycle: 1 is outside 2..100000', cycleRefused);
+    await page.$eval('#export-cycle', (box) => {
+      box.value = '2';
+      box.dispatchEvent(new Event('change'));
+    });
   }
   check('no console error during the whole run', consoleErrors.length === 0,
     consoleErrors.join('\n    '));
