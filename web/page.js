@@ -580,18 +580,24 @@ function startPage(pageScript) {
     refreshSettings();
     changed();
   });
-  // Small steps of the effect's own numbers: about a third of them move by
-  // up to a tenth of their range. The field, the cycle and the seed stay.
+  // Small steps of the effect's own numbers: about a third of them (at
+  // least one) move by up to a tenth of their range. The field, the cycle
+  // and the seed stay.
   byId('mutate').addEventListener('click', () => {
     const preset = currentPreset();
-    for (const row of settingsTable.settings) {
-      if (row.kind !== 'number' || row.key.startsWith('field.') || row.key.startsWith('cycle.')) {
-        continue;
-      }
-      if (Math.random() > 0.35) continue;
+    const rows = settingsTable.settings.filter((row) => row.kind === 'number' &&
+      !row.key.startsWith('field.') && !row.key.startsWith('cycle.') && row.max > row.min);
+    const chosen = rows.filter(() => Math.random() < 0.35);
+    if (chosen.length === 0) chosen.push(rows[randomIn(0, rows.length - 1)]);
+    for (const row of chosen) {
+      const now = preset[row.key.split('.')[0]][row.key.split('.')[1]];
       const reach = Math.max(1, Math.round((row.max - row.min) / 10));
-      const value = preset[row.key.split('.')[0]][row.key.split('.')[1]] + randomIn(-reach, reach);
-      session.setSetting(row.key, Math.min(row.max, Math.max(row.min, value)));
+      let value = now;
+      // A step that stays in range and changes something.
+      for (let tries = 0; tries < 8 && value === now; tries += 1) {
+        value = Math.min(row.max, Math.max(row.min, now + randomIn(-reach, reach)));
+      }
+      session.setSetting(row.key, value);
     }
     refreshSettings();
     showInfo('Mutated: a few settings moved a little. Undo takes it back.');

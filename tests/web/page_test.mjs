@@ -269,6 +269,13 @@ try {
     await until('the preset', async () => (await messageShown())?.text === 'Preset loaded: campfire.json');
     await page.click('#palette-portal');
     await page.click('#setting-filter-softBlur');
+    // A name no browser would save under says so, and saves nothing.
+    await page.$eval('#preset-name', (input) => { input.value = 'p'.repeat(300); });
+    await page.click('#preset-save');
+    const tooLong = await messageShown();
+    check('a preset name too long to save is refused with a message',
+      tooLong?.kind === 'error' && tooLong.text === 'file name of 300 bytes is too long; at most 200 are allowed',
+      JSON.stringify(tooLong));
     await page.$eval('#preset-name', (input) => { input.value = 'page-settings'; });
     await page.click('#preset-save');
     const savedPreset = join(downloads, 'page-settings.json');
@@ -634,6 +641,33 @@ try {
     await fresh.close();
     await page.bringToFront();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  }
+
+  // ---- Randomise, Mutate and Reset stay within the settings' ranges
+  {
+    await page.click('#reset');
+    const values = () => page.evaluate(() => Object.fromEntries(Array.from(
+      document.querySelectorAll('#setting-groups input[type=number]'),
+      (box) => [box.dataset.key, { value: Number(box.value), min: Number(box.min),
+        max: Number(box.max) }])));
+    const defaults = await values();
+    await page.click('#randomise');
+    const randomised = await values();
+    const changedKeys = (a, b) => Object.keys(a).filter((key) => a[key].value !== b[key].value);
+    check('Randomise takes a new seed and changes nothing else',
+      changedKeys(defaults, randomised).join() === 'cycle.seed');
+    await page.click('#mutate');
+    const mutated = await values();
+    const moved = changedKeys(randomised, mutated);
+    const inRange = Object.values(mutated).every((box) => box.value >= box.min && box.value <= box.max);
+    check('Mutate moves some of the effect\'s numbers, within their ranges, and no field or cycle',
+      moved.length > 0 && inRange && !moved.some((key) => /^(field|cycle)\./.test(key)),
+      moved.join(' '));
+    await page.click('#undo');
+    check('Undo takes the mutation back', changedKeys(randomised, await values()).length === 0);
+    await page.click('#reset');
+    check('Reset puts every setting back to its default',
+      changedKeys(defaults, await values()).length === 0);
   }
 
   // ---- a broken link: the page says so and starts on its preset
