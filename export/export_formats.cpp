@@ -1,5 +1,7 @@
 #include "export/export_formats.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,28 +22,51 @@ std::string FormatsWhere(OptionScope scope) {
   return ChoiceList(names);
 }
 
-std::string ExportOptionsProblem(const ExportOptions& options) {
-  if (std::string problem = ExportRangeProblem(options); !problem.empty()) return problem;
+std::optional<OptionRefusal> FindOptionRefusal(const ExportOptions& options) {
+  if (const std::optional<size_t> row = OutOfRangeRow(options)) {
+    return OptionRefusal{OptionFault::OutOfRange, *row};
+  }
   const FormatInfo& format = InfoOf(options.format);
-  for (const ExportOptionRow& row : kExportOptionRows) {
+  for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+    const ExportOptionRow& row = kExportOptionRows[i];
     if (!IsChanged(row, options)) continue;
-    const std::string flag(row.flag);
-    if (!Applies(row.scope, format)) {
-      return flag + " is not allowed with format " + std::string(format.name) + "; expected " +
-             FormatsWhere(row.scope);
-    }
+    if (!Applies(row.scope, format)) return OptionRefusal{OptionFault::NotForFormat, i};
     if (row.needs.met != nullptr && !row.needs.met(options)) {
-      return flag + " is not allowed without " + std::string(row.needs.what);
+      return OptionRefusal{OptionFault::WithoutNeed, i};
     }
     // Texts end up in the metadata, which holds UTF-8 only.
     if (row.IsText()) {
       if (const auto at = InvalidUtf8At(options.*row.text)) {
-        return flag + ": the text is not UTF-8 at byte " + std::to_string(*at + 1) +
-               "; the metadata holds UTF-8 only";
+        return OptionRefusal{OptionFault::NotUtf8, i, *at};
       }
     }
   }
+  return std::nullopt;
+}
+
+std::string OptionRefusalText(const OptionRefusal& refusal, const ExportOptions& options) {
+  const ExportOptionRow& row = kExportOptionRows[refusal.row];
+  const std::string flag(row.flag);
+  switch (refusal.fault) {
+    case OptionFault::OutOfRange:
+      return ExportRangeProblem(options);
+    case OptionFault::NotForFormat:
+      return flag + " is not allowed with format " + std::string(InfoOf(options.format).name) +
+             "; expected " + FormatsWhere(row.scope);
+    case OptionFault::WithoutNeed:
+      return flag + " is not allowed without " + std::string(row.needs.what);
+    case OptionFault::NotUtf8:
+      return flag + ": the text is not UTF-8 at byte " + std::to_string(refusal.badByte + 1) +
+             "; the metadata holds UTF-8 only";
+    case OptionFault::kCount:
+      break;
+  }
   return {};
+}
+
+std::string ExportOptionsProblem(const ExportOptions& options) {
+  const std::optional<OptionRefusal> refusal = FindOptionRefusal(options);
+  return refusal ? OptionRefusalText(*refusal, options) : std::string();
 }
 
 ExportOptions WithoutInapplicable(ExportOptions options) {

@@ -110,6 +110,26 @@ constexpr bool Applies(const ExportOptionRow& row, const ExportOptions& options)
 // "bmp, png or png-frames": the formats an option of this scope applies to.
 std::string FormatsWhere(OptionScope scope);
 
+// Why options cannot be exported together, as data: which option (its row
+// in kExportOptionRows) and what is wrong with it, so that each front end
+// can word it with its own caption.
+enum class OptionFault {
+  OutOfRange,    // a number outside its row's range
+  NotForFormat,  // changed from its default where the format has no use for it
+  WithoutNeed,   // changed without the option it needs (row.needs)
+  NotUtf8,       // a text the metadata cannot hold
+  kCount
+};
+struct OptionRefusal {
+  OptionFault fault;
+  size_t row;          // in kExportOptionRows
+  size_t badByte = 0;  // NotUtf8: the first byte that is not UTF-8, from 0
+};
+// The first refusal of the options, in the table's order, if any.
+std::optional<OptionRefusal> FindOptionRefusal(const ExportOptions& options);
+// The refusal in the renderer's words, naming the flag.
+std::string OptionRefusalText(const OptionRefusal& refusal, const ExportOptions& options);
+
 // Why the options cannot be exported together, or empty: a value out of its
 // range, or an option changed from its default where it does not apply
 // ("--spacing is not allowed with format gif; expected bmp or png"). The

@@ -1,5 +1,7 @@
 #include "export/export_options.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace torvelin {
@@ -20,15 +22,23 @@ void ResetToDefault(const ExportOptionRow& row, ExportOptions& options) {
   if (row.IsText()) options.*row.text = defaults.*row.text;
 }
 
-std::string ExportRangeProblem(const ExportOptions& options) {
-  for (const ExportOptionRow& row : kExportOptionRows) {
+std::optional<size_t> OutOfRangeRow(const ExportOptions& options) {
+  for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
+    const ExportOptionRow& row = kExportOptionRows[i];
     // A default outside the range (the most square grid) means "choose".
     if (row.IsNumber() && IsChanged(row, options) && !row.range.Contains(options.*row.number)) {
-      return std::string(row.flag) + ": " + std::to_string(options.*row.number) + " is outside " +
-             RangeText(row.range);
+      return i;
     }
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string ExportRangeProblem(const ExportOptions& options) {
+  const std::optional<size_t> at = OutOfRangeRow(options);
+  if (!at) return {};
+  const ExportOptionRow& row = kExportOptionRows[*at];
+  return std::string(row.flag) + ": " + std::to_string(options.*row.number) + " is outside " +
+         RangeText(row.range);
 }
 
 }  // namespace torvelin

@@ -347,6 +347,9 @@ bool IsChanged(const ExportOptionRow& row, const ExportOptions& options);
 // The option's value set back to its default.
 void ResetToDefault(const ExportOptionRow& row, ExportOptions& options);
 
+// The first row (an index into kExportOptionRows) whose number lies outside
+// its range, if any.
+std::optional<size_t> OutOfRangeRow(const ExportOptions& options);
 // A number outside its row's range ("--scale: 9 is outside 1..8"), or empty.
 std::string ExportRangeProblem(const ExportOptions& options);
 

@@ -46,26 +46,6 @@ void CheckOutputName(const std::filesystem::path& output) {
   if (name.empty() || name == "." || name == "..") throw FileWriteError(output);
 }
 
-// The frames an export encodes: the cycle's own, or with --trim each cut to
-// the lit rectangle of the whole cycle (looked for only when asked).
-struct ExportFrames {
-  std::optional<FrameCrop> crop;
-  // The cut frames, kept by the encoders, which run as the files are written.
-  std::shared_ptr<const std::vector<HeatField>> trimmed;
-  std::span<const HeatField> fields;
-};
-
-ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options) {
-  ExportFrames frames;
-  frames.fields = cycle.fields;
-  if (!options.trim) return frames;
-  frames.crop = LitCrop(cycle.fields, cycle.palette, options.trimMargin);
-  frames.trimmed =
-      std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, frames.crop->rect));
-  frames.fields = *frames.trimmed;
-  return frames;
-}
-
 // The files beside the pictures name them: none may take the output's
 // place, and the pictures' names must be UTF-8, the only text they hold.
 void CheckCompanionNames(const std::vector<PlannedFile>& files,
@@ -212,6 +192,17 @@ ExportPlan WireFiles(const std::vector<PlannedFile>& files, const PictureWiring&
 
 }  // namespace
 
+ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options) {
+  ExportFrames frames;
+  frames.fields = cycle.fields;
+  if (!options.trim) return frames;
+  frames.crop = LitCrop(cycle.fields, cycle.palette, options.trimMargin);
+  frames.trimmed =
+      std::make_shared<const std::vector<HeatField>>(CropFrames(cycle.fields, frames.crop->rect));
+  frames.fields = *frames.trimmed;
+  return frames;
+}
+
 std::string FrameName(const std::string& pattern, const std::string& title, size_t index) {
   std::string name;
   bool hasFrame = false;
@@ -262,7 +253,9 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
       files.begin(), files.end(), [](const PlannedFile& file) { return IsPicture(file.role); });
   const PictureWiring wiring{cycle,          options,     progress, format.encode,
                              frames.trimmed, !info.loops, pictures};
-  return WireFiles(files, wiring, geometry, frames.fields, info);
+  ExportPlan plan = WireFiles(files, wiring, geometry, frames.fields, info);
+  plan.geometry = geometry;
+  return plan;
 }
 
 std::vector<ExportedFile> ExportCycle(const CycleFrames& cycle, const ExportOptions& options,

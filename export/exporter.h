@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "export/cycle_render.h"
 #include "export/export_files.h"
 #include "export/export_options.h"
+#include "export/sheet.h"
+#include "export/trim.h"
 #include "io/atomic_write.h"
 
 namespace torvelin {
@@ -27,7 +32,19 @@ struct ExportedFile {
 struct ExportPlan {
   std::vector<FileContent> contents;
   std::vector<ExportedFile> files;
+  // Where the frames lie on each picture (every picture alike).
+  SheetGeometry geometry;
 };
+// The frames an export encodes, unscaled: the cycle's own, or with
+// options.trim each cut to the lit rectangle of the whole cycle (LitCrop).
+struct ExportFrames {
+  std::optional<FrameCrop> crop;  // with trimming only
+  // The cut frames, kept by the encoders, which run as the files are written.
+  std::shared_ptr<const std::vector<HeatField>> trimmed;
+  std::span<const HeatField> fields;  // refers to the cycle or to `trimmed`
+};
+ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options);
+
 ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
                       const std::filesystem::path& output, const ProgressReport& progress = {});
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -110,7 +111,48 @@ std::string LayoutThatFits(int32_t frameWidth, int32_t frameHeight, int32_t fram
   return text;
 }
 
+// The columns the layout gives.
+int64_t SheetColumns(int64_t cellWidth, int64_t cellHeight, int32_t frameCount,
+                     const ExportOptions& options) {
+  switch (options.layout) {
+    case SheetLayout::Strip:
+      return frameCount;
+    case SheetLayout::Vertical:
+      return 1;
+    case SheetLayout::Grid:
+      // The grid keeps the columns asked for, even when fewer frames fill it.
+      if (options.columns != kMostSquareColumns) return options.columns;
+      return MostSquareColumns(cellWidth, cellHeight, frameCount, options);
+    case SheetLayout::kCount:
+      break;
+  }
+  throw std::logic_error("not a sheet layout");
+}
+
+// The sheet's size as the options lay it out.
+SheetSize LaidOutSize(int32_t frameWidth, int32_t frameHeight, int32_t frameCount,
+                      const ExportOptions& options, int64_t* columns) {
+  const int64_t cellWidth = int64_t{frameWidth} * options.scale;
+  const int64_t cellHeight = int64_t{frameHeight} * options.scale;
+  *columns = SheetColumns(cellWidth, cellHeight, frameCount, options);
+  return MeasureSheet(cellWidth, cellHeight, frameCount, *columns, options);
+}
+
+std::optional<SheetExcess> ExcessOf(const SheetSize& size, const ExportOptions& options) {
+  if (size.Longest() > options.maxSize) return SheetExcess{size.width, size.height, true};
+  if (size.width * size.height > kMaxSheetPixels) {
+    return SheetExcess{size.width, size.height, false};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<SheetExcess> FindSheetExcess(int32_t frameWidth, int32_t frameHeight,
+                                           int32_t frameCount, const ExportOptions& options) {
+  int64_t columns = 0;
+  return ExcessOf(LaidOutSize(frameWidth, frameHeight, frameCount, options, &columns), options);
+}
 
 SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int32_t frameCount,
                                    const ExportOptions& options) {
@@ -122,28 +164,10 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
     throw ExportOptionError(problem);
   }
 
-  const int64_t cellWidth = int64_t{frameWidth} * options.scale;
-  const int64_t cellHeight = int64_t{frameHeight} * options.scale;
-  int64_t columns = frameCount;
-  switch (options.layout) {
-    case SheetLayout::Strip:
-      break;
-    case SheetLayout::Vertical:
-      columns = 1;
-      break;
-    case SheetLayout::Grid:
-      if (options.columns == kMostSquareColumns) {
-        columns = MostSquareColumns(cellWidth, cellHeight, frameCount, options);
-      } else {
-        // The grid keeps the columns asked for, even when fewer frames fill it.
-        columns = options.columns;
-      }
-      break;
-    case SheetLayout::kCount:
-      throw std::logic_error("not a sheet layout");
-  }
-  const SheetSize size = MeasureSheet(cellWidth, cellHeight, frameCount, columns, options);
-  if (size.Longest() > options.maxSize) {
+  int64_t columns = 0;
+  const SheetSize size = LaidOutSize(frameWidth, frameHeight, frameCount, options, &columns);
+  const std::optional<SheetExcess> excess = ExcessOf(size, options);
+  if (excess && excess->sideAboveLimit) {
     throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
                             " pixels has a side above the limit of " +
                             std::to_string(options.maxSize) +
@@ -151,7 +175,7 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
                             "WebGL, 16384 desktop GPUs); " +
                             LayoutThatFits(frameWidth, frameHeight, frameCount, options));
   }
-  if (size.width * size.height > kMaxSheetPixels) {
+  if (excess) {
     throw ExportOptionError("a sheet of " + SizeText(size.width, size.height) +
                             " pixels is larger than " + std::to_string(kMaxSheetPixels) +
                             " pixels in all, the most an export holds; " +
@@ -164,6 +188,8 @@ SheetGeometry ComputeSheetGeometry(int32_t frameWidth, int32_t frameHeight, int3
   geometry.columns = static_cast<int32_t>(columns);
   geometry.extrude = options.extrude;
   geometry.frames.reserve(static_cast<size_t>(frameCount));
+  const int64_t cellWidth = int64_t{frameWidth} * options.scale;
+  const int64_t cellHeight = int64_t{frameHeight} * options.scale;
   const int64_t pitchWidth = cellWidth + 2 * int64_t{options.extrude} + options.spacing;
   const int64_t pitchHeight = cellHeight + 2 * int64_t{options.extrude} + options.spacing;
   for (int64_t k = 0; k < frameCount; ++k) {

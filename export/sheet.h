@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ struct SheetGeometry {
   int32_t columns = 1;
   int32_t extrude = 0;  // edge pixels copied outward around every frame
 };
+// A sheet the options refuse for its size: a side above options.maxSize, or
+// more pixels than an export holds.
+struct SheetExcess {
+  int64_t width = 0;
+  int64_t height = 0;
+  bool sideAboveLimit = true;  // else too many pixels in all
+};
+// The sheet's excess, if any, for options within their ranges.
+std::optional<SheetExcess> FindSheetExcess(int32_t frameWidth, int32_t frameHeight,
+                                           int32_t frameCount, const ExportOptions& options);
+
 // Throws ExportOptionError for options out of range or a sheet larger than
 // options.maxSize, naming the limit and a layout that fits. A grid with
 // kMostSquareColumns takes the most square sheet within the limit.

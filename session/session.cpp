@@ -91,6 +91,17 @@ const CycleFrames& Session::ExportCycle(const ExportOrder& order, const Progress
   return rendered_->cycle;
 }
 
+ExportPreview Session::PreviewExport(const ExportOrder& order, const std::filesystem::path& output,
+                                     SheetFit fit, const ProgressReport& progress) {
+  if (!LoopProblem(order.setup.loop, order.settings.frames).empty()) {
+    ExportPreview preview;
+    preview.files = ExportFileList(order.setup.options, output, order.settings.frames);
+    preview.refusal = LoopRefusal(order);
+    return preview;
+  }
+  return torvelin::PreviewExport(order, ExportCycle(order, progress), output, fit);
+}
+
 LoopMeasure Session::MeasureExport(const ExportOrder& order, const CycleFrames& cycle) const {
   return MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
 }

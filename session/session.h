@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "export/cycle_render.h"
 #include "player/player.h"
+#include "session/export_preview.h"
 #include "session/export_setup.h"
 #include "session/loop_measure.h"
 #include "settings/effect_settings.h"
@@ -69,6 +71,11 @@ class Session {
   // a preview and the export that follows show and write the same frames
   // without rendering twice.
   const CycleFrames& ExportCycle(const ExportOrder& order, const ProgressReport& progress = {});
+  // What exporting `order` to `output` will write, from the same cycle the
+  // export then writes (ExportCycle). A loop that does not fit the cycle is
+  // a refusal, with no frames.
+  ExportPreview PreviewExport(const ExportOrder& order, const std::filesystem::path& output,
+                              SheetFit fit = {}, const ProgressReport& progress = {});
   LoopMeasure MeasureExport(const ExportOrder& order, const CycleFrames& cycle) const;
 
  private:

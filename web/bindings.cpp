@@ -4,9 +4,12 @@
 #include <emscripten/val.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "export/export_formats.h"
 #include "web/web_session.h"
+#include "web/zip_download.h"
 
 namespace torvelin::web {
 namespace {
@@ -90,11 +93,82 @@ val PresetFile(const WebSession& session, const std::string& name) {
   const std::optional<DownloadFile> file = session.PresetFile(name, error);
   return FileOrError(file, error);
 }
-val PreviewExport(WebSession& session, const std::string& request) {
-  return ResultObject(session.PreviewExport(request));
+val ImageObject(const RgbImage& image) {
+  val out = val::object();
+  out.set("width", image.width);
+  out.set("height", image.height);
+  out.set("rgba", CopiedBytes(image.bytes));
+  return out;
 }
-val Export(WebSession& session, const std::string& request) {
-  return ResultObject(session.Export(request));
+
+// The preview as the page draws it: every frame's RGBA one after another
+// in `frames`, the sheet and the files' names.
+val ShowExport(WebSession& session, const std::string& request, int32_t fitWidth,
+               int32_t fitHeight) {
+  const PagePreview shown = session.ShowExport(request, {fitWidth, fitHeight});
+  const ExportPreview& preview = shown.preview;
+  val out = val::object();
+  out.set("error", shown.error);
+  out.set("loopText", shown.loopText);
+  out.set("count", static_cast<int32_t>(preview.frames.size()));
+  out.set("width", preview.frames.empty() ? 0 : preview.frames[0].width);
+  out.set("height", preview.frames.empty() ? 0 : preview.frames[0].height);
+  out.set("framesPerSecond", preview.framesPerSecond);
+  out.set("playsOnce", preview.playsOnce);
+  out.set("tiles", preview.tiles);
+  val crop = val::object();
+  crop.set("x", preview.crop.x);
+  crop.set("y", preview.crop.y);
+  crop.set("w", preview.crop.w);
+  crop.set("h", preview.crop.h);
+  out.set("crop", crop);
+  out.set("sourceWidth", preview.sourceWidth);
+  out.set("sourceHeight", preview.sourceHeight);
+  std::vector<uint8_t> frames;
+  for (const RgbImage& frame : preview.frames) {
+    frames.insert(frames.end(), frame.bytes.begin(), frame.bytes.end());
+  }
+  out.set("frames", CopiedBytes(frames));
+  if (preview.sheet) {
+    val sheet = ImageObject(*preview.sheet);
+    sheet.set("reduction", preview.sheetReduction);
+    sheet.set("fullWidth", preview.sheetWidth);
+    sheet.set("fullHeight", preview.sheetHeight);
+    out.set("sheet", sheet);
+  }
+  val files = val::array();
+  for (const PlannedFile& file : preview.files) {
+    files.call<void>("push", file.path.filename().string());
+  }
+  out.set("files", files);
+  return out;
+}
+
+std::string UseExport(WebSession& session, const std::string& request) {
+  return session.UseExport(request);
+}
+// The export, its progress told to `progress(what, done, total)`; a
+// sequence of frames comes as one zip.
+val Export(WebSession& session, const std::string& request, const val& progress) {
+  const ProgressReport report = [&progress](std::string_view what, int64_t done, int64_t total) {
+    if (progress.typeOf().as<std::string>() == "function") {
+      progress(std::string(what), static_cast<double>(done), static_cast<double>(total));
+    }
+    return true;
+  };
+  ExportResult result = session.Export(request, report);
+  if (result.error.empty()) {
+    try {
+      const ExportRequest parsed = ExportRequestFromJson(request);
+      if (InfoOf(parsed.setup.options.format).kind == FormatKind::Sequence) {
+        result.files = {ZipOfFiles(parsed.name + ".zip", result.files)};
+      }
+    } catch (const std::exception& error) {
+      result.error = error.what();
+      result.files.clear();
+    }
+  }
+  return ResultObject(result);
 }
 
 }  // namespace
@@ -124,7 +198,8 @@ EMSCRIPTEN_BINDINGS(torvelin) {
       .function("applyBuiltinPreset", &ApplyBuiltinPreset)
       .function("loadPresetFile", &LoadPresetFile)
       .function("presetFile", &PresetFile)
-      .function("previewExport", &PreviewExport)
+      .function("useExport", &UseExport)
+      .function("showExport", &ShowExport)
       .function("exportFiles", &Export);
   emscripten::class_<EngineBenchmark>("EngineBenchmark")
       .constructor<std::string>()

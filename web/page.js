@@ -1,11 +1,77 @@
 // The page: controls built from the program's own tables, the live
 // animation on a canvas, files in and out. Everything the program decides
 // (ranges, rules, messages, file formats) comes from the WebAssembly
-// session; this file only wires it to the page. Debian 12's emscripten
-// optimiser loses destructuring patterns in loops and parameters: none here.
+// session; this file only wires it to the page. The same script runs as the
+// page and, made into a blob, as the worker that exports while the page
+// plays on. Debian 12's emscripten optimiser loses destructuring patterns in
+// loops and parameters: none here.
 'use strict';
 
-Module['onRuntimeInitialized'] = function startPage() {
+if (typeof document === 'undefined') {
+  // ---- the worker: one job at a time, {kind, preset, request} in. A
+  // preview sends back the export's frames, sheet and files; an export its
+  // progress and then the files. Cancelling an export ends its worker.
+  const jobs = [];
+  let ready = false;
+  // Kept from one preview to the next: an unchanged cycle is not rendered
+  // again.
+  let previewSession = null;
+  function preview(job) {
+    if (!previewSession) previewSession = new Module.Session();
+    const loaded = previewSession.loadPresetFile('page.json', new TextEncoder().encode(job.preset));
+    if (loaded) {
+      self.postMessage({ id: job.id, preview: { error: loaded, count: 0, files: [] } });
+      return;
+    }
+    const shown = previewSession.showExport(job.request, job.fit, job.fit);
+    const buffers = [shown.frames.buffer];
+    if (shown.sheet) buffers.push(shown.sheet.rgba.buffer);
+    self.postMessage({ id: job.id, preview: shown }, buffers);
+  }
+  function runJobs() {
+    while (ready && jobs.length > 0) {
+      const job = jobs.shift();
+      if (job.kind === 'preview') {
+        // Only the newest preview asked for is worth making.
+        if (!jobs.some((later) => later.kind === 'preview')) preview(job);
+        continue;
+      }
+      const session = new Module.Session();
+      const loaded = session.loadPresetFile('page.json', new TextEncoder().encode(job.preset));
+      if (loaded) {
+        self.postMessage({ id: job.id, result: { error: loaded, files: [] } });
+        session.delete();
+        continue;
+      }
+      let told = 0;
+      const result = session.exportFiles(job.request, (what, done, total) => {
+        const now = Date.now();
+        if (now - told < 50 && done < total) return;
+        told = now;
+        self.postMessage({ id: job.id, progress: { what, done, total } });
+      });
+      session.delete();
+      const files = [];
+      for (let i = 0; i < result.files.length; i += 1) files.push(result.files[i]);
+      self.postMessage({ id: job.id, result: { error: result.error, loopText: result.loopText,
+        files } }, files.map((file) => file.bytes.buffer));
+    }
+  }
+  self.onmessage = (event) => {
+    jobs.push(event.data);
+    runJobs();
+  };
+  Module['onRuntimeInitialized'] = () => {
+    ready = true;
+    runJobs();
+  };
+} else {
+  // The page's own script, which the export worker runs too.
+  const pageScript = document.currentScript.textContent;
+  Module['onRuntimeInitialized'] = () => startPage(pageScript);
+}
+
+function startPage(pageScript) {
   const session = new Module.Session();
   const settingsTable = JSON.parse(Module.settingsTableJson());
   const exportTable = JSON.parse(Module.exportTableJson());
@@ -13,17 +79,28 @@ Module['onRuntimeInitialized'] = function startPage() {
   const canvas = byId('animation');
   const context = canvas.getContext('2d');
   const message = byId('message');
+  const defaultPreset = session.presetJson();
   let paused = false;
   let halted = false;
   let framesShown = 0;
 
   // ---- messages: errors stay until the next action; the animation goes on.
+  // The program names export options by their flags; the page names them by
+  // the captions on screen.
+  function pageWords(text) {
+    let words = text.replace(/\bcycle: /g, 'Cycle: ').replace(/\bcrossfadeFrames: /g,
+      'Crossfade frames: ');
+    for (const row of exportTable.options) {
+      words = words.split(new RegExp(`${row.flag}(?![a-z-])`)).join(`"${row.caption}"`);
+    }
+    return words;
+  }
   function show(text, kind) {
     message.textContent = text;
     message.className = kind;
     message.hidden = text === '';
   }
-  const showError = (text) => show(text, 'error');
+  const showError = (text) => show(pageWords(text), 'error');
   const showInfo = (text) => show(text, 'info');
   // Runs a session call that answers with a message: shown when not empty.
   function act(error, done) {
@@ -69,6 +146,7 @@ Module['onRuntimeInitialized'] = function startPage() {
         session.advanceFrame();
         framesShown += 1;
         drawFrame();
+        drawThumbnails();
       } catch (error) {
         halted = true;
         showError(`The animation stopped: ${error}`);
@@ -77,11 +155,18 @@ Module['onRuntimeInitialized'] = function startPage() {
       // Late frames are not made up in a burst.
       nextFrameAt = Math.max(nextFrameAt + duration, now - duration);
     }
+    previewTick(now);
     window.requestAnimationFrame(tick);
   }
   byId('pause').addEventListener('click', () => {
     paused = !paused;
     byId('pause').textContent = paused ? 'Play' : 'Pause';
+  });
+  byId('step').addEventListener('click', () => {
+    if (!paused) byId('pause').click();
+    session.advanceFrame();
+    framesShown += 1;
+    drawFrame();
   });
   byId('restart').addEventListener('click', () => {
     session.restart();
@@ -111,11 +196,8 @@ Module['onRuntimeInitialized'] = function startPage() {
     input.id = `setting-${group}-${key}`;
     input.dataset.key = row.key;
     input.dataset.control = row.control;
-    // A flag that switches something off ("--no-sparks") names the opposite
-    // of its on/off setting.
-    const text = row.kind === 'toggle' && !row.flagTurns ? `${capital(group)} on` : capital(row.help);
     const caption = document.createElement('span');
-    caption.textContent = text;
+    caption.textContent = row.caption;
     if (whenText[row.takesEffect]) {
       caption.append(' ', Object.assign(document.createElement('span'),
         { className: 'when', textContent: `(${whenText[row.takesEffect]})` }));
@@ -131,9 +213,8 @@ Module['onRuntimeInitialized'] = function startPage() {
     input.addEventListener('change', () => {
       const value = row.kind === 'toggle' ? (input.checked ? 1 : 0)
         : (input.value.trim() === '' ? NaN : Number(input.value));
-      act(session.setSetting(row.key, value));
+      if (act(session.setSetting(row.key, value))) changed();
       refreshSettings();
-      schedulePreview();
     });
     groups.get(group).append(line);
     settingControls.push({ row, input, group, key });
@@ -153,7 +234,7 @@ Module['onRuntimeInitialized'] = function startPage() {
     const button = Object.assign(document.createElement('button'),
       { type: 'button', textContent: capital(name), id: `palette-${name}` });
     button.addEventListener('click', () => {
-      act(session.choosePalette(name));
+      if (act(session.choosePalette(name))) changed();
       refreshPalette();
     });
     byId('palette-buttons').append(button);
@@ -168,10 +249,9 @@ Module['onRuntimeInitialized'] = function startPage() {
     preview.getContext('2d').putImageData(new ImageData(colours, 256, 1), 0, 0);
     preview.title = session.paletteName();
     byId('palette-stops').value = session.paletteStopsText();
-    schedulePreview();
   }
   byId('palette-stops-apply').addEventListener('click', () => {
-    act(session.setColorStops(byId('palette-stops').value));
+    if (act(session.setColorStops(byId('palette-stops').value))) changed();
     refreshPalette();
   });
   byId('palette-save').addEventListener('click', () => {
@@ -188,12 +268,13 @@ Module['onRuntimeInitialized'] = function startPage() {
     const bytes = await readBounded(file, settingsTable.maxPaletteFileBytes);
     if (act(session.loadPaletteFile(file.name, bytes), `Palette loaded: ${file.name}`)) {
       refreshPalette();
+      changed();
     }
   }
   async function loadPresetFile(file) {
     const bytes = await readBounded(file, settingsTable.maxPresetBytes);
     if (act(session.loadPresetFile(file.name, bytes), `Preset loaded: ${file.name}`)) {
-      presetApplied();
+      presetApplied(file.name);
     }
   }
   byId('palette-file').addEventListener('change', (event) => {
@@ -202,12 +283,48 @@ Module['onRuntimeInitialized'] = function startPage() {
     if (file) loadPaletteFile(file);
   });
 
-  // ---- presets.
-  for (const name of settingsTable.presets) byId('preset-list').add(new Option(name, name));
-  function presetApplied() {
+  // ---- presets: a gallery of the shipped ones, each playing in its
+  // thumbnail; a click applies it at once.
+  let presetShown = '';
+  const thumbnails = [];
+  for (const name of settingsTable.presets) {
+    const button = Object.assign(document.createElement('button'),
+      { type: 'button', id: `preset-${name}`, title: `Apply the ${name} preset` });
+    button.dataset.preset = name;
+    const thumbnail = Object.assign(document.createElement('canvas'), { width: 64, height: 64 });
+    button.append(thumbnail, Object.assign(document.createElement('span'), { textContent: name }));
+    button.addEventListener('click', () => {
+      if (act(session.applyBuiltinPreset(name), `Preset applied: ${name}`)) presetApplied(name);
+    });
+    byId('preset-gallery').append(button);
+    const player = new Module.Session();
+    player.applyBuiltinPreset(name);
+    player.restart();
+    thumbnails.push({ player, thumbnail });
+  }
+  function drawThumbnails() {
+    for (const entry of thumbnails) {
+      entry.player.advanceFrame();
+      const width = entry.player.frameWidth();
+      const height = entry.player.frameHeight();
+      if (entry.thumbnail.width !== width || entry.thumbnail.height !== height) {
+        Object.assign(entry.thumbnail, { width, height });
+      }
+      const pixels = new Uint8ClampedArray(entry.player.frameRgba());
+      entry.thumbnail.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    }
+  }
+  function showPresetName() {
+    byId('preset-current').textContent = presetShown ? `· ${presetShown}` : '· custom';
+    for (const button of byId('preset-gallery').children) {
+      button.setAttribute('aria-pressed', String(button.dataset.preset === presetShown));
+    }
+  }
+  // What a preset brings to the controls: its settings, palette, and how the
+  // next export ends and trims.
+  function presetToControls() {
     refreshSettings();
     refreshPalette();
-    // The next export starts from the preset's way of ending and trimming.
     const preset = currentPreset();
     byId('export-loop').value = preset.loop.mode;
     byId('export-crossfade').value = preset.loop.crossfadeFrames;
@@ -215,10 +332,11 @@ Module['onRuntimeInitialized'] = function startPage() {
     optionControls.get('--trim-margin').input.value = preset.trim.margin;
     refreshExportControls();
   }
-  byId('preset-apply').addEventListener('click', () => {
-    const name = byId('preset-list').value;
-    if (act(session.applyBuiltinPreset(name), `Preset applied: ${name}`)) presetApplied();
-  });
+  function presetApplied(name) {
+    session.restart();
+    presetToControls();
+    changed(name);
+  }
   byId('preset-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';
@@ -261,23 +379,19 @@ Module['onRuntimeInitialized'] = function startPage() {
     if (row.kind === 'choice') {
       input = document.createElement('select');
       for (const choice of row.choices) input.add(new Option(choice.caption, choice.name));
-      input.value = row.default;
     } else {
       input = document.createElement('input');
       if (row.kind === 'toggle') {
         input.type = 'checkbox';
-        input.checked = row.default;
       } else if (row.kind === 'number') {
         Object.assign(input, { type: 'number', min: row.min, max: row.max });
         // A default outside the range has a meaning of its own: left empty.
-        if (row.default >= row.min && row.default <= row.max) input.value = row.default;
-        else {
+        if (!(row.default >= row.min && row.default <= row.max)) {
           input.placeholder = 'auto';
           input.title = `Empty: ${row.defaultText || 'automatic'}`;
         }
       } else {
         input.type = 'text';
-        input.value = row.default;
       }
     }
     input.id = `export-option-${row.control}`;
@@ -287,11 +401,19 @@ Module['onRuntimeInitialized'] = function startPage() {
     label.title = `${capital(row.help)} (${row.flag})`;
     input.addEventListener('change', () => {
       refreshExportControls();
-      schedulePreview();
+      changed();
     });
     byId('export-options').append(label, input);
     optionControls.set(row.flag, { row, input, label });
   }
+  function optionToDefault(control) {
+    const row = control.row;
+    if (row.kind === 'toggle') control.input.checked = row.default;
+    else if (row.kind === 'number' && !(row.default >= row.min && row.default <= row.max)) {
+      control.input.value = '';
+    } else control.input.value = row.default;
+  }
+  for (const control of optionControls.values()) optionToDefault(control);
   const selectedFormat = () => exportTable.formats.find((f) => f.name === formatSelect.value);
   function optionValue(control) {
     const row = control.row;
@@ -320,7 +442,7 @@ Module['onRuntimeInitialized'] = function startPage() {
     }
     byId('export-crossfade').disabled = byId('export-loop').value !== 'crossfade';
   }
-  function exportRequest() {
+  function exportRequestObject() {
     const request = {
       format: formatSelect.value,
       name: byId('export-name').value,
@@ -333,28 +455,316 @@ Module['onRuntimeInitialized'] = function startPage() {
       const value = optionValue(control);
       if (applies(control) && value !== undefined) request.options[control.row.flag] = value;
     }
-    return JSON.stringify(request);
+    return request;
   }
-  for (const id of ['export-format', 'export-cycle', 'export-loop', 'export-crossfade']) {
+  const exportRequest = () => JSON.stringify(exportRequestObject());
+  // The controls as a request says, every option not in it at its default.
+  function requestToControls(request) {
+    formatSelect.value = request.format;
+    byId('export-name').value = request.name;
+    byId('export-cycle').value = request.cycle;
+    byId('export-loop').value = request.loop;
+    if (request.crossfadeFrames !== undefined) byId('export-crossfade').value = request.crossfadeFrames;
+    for (const control of optionControls.values()) {
+      optionToDefault(control);
+      const value = request.options[control.row.flag];
+      if (value === undefined) continue;
+      if (control.row.kind === 'toggle') control.input.checked = value;
+      else control.input.value = value;
+    }
+    refreshExportControls();
+  }
+  for (const id of ['export-format', 'export-name', 'export-cycle', 'export-loop',
+    'export-crossfade']) {
     byId(id).addEventListener('change', () => {
       refreshExportControls();
-      schedulePreview();
+      changed();
     });
   }
   byId('export-crossfade').value = currentPreset().loop.crossfadeFrames;
 
-  // The loop jump of what Export would write, measured before exporting.
+  // ---- the state as a link: settings, palette, loop, trim and export
+  // options in the URL's fragment, which never leaves the browser.
+  function stateText() {
+    return JSON.stringify({ preset: currentPreset(), export: exportRequestObject() });
+  }
+  // A link is outside input: it is checked whole, by the program, before any
+  // control changes.
+  function applyState(text) {
+    const state = JSON.parse(text);
+    const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+    if (!isObject(state) || !isObject(state.preset) || !isObject(state.export) ||
+      !isObject(state.export.options)) {
+      throw new Error('it holds no preset and export');
+    }
+    const refused = session.useExport(JSON.stringify(state.export));
+    if (refused) throw new Error(pageWords(refused));
+    const error = session.loadPresetFile('link.json',
+      new TextEncoder().encode(JSON.stringify(state.preset)));
+    if (error) throw new Error(error);
+    session.restart();
+    presetToControls();
+    requestToControls(state.export);
+    session.useExport(exportRequest());
+  }
+  const undoStates = [];
+  const redoStates = [];
+  let shownState = '';
+  let shownPreset = '';
+  // After every change the page makes: the loop and trim the next saved
+  // preset holds, the link, undo, the gallery's choice and the loop measure.
+  let appliedPreset = '';
+  function changed(presetName) {
+    // The gallery names the preset while the settings, palette, loop and
+    // trim are still its own; export options beside them change no preset.
+    const error = session.useExport(exportRequest());
+    if (presetName) appliedPreset = session.presetJson();
+    presetShown = presetName || (session.presetJson() === appliedPreset ? presetShown : '');
+    const state = stateText();
+    if (state !== shownState) {
+      if (shownState) undoStates.push({ state: shownState, preset: shownPreset });
+      redoStates.length = 0;
+      shownState = state;
+    }
+    shownPreset = presetShown;
+    showPresetName();
+    showState();
+    schedulePreview();
+    return error;
+  }
+  function showState() {
+    const url = `${location.href.split('#')[0]}#${encodeURIComponent(shownState)}`;
+    try {
+      history.replaceState(null, '', url);
+    } catch (error) {
+      // A browser that refuses: the link box still holds it.
+    }
+    byId('link').value = url;
+    byId('undo').disabled = undoStates.length === 0;
+    byId('redo').disabled = redoStates.length === 0;
+  }
+  function stepTo(from, to) {
+    if (from.length === 0) return;
+    to.push({ state: shownState, preset: shownPreset });
+    const step = from.pop();
+    applyState(step.state);
+    shownState = step.state;
+    presetShown = step.preset;
+    shownPreset = step.preset;
+    showPresetName();
+    showState();
+    schedulePreview();
+  }
+  byId('undo').addEventListener('click', () => stepTo(undoStates, redoStates));
+  byId('redo').addEventListener('click', () => stepTo(redoStates, undoStates));
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== 'z') return;
+    if (event.target.matches('input[type=text], input[type=number]')) return;
+    event.preventDefault();
+    if (event.shiftKey) stepTo(redoStates, undoStates);
+    else stepTo(undoStates, redoStates);
+  });
+  byId('reset').addEventListener('click', () => {
+    session.loadPresetFile('defaults.json', new TextEncoder().encode(defaultPreset));
+    session.restart();
+    presetToControls();
+    requestToControls({ format: 'png', name: 'fire', cycle: exportTable.cycle.min,
+      loop: currentPreset().loop.mode, options: {} });
+    showInfo('Every setting and export option is back at its default.');
+    changed();
+  });
+  const randomIn = (min, max) => min + Math.floor(Math.random() * (max - min + 1));
+  byId('randomise').addEventListener('click', () => {
+    const row = settingsTable.settings.find((r) => r.key === 'cycle.seed');
+    act(session.setSetting(row.key, randomIn(row.min, row.max)), 'A new seed: the same fire, other sparks.');
+    refreshSettings();
+    changed();
+  });
+  // Small steps of the effect's own numbers: about a third of them (at
+  // least one) move by up to a tenth of their range. The field, the cycle
+  // and the seed stay.
+  byId('mutate').addEventListener('click', () => {
+    const preset = currentPreset();
+    const rows = settingsTable.settings.filter((row) => row.kind === 'number' &&
+      !row.key.startsWith('field.') && !row.key.startsWith('cycle.') && row.max > row.min);
+    const chosen = rows.filter(() => Math.random() < 0.35);
+    if (chosen.length === 0) chosen.push(rows[randomIn(0, rows.length - 1)]);
+    for (const row of chosen) {
+      const now = preset[row.key.split('.')[0]][row.key.split('.')[1]];
+      const reach = Math.max(1, Math.round((row.max - row.min) / 10));
+      let value = now;
+      // A step that stays in range and changes something.
+      for (let tries = 0; tries < 8 && value === now; tries += 1) {
+        value = Math.min(row.max, Math.max(row.min, now + randomIn(-reach, reach)));
+      }
+      session.setSetting(row.key, value);
+    }
+    refreshSettings();
+    showInfo('Mutated: a few settings moved a little. Undo takes it back.');
+    changed();
+  });
+  byId('copy-link').addEventListener('click', async () => {
+    const link = byId('link');
+    link.hidden = false;
+    link.select();
+    try {
+      await navigator.clipboard.writeText(link.value);
+      showInfo('The link is copied: it holds the whole animation and its export.');
+    } catch (error) {
+      showInfo('Copy the link from the box beside the button: it holds the whole animation ' +
+        'and its export.');
+    }
+  });
+
+  // ---- the preview of the export: its own frames, as the files hold them,
+  // at its rate, made by a worker from what Export would send it; the sheet
+  // as it is laid out, reduced to fit; the files it writes.
+  const previewCanvas = byId('preview');
+  const previewContext = previewCanvas.getContext('2d');
+  const sheetFit = 880;
   let previewTimer = 0;
+  let previewWorker = null;
+  let previewId = 0;
+  let shown = null;
+  let previewIndex = 0;
+  let previewPlaying = true;
+  let previewNextAt = 0;
+  for (const factor of [1, 2, 3, 4, 6, 8]) byId('preview-zoom').add(new Option(`${factor}×`, factor));
+  byId('preview-zoom').value = '2';
   function schedulePreview() {
     clearTimeout(previewTimer);
-    previewTimer = setTimeout(showPreview, 250);
+    previewTimer = setTimeout(requestPreview, 150);
   }
-  function showPreview() {
-    const preview = session.previewExport(exportRequest());
-    byId('loop-jump').textContent = preview.error
-      ? `Cannot export: ${preview.error}`
-      : `Cycle ${byId('export-cycle').value}: ${preview.loopText}`;
+  let previewRequests = new Map();
+  function requestPreview() {
+    previewId += 1;
+    previewRequests = new Map([[previewId, exportRequest()]]);
+    if (!previewWorker) previewWorker = pageWorker(showPreview);
+    previewWorker.postMessage({ kind: 'preview', id: previewId, fit: sheetFit,
+      preset: session.presetJson(), request: exportRequest(),
+      cycle: byId('export-cycle').value });
   }
+  function showPreview(data) {
+    if (data.id !== previewId || !data.preview) return;
+    shown = data.preview;
+    shown.request = previewRequests.get(data.id);
+    byId('loop-jump').textContent = shown.error
+      ? `Cannot export: ${pageWords(shown.error)}`
+      : `Cycle ${byId('export-cycle').value}: ${shown.loopText}`;
+    previewIndex = Math.min(previewIndex, Math.max(0, shown.count - 1));
+    if (shown.playsOnce) previewIndex = 0;
+    previewPlaying = true;
+    previewNextAt = performance.now();
+    Object.assign(byId('preview-frame'), { max: Math.max(0, shown.count - 1) });
+    const transparent = exportRequestObject().options['--transparent'] === true;
+    byId('preview-background-label').hidden = !transparent;
+    showBackground();
+    drawPreview();
+    drawSheet();
+    const files = Array.from(shown.files);
+    const zipped = selectedFormat().kind === 'sequence';
+    byId('export-files').textContent = files.length === 0 ? '' : zipped
+      ? `Writes ${exportRequestObject().name}.zip, holding ${files.length} files: ${files[0]} … ${files.at(-1)}`
+      : `Writes ${files.join(', ')}`;
+  }
+  function showBackground() {
+    const stage = byId('preview-stage');
+    const transparent = !byId('preview-background-label').hidden;
+    const choice = transparent ? byId('preview-background').value : 'black';
+    stage.classList.toggle('checks', choice === 'checks');
+    stage.style.background = choice === 'colour' ? byId('preview-colour').value : '';
+    byId('preview-colour').hidden = choice !== 'colour';
+  }
+  byId('preview-background').addEventListener('change', showBackground);
+  byId('preview-colour').addEventListener('input', showBackground);
+  function drawPreview() {
+    const info = byId('preview-info');
+    if (!shown || shown.count === 0) {
+      previewContext.clearRect(0, 0, previewCanvas.width, previewCanvas.height);
+      previewCanvas.dataset.frames = '0';
+      byId('preview-trim').hidden = true;
+      info.textContent = '';
+      return;
+    }
+    const width = shown.width;
+    const height = shown.height;
+    const crop = shown.crop;
+    const trimmed = crop.w !== shown.sourceWidth || crop.h !== shown.sourceHeight;
+    // Tiled frames repeat as a level would place them; a trimmed one stands
+    // where it was cut from, its rectangle outlined.
+    const tiles = shown.tiles ? 3 : 1;
+    const inPlace = trimmed && tiles === 1;
+    const canvasWidth = inPlace ? shown.sourceWidth : width * tiles;
+    const canvasHeight = inPlace ? shown.sourceHeight : height;
+    if (previewCanvas.width !== canvasWidth || previewCanvas.height !== canvasHeight) {
+      Object.assign(previewCanvas, { width: canvasWidth, height: canvasHeight });
+    }
+    const zoomBy = Number(byId('preview-zoom').value);
+    previewCanvas.style.width = `${canvasWidth * zoomBy}px`;
+    previewCanvas.style.height = `${canvasHeight * zoomBy}px`;
+    const bytes = width * height * 4;
+    const frame = new ImageData(
+      new Uint8ClampedArray(shown.frames.buffer, previewIndex * bytes, bytes), width, height);
+    previewContext.clearRect(0, 0, canvasWidth, canvasHeight);
+    const x = inPlace ? crop.x : 0;
+    const y = inPlace ? crop.y : 0;
+    for (let tile = 0; tile < tiles; tile += 1) previewContext.putImageData(frame, x + tile * width, y);
+    Object.assign(previewCanvas.dataset, { frames: shown.count, frame: previewIndex,
+      frameX: x, frameY: y, frameWidth: width, frameHeight: height, tiles });
+    const outline = byId('preview-trim');
+    outline.hidden = !inPlace;
+    Object.assign(outline.style, { left: `${x * zoomBy}px`, top: `${y * zoomBy}px`,
+      width: `${width * zoomBy}px`, height: `${height * zoomBy}px` });
+    byId('preview-frame').value = previewIndex;
+    byId('preview-play').textContent = previewPlaying ? 'Pause export' : 'Play export';
+    info.textContent = [`Export frame ${previewIndex + 1} of ${shown.count}`,
+      `${shown.framesPerSecond} fps`, shown.playsOnce ? 'plays once' : 'loops',
+      trimmed ? `trimmed to ${width} × ${height} at ${crop.x}, ${crop.y} of ` +
+        `${shown.sourceWidth} × ${shown.sourceHeight}` : `${width} × ${height}`,
+      tiles > 1 ? 'tiled 3 × 1 (the edges join)' : ''].filter((part) => part).join(' · ');
+  }
+  function drawSheet() {
+    const figure = byId('sheet-figure');
+    figure.hidden = !shown || !shown.sheet;
+    if (figure.hidden) return;
+    const sheet = shown.sheet;
+    const sheetCanvas = byId('preview-sheet');
+    Object.assign(sheetCanvas, { width: sheet.width, height: sheet.height });
+    sheetCanvas.getContext('2d').putImageData(
+      new ImageData(new Uint8ClampedArray(sheet.rgba.buffer), sheet.width, sheet.height), 0, 0);
+    byId('sheet-caption').textContent = `The sheet, ${sheet.fullWidth} × ${sheet.fullHeight} px` +
+      (sheet.reduction > 1 ? `, shown at 1/${sheet.reduction}` : '');
+  }
+  function previewTick(now) {
+    if (!shown || shown.count === 0 || !previewPlaying || now < previewNextAt) return;
+    const duration = 1000 / shown.framesPerSecond;
+    previewNextAt = Math.max(previewNextAt + duration, now - duration);
+    // A one-shot stops on its last frame, as the files say it plays.
+    if (shown.playsOnce && previewIndex === shown.count - 1) {
+      previewPlaying = false;
+    } else {
+      previewIndex = (previewIndex + 1) % shown.count;
+    }
+    drawPreview();
+  }
+  byId('preview-play').addEventListener('click', () => {
+    previewPlaying = !previewPlaying;
+    if (previewPlaying && shown && shown.playsOnce && previewIndex === shown.count - 1) previewIndex = 0;
+    previewNextAt = performance.now();
+    drawPreview();
+  });
+  byId('preview-step').addEventListener('click', () => {
+    if (!shown || shown.count === 0) return;
+    previewPlaying = false;
+    previewIndex = (previewIndex + 1) % shown.count;
+    drawPreview();
+  });
+  byId('preview-frame').addEventListener('input', () => {
+    previewPlaying = false;
+    previewIndex = Number(byId('preview-frame').value);
+    drawPreview();
+  });
+  byId('preview-zoom').addEventListener('change', drawPreview);
   function download(file) {
     const url = URL.createObjectURL(new Blob([file.bytes], { type: file.mimeType }));
     const link = Object.assign(document.createElement('a'), { href: url, download: file.name });
@@ -363,25 +773,107 @@ Module['onRuntimeInitialized'] = function startPage() {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
-  byId('export-run').addEventListener('click', () => {
-    const result = session.exportFiles(exportRequest());
+
+  // ---- exports run in a worker made of this same script, so the animation
+  // plays on; Cancel ends the worker, and the next export starts a new one.
+  let worker = null;
+  let jobId = 0;
+  let exporting = null;
+  function pageWorker(onMessage) {
+    const url = URL.createObjectURL(new Blob([pageScript], { type: 'text/javascript' }));
+    const made = new Worker(url);
+    URL.revokeObjectURL(url);
+    made.onmessage = (event) => onMessage(event.data);
+    made.onerror = (event) => {
+      event.preventDefault();
+      if (exporting) endExport();
+      showError(`The page's worker stopped: ${event.message}`);
+    };
+    return made;
+  }
+  function exportWorker() {
+    if (!worker) {
+      worker = pageWorker((data) => {
+        if (!exporting || data.id !== exporting.id) return;
+        if (data.progress) showProgress(data.progress);
+        else finishExport(data.result);
+      });
+    }
+    return worker;
+  }
+  function showProgress(progress) {
+    const bar = byId('export-progress');
+    bar.max = Math.max(1, progress.total);
+    bar.value = progress.done;
+    bar.title = `${progress.what}: ${progress.done} of ${progress.total}`;
+  }
+  function endExport() {
+    exporting = null;
+    byId('export-progress').hidden = true;
+    byId('export-cancel').hidden = true;
+    byId('export-run').disabled = false;
+  }
+  function finishExport(result) {
+    const cycle = exporting.cycle;
+    endExport();
     if (!act(result.error ? `Export failed, no files were written: ${result.error}` : '')) return;
-    // One at a time: Chromium drops downloads started all at once.
-    result.files.forEach((file, index) => setTimeout(() => download(file), index * 150));
-    byId('loop-jump').textContent = `Cycle ${byId('export-cycle').value}: ${result.loopText}`;
+    for (const file of result.files) download(file);
+    byId('loop-jump').textContent = `Cycle ${cycle}: ${result.loopText}`;
     showInfo(`Export: files written: ${result.files.length}\n` +
       result.files.map((file) => file.name).join('\n'));
+  }
+  byId('export-run').addEventListener('click', () => {
+    jobId += 1;
+    exporting = { id: jobId, cycle: byId('export-cycle').value };
+    byId('export-run').disabled = true;
+    Object.assign(byId('export-progress'), { hidden: false, value: 0 });
+    byId('export-cancel').hidden = false;
+    show('', '');
+    exportWorker().postMessage({ kind: 'export', id: jobId, preset: session.presetJson(),
+      request: exportRequest() });
+  });
+  byId('export-cancel').addEventListener('click', () => {
+    if (worker) worker.terminate();
+    worker = null;
+    endExport();
+    showInfo('Export cancelled: no files were written.');
   });
   byId('export-note').textContent =
     'Exports render the chosen cycle from a fresh start, as torvelin-render --cycle does: ' +
-    'the same settings give the desktop renderer\'s bytes. PNG frames come as one download ' +
-    'per frame (the browser may ask to allow several downloads).';
+    'the same settings give the desktop renderer\'s bytes. PNG frames come as one zip.';
 
-  refreshSettings();
-  refreshPalette();
+  // ---- the start: the link's state, else the campfire preset.
+  let startError = '';
+  if (location.hash.length > 1) {
+    try {
+      applyState(decodeURIComponent(location.hash.slice(1)));
+    } catch (error) {
+      startError = `The link's settings cannot be used, so the page starts on a preset: ${error.message}`;
+      location.hash = '';
+    }
+  }
+  if (location.hash.length > 1) {
+    shownState = stateText();
+    presetShown = '';
+  } else {
+    session.applyBuiltinPreset('campfire');
+    session.restart();
+    presetToControls();
+    presetShown = 'campfire';
+    session.useExport(exportRequest());
+    appliedPreset = session.presetJson();
+    shownState = stateText();
+  }
+  shownPreset = presetShown;
+  if (startError) showError(startError);
+  showPresetName();
+  showState();
   refreshExportControls();
+  schedulePreview();
   drawFrame();
   document.body.dataset.ready = 'true';
-  window.torvelinPage = { framesShown: () => framesShown };
+  window.torvelinPage = { framesShown: () => framesShown, state: () => shownState,
+    // Whether the preview on show is that of the export the controls ask for.
+    previewReady: () => shown !== null && shown.request === exportRequest() };
   window.requestAnimationFrame(tick);
-};
+}

@@ -39,6 +39,30 @@ std::string SettingKey(const SettingRow& row) {
   return std::string(row.presetGroup) + "." + std::string(row.presetKey);
 }
 
+// The caption of a setting's control on the page, which its messages name:
+// its help, or "Sparks on" for a toggle whose flag switches it off.
+std::string PageCaption(const SettingRow& row) {
+  std::string text = !row.IsNumber() && !row.flagTurns ? std::string(row.presetGroup) + " on"
+                                                       : std::string(row.help);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// "2.5", "1000000000000": a number as the user typed it.
+std::string NumberText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+// What a setting's box takes, for its messages.
+std::string AllowedText(const SettingRow& row) {
+  if (!row.IsNumber()) return "expected on or off";
+  return "expected a whole number from " + std::to_string(row.range.min) + " to " +
+         std::to_string(row.range.max);
+}
+
 const SettingRow* RowWithKey(std::string_view key) {
   for (const SettingRow& row : kSettingRows) {
     if (SettingKey(row) == key) return &row;
@@ -104,8 +128,16 @@ void ReadOption(const ExportOptionRow& row, const Json& value, ExportOptions& op
   }
 }
 
+// Browsers and file systems refuse names much past 255 bytes, with room
+// left for "_00.png" and the like.
+constexpr size_t kMaxFileNameBytes = 200;
+
 // A file name for the downloads: a name alone, no folder.
 std::string CheckedName(const std::string& name) {
+  if (name.size() > kMaxFileNameBytes) {
+    Refuse("file name of " + std::to_string(name.size()) + " bytes is too long; at most " +
+           std::to_string(kMaxFileNameBytes) + " are allowed");
+  }
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:*?\"<>|") != std::string::npos) {
     Refuse("file name \"" + name +
@@ -123,6 +155,7 @@ std::string SettingsTableJson() {
     Json out;
     out["key"] = SettingKey(row);
     out["kind"] = row.IsNumber() ? "number" : "toggle";
+    out["caption"] = PageCaption(row);
     out["help"] = row.help;
     out["flag"] = row.flag;
     out["control"] = row.control;
@@ -297,19 +330,21 @@ std::string WebSession::CurrentPresetJson() const {
 std::string WebSession::SetSetting(std::string_view key, double value) {
   const SettingRow* row = RowWithKey(key);
   if (row == nullptr) return "unknown setting " + std::string(key);
-  // Whole numbers far outside every range are named as they are.
-  const bool whole = std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 1e15;
-  const std::string shown = whole ? std::to_string(static_cast<int64_t>(value)) : "this value";
+  const std::string caption = PageCaption(*row);
+  if (!std::isfinite(value)) {
+    return caption + ": the box is empty or not a number; " + AllowedText(*row);
+  }
+  const bool whole = std::trunc(value) == value && std::abs(value) < 1e15;
   if (row->IsNumber()) {
-    if (!whole || !row->range.Contains(static_cast<int64_t>(value))) {
-      return std::string(key) + ": " + shown + " is outside " + RangeText(row->range) +
-             (whole ? "" : "; expected a whole number");
+    if (!whole)
+      return caption + ": " + NumberText(value) + " is not a whole number; " + AllowedText(*row);
+    if (!row->range.Contains(static_cast<int64_t>(value))) {
+      return caption + ": " + NumberText(value) + " is outside " + RangeText(row->range);
     }
     session_.ChangeSetting(row->number, static_cast<int32_t>(value));
   } else {
-    if (value != 0 && value != 1) {
-      return std::string(key) + ": " + shown + " is not 0 (off) or 1 (on)";
-    }
+    if (value != 0 && value != 1)
+      return caption + ": " + NumberText(value) + " is not 0 (off) or 1 (on)";
     session_.ChangeSetting(row->toggle, value == 1);
   }
   return {};
@@ -449,6 +484,15 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
   }
 }
 
+std::string WebSession::UseExport(const std::string& requestJson) {
+  try {
+    session_.SetExport(ExportRequestFromJson(requestJson).setup);
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 ExportResult WebSession::PreviewExport(const std::string& requestJson) {
   ExportResult result;
   try {
@@ -462,17 +506,35 @@ ExportResult WebSession::PreviewExport(const std::string& requestJson) {
   return result;
 }
 
-ExportResult WebSession::Export(const std::string& requestJson) {
+PagePreview WebSession::ShowExport(const std::string& requestJson, SheetFit fit) {
+  PagePreview out;
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    const ExportOrder order = session_.ExportNow(request.setup);
+    const std::string output =
+        request.name + std::string(InfoOf(request.setup.options.format).extension);
+    out.preview = session_.PreviewExport(order, output, fit);
+    if (out.preview.refusal) out.error = out.preview.refusal->message;
+    if (!out.preview.frames.empty()) {
+      out.loopText = LoopMeasureText(session_.MeasureExport(order, session_.ExportCycle(order)));
+    }
+  } catch (const std::exception& error) {
+    out.error = error.what();
+  }
+  return out;
+}
+
+ExportResult WebSession::Export(const std::string& requestJson, const ProgressReport& progress) {
   ExportResult result;
   try {
     const ExportRequest request = ExportRequestFromJson(requestJson);
     // A preset saved next holds how this export ended and trimmed.
     session_.SetExport(request.setup);
     const ExportOrder order = session_.ExportNow();
-    const torvelin::CycleFrames& cycle = session_.ExportCycle(order);
+    const torvelin::CycleFrames& cycle = session_.ExportCycle(order, progress);
     const std::string output =
         request.name + std::string(InfoOf(request.setup.options.format).extension);
-    const ExportPlan plan = PlanExport(cycle, request.setup.options, output);
+    const ExportPlan plan = PlanExport(cycle, request.setup.options, output, progress);
     for (const FileContent& content : plan.contents) {
       result.files.push_back({content.path.filename().string(),
                               std::string(ExportFileMimeType(content.path)),

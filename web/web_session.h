@@ -9,6 +9,7 @@
 
 #include "export/cycle_render.h"
 #include "export/export_options.h"
+#include "session/export_preview.h"
 #include "session/export_setup.h"
 #include "session/loop_measure.h"
 #include "session/session.h"
@@ -40,6 +41,15 @@ struct ExportResult {
   std::string loopText;
   int32_t frameCount = 0;
   std::vector<DownloadFile> files;
+};
+
+// What the page shows of an export before it is made: the preview (its
+// frames, sheet and files), how the loop ends, and why it would be refused
+// (in the renderer's words: the page words the flags its own way).
+struct PagePreview {
+  std::string error;
+  std::string loopText;
+  ExportPreview preview;
 };
 
 // The tables the page builds its controls from, as JSON: every setting with
@@ -114,8 +124,17 @@ class WebSession {
   // The loop jump of what an export of `requestJson` would write, shown
   // before exporting, and the export itself, whose setup the next export
   // and the next saved preset start from.
+  // The loop and trim of `requestJson` become those a preset saved next
+  // holds, as an export makes them; the message says why not.
+  std::string UseExport(const std::string& requestJson);
+
+  // The export tells `progress` how far it has come (rendering the cycle,
+  // then writing each file).
   ExportResult PreviewExport(const std::string& requestJson);
-  ExportResult Export(const std::string& requestJson);
+  // The frames, sheet (reduced to `fit`) and files an export of
+  // `requestJson` will write, from the cycle the export then writes.
+  PagePreview ShowExport(const std::string& requestJson, SheetFit fit);
+  ExportResult Export(const std::string& requestJson, const ProgressReport& progress = {});
 
  private:
   Session session_;

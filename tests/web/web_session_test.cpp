@@ -138,13 +138,18 @@ TEST(WebSession, RefusedSettingsNameTheValueAndKeepTheAnimation) {
     const char* message;
   };
   const Case cases[] = {
-      {"filter.decay", 2.5, "filter.decay: this value is outside 0..1000; expected a whole number"},
-      {"cycle.seed", 1e12, "cycle.seed: 1000000000000 is outside -2147483648..2147483647"},
+      {"filter.decay", 2.5,
+       "Heat the cooling filter subtracts: 2.5 is not a whole number; expected a whole number "
+       "from 0 to 1000"},
+      {"cycle.seed", 1e12,
+       "Seed of the random generator from the first restart on: 1000000000000 is outside "
+       "-2147483648..2147483647"},
       {"cycle.frames", std::nan(""),
-       "cycle.frames: this value is outside 1..128; expected a whole number"},
-      {"filter.decay", 1001, "filter.decay: 1001 is outside 0..1000"},
-      {"field.width", 0, "field.width: 0 is outside 1..256"},
-      {"sparks.enabled", 2, "sparks.enabled: 2 is not 0 (off) or 1 (on)"},
+       "Frames per cycle: the box is empty or not a number; expected a whole number from 1 to "
+       "128"},
+      {"filter.decay", 1001, "Heat the cooling filter subtracts: 1001 is outside 0..1000"},
+      {"field.width", 0, "Field width in cells: 0 is outside 1..256"},
+      {"sparks.enabled", 2, "Sparks on: 2 is not 0 (off) or 1 (on)"},
       {"filter.nothing", 1, "unknown setting filter.nothing"},
   };
   WebSession session;
@@ -235,6 +240,9 @@ TEST(WebSession, PresetsLoadAndSave) {
   EXPECT_EQ(other.CurrentPreset(), session.CurrentPreset());
   EXPECT_FALSE(session.PresetFile("a/b", error));
   EXPECT_NE(error.find("a/b"), std::string::npos);
+  // A name no browser would save under is refused, not dropped in silence.
+  EXPECT_FALSE(session.PresetFile(std::string(300, 'p'), error));
+  EXPECT_EQ(error, "file name of 300 bytes is too long; at most 200 are allowed");
 }
 
 TEST(WebSession, ShippedPresetsAllLoad) {
@@ -315,9 +323,35 @@ TEST(WebSession, TheLoopJumpIsShownBeforeTheExport) {
   EXPECT_EQ(session.CurrentPreset().loop, (LoopChoice{LoopMode::Crossfade, 8}));
 }
 
+TEST(WebSession, ShowsTheFramesAndFilesTheExportWrites) {
+  WebSession session;
+  ASSERT_EQ(session.ApplyBuiltinPreset("campfire"), "");
+  const std::string request =
+      R"({"format": "png-frames", "name": "fire", "loop": "one-shot", )"
+      R"("options": {"--trim": true, "--transparent": true, "--json": true}})";
+  const PagePreview shown = session.ShowExport(request, {256, 256});
+  ASSERT_EQ(shown.error, "");
+  const ExportResult written = session.Export(request);
+  ASSERT_EQ(written.error, "");
+  // One frame a picture file, the metadata last, as the export writes them.
+  ASSERT_EQ(shown.preview.files.size(), written.files.size());
+  for (size_t i = 0; i < written.files.size(); ++i) {
+    EXPECT_EQ(shown.preview.files[i].path.filename().string(), written.files[i].name);
+  }
+  EXPECT_EQ(static_cast<int32_t>(shown.preview.frames.size()), written.frameCount);
+  EXPECT_TRUE(shown.preview.playsOnce);
+  EXPECT_EQ(shown.loopText, written.loopText);
+  EXPECT_LT(shown.preview.crop.w, 64);
+  // A sheet too large is named, with the frames still shown.
+  const PagePreview refused =
+      session.ShowExport(R"({"format": "png", "options": {"--max-size": 20}})", {256, 256});
+  EXPECT_NE(refused.error.find("--max-size"), std::string::npos) << refused.error;
+  EXPECT_FALSE(refused.preview.frames.empty());
+}
+
 TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
   struct Case {
-    const char* request;
+    std::string request;
     const char* message;
   };
   const Case cases[] = {
@@ -335,6 +369,8 @@ TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
       {R"({"name": "../fire"})",
        "file name \"../fire\" is not allowed; expected a name without / \\ : * ? \" < > |"},
       {R"({"colour": "red"})", "unknown key \"colour\" in the export request"},
+      {R"({"name": ")" + std::string(300, 'f') + R"("})",
+       "file name of 300 bytes is too long; at most 200 are allowed"},
       {"[1, 2]", "the export request is not a JSON object"},
   };
   WebSession session;
