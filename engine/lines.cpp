@@ -37,8 +37,7 @@ bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
   const auto misses = [](int64_t a, int64_t b, int64_t first, int64_t last) {
     return std::max(a, b) + 2 < first || std::min(a, b) - 2 > last;
   };
-  const bool missesColumns =
-      !field.WrapsAcross() && misses(line.X1, line.X2, 1, field.Width() - 2);
+  const bool missesColumns = !field.WrapsAcross() && misses(line.X1, line.X2, 1, field.Width() - 2);
   return missesColumns || misses(line.Y1, line.Y2, 1, field.Height() - 3);
 }
 
