@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/made_ahead.h"
+#include "base/second_core.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"
 #include "engine/errors.h"
@@ -83,11 +87,39 @@ const char* AgainstText(bool mean) {
   return mean ? "against the mean step, as most steps change nothing" : "against the median step";
 }
 
+// How many frame files are made ahead of the one being written: one for each
+// other core, up to three, leaving the machine's other cores to others.
+size_t FramesMadeAhead() {
+  constexpr unsigned kMostAhead = 3;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? std::min(cores - 1, kMostAhead) : 0;
+}
+
+// Whether the seam note goes on to say what would loop cleanly: a loop of
+// three frames or more whose jump back shows or that does not start from
+// what it leaves behind.
+bool SeamNoteAdvises(const torvelin::LoopMeasure& measure) {
+  if (measure.OneShot() || measure.JumpMeansNothing()) return false;
+  return !measure.seamless || measure.jumpShows;
+}
+
+// What loops cleanly, measured: another cycle, or a crossfade. `renderer`
+// recorded the cycle and goes on from there. Nothing when the note gives no
+// advice.
+std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options,
+                                          const torvelin::LoopMeasure& measure,
+                                          torvelin::CycleRenderer& renderer) {
+  if (!SeamNoteAdvises(measure)) return {};
+  constexpr int32_t kLookAhead = 20;
+  const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
+  return torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette),
+                             options.cycle, options.loop, measure.seamless, lookAhead, &renderer);
+}
+
 // A sprite meant to loop should say when it will not loop cleanly, and a
-// one-shot when it does not end black.
-// `renderer` recorded the cycle and goes on from there.
+// one-shot when it does not end black; `fixes` is its SeamAdvice.
 void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopMeasure& measure,
-                   torvelin::CycleRenderer& renderer) {
+                   const std::vector<torvelin::SeamFix>& fixes) {
   if (measure.OneShot()) {
     if (!measure.EndsBlack()) {
       std::cerr << "torvelin-render: note: the one-shot did not cool to black within "
@@ -97,7 +129,7 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopM
     return;
   }
   // One or two frames have no jump back to speak of, nor a better cycle.
-  if (measure.JumpMeansNothing() || (measure.seamless && !measure.jumpShows)) return;
+  if (!SeamNoteAdvises(measure)) return;
   std::cerr << "torvelin-render: note: loop jump " << std::fixed << std::setprecision(2)
             << measure.jump << " (the step from the last frame back to the first, "
             << AgainstText(measure.jumpAgainstMean) << "; above " << torvelin::kVisibleLoopJump
@@ -107,12 +139,6 @@ void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopM
               << " does not loop seamlessly: it starts from heat that differs from what it "
                  "leaves behind. ";
   }
-  // What does loop cleanly, measured: another cycle, or a crossfade.
-  constexpr int32_t kLookAhead = 20;
-  const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
-  const std::vector<torvelin::SeamFix> fixes =
-      torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette), options.cycle,
-                          options.loop, measure.seamless, lookAhead, &renderer);
   if (fixes.empty()) {
     std::cerr << "No other cycle nearby and no crossfade of up to " << options.settings.frames
               << " frames loops under " << torvelin::kVisibleLoopJump
@@ -179,6 +205,9 @@ int main(int argc, char** argv) {
     std::vector<torvelin::ExportedFile> files;
     std::optional<torvelin::CycleRenderer> renderer;
     std::optional<torvelin::CycleFrames> cycle;
+    std::optional<torvelin::LoopMeasure> measure;
+    // Measured on the second core while the files are written.
+    std::future<std::vector<torvelin::SeamFix>> seamAdvice;
     // Written last, once every other file is in place: a failure then leaves
     // standard output empty.
     std::vector<uint8_t> standardOutput;
@@ -188,6 +217,7 @@ int main(int argc, char** argv) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       renderer.emplace(options.settings, palette, options.loop);
       cycle = renderer->Record(options.cycle, report);
+      measure = torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
@@ -220,6 +250,17 @@ int main(int argc, char** argv) {
                                         *torvelin::PaletteFormatFromPath(options.savePalette),
                                         torvelin::PaletteDisplayName(options.palette))});
     }
+    // Frame files are encoded on the other cores while the one before is written.
+    std::vector<torvelin::FileProducer*> frameProducers;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].role == torvelin::FileRole::Frame)
+        frameProducers.push_back(&contents[i].produce);
+    }
+    const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
+    if (measure) {
+      seamAdvice = torvelin::OnSecondCore(
+          [&options, &measure, &renderer] { return SeamAdvice(options, *measure, *renderer); });
+    }
     // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);
     if (options.toStandardOutput) torvelin::WriteToStandardOutput(standardOutput);
@@ -231,12 +272,10 @@ int main(int argc, char** argv) {
     if (!options.savePalette.empty()) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
-    if (cycle) {
-      const torvelin::LoopMeasure measure =
-          torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
-      PrintLoop(list, measure);
-      PrintSeamNote(options, measure, *renderer);
-      PrintEdgeNote(measure);
+    if (measure) {
+      PrintLoop(list, *measure);
+      PrintSeamNote(options, *measure, seamAdvice.get());
+      PrintEdgeNote(*measure);
     }
     return 0;
   } catch (const torvelin::EngineError& e) {

@@ -17,6 +17,10 @@ TerminalProgress::TerminalProgress(std::ostream& out, bool enabled,
 
 bool TerminalProgress::operator()(std::string_view what, int64_t done, int64_t total) {
   if (!enabled_ || total <= 0) return true;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (what == lastWhat_ && done < lastDone_) return true;
+  if (what != lastWhat_) lastWhat_ = what;
+  lastDone_ = done;
   const Clock::time_point now = now_();
   if (now - start_ < kQuietFor || (shown_ && now - lastShown_ < kEvery)) return true;
   lastShown_ = now;
@@ -27,6 +31,7 @@ bool TerminalProgress::operator()(std::string_view what, int64_t done, int64_t t
 }
 
 void TerminalProgress::Finish() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_) return;
   out_ << "\r\x1b[K" << std::flush;
   shown_ = false;

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace torvelin {
@@ -20,7 +22,9 @@ class TerminalProgress {
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
   ~TerminalProgress() { Finish(); }
-  // A ProgressReport: never asks to stop.
+  // A ProgressReport: never asks to stop. Work on several threads may report
+  // side by side; a report behind one already shown for the same work is
+  // not shown.
   bool operator()(std::string_view what, int64_t done, int64_t total);
   // Clears the line, if one was shown, before anything else is printed.
   void Finish();
@@ -32,6 +36,9 @@ class TerminalProgress {
   Clock::time_point start_;
   Clock::time_point lastShown_{};
   bool shown_ = false;
+  std::mutex mutex_;
+  std::string lastWhat_;
+  int64_t lastDone_ = 0;
 };
 
 }  // namespace torvelin

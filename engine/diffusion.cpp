@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/errors.h"
+#include "engine/wider_vectors.h"
 
 namespace torvelin {
 
@@ -76,6 +77,7 @@ inline uint32_t NeighbourAt(uint32_t state) {
 // Diffuses `cells` consecutive cells from `first` on, which all share the same
 // neighbour offsets, in order; `state` is the generator's and moves on by two
 // draws per cell.
+TORVELIN_WIDER_VECTORS
 void DiffuseRun(uint8_t* first, int32_t cells, const NeighbourOffsets& offsets, uint32_t& state) {
   uint32_t states[2 * kChunkCells];
   for (int32_t done = 0; done < cells;) {

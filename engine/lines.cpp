@@ -1,5 +1,6 @@
 #include "engine/lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,25 @@ int32_t Checked(int64_t v) {
     throw EngineError("Line coordinate " + std::to_string(v) + " is out of range");
   }
   return static_cast<int32_t>(v);
+}
+
+// Whether no point of the line can land. Its points follow the segment from
+// (X1 + 1/2, Y1 + 1/2) in float steps; with coordinates below 2^12 and at most
+// 2^10 steps, the steps' rounding moves a point less than a quarter of a cell,
+// so every point truncates to a cell within 2 of the segment's box, and no
+// cell so near is drawable. Longer or farther lines take the plain path. A
+// point that does not land draws no random number, so nothing is left to take.
+bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
+  constexpr int64_t kNear = 1 << 12;
+  const auto near = [](int64_t v) { return v > -kNear && v < kNear; };
+  if (steps > (1 << 10) || !near(line.X1) || !near(line.X2) || !near(line.Y1) || !near(line.Y2)) {
+    return false;
+  }
+  const auto misses = [](int64_t a, int64_t b, int64_t first, int64_t last) {
+    return std::max(a, b) + 2 < first || std::min(a, b) - 2 > last;
+  };
+  const bool missesColumns = !field.WrapsAcross() && misses(line.X1, line.X2, 1, field.Width() - 2);
+  return missesColumns || misses(line.Y1, line.Y2, 1, field.Height() - 3);
 }
 
 }  // namespace
@@ -99,6 +119,7 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   const int64_t spanX = int64_t{line.X2} - line.X1;
   const int64_t spanY = int64_t{line.Y2} - line.Y1;
   const int64_t n = std::llabs(spanX) + std::llabs(spanY) + 1;
+  if (LineCannotLand(line, n, field)) return;
   float fx = (Extended(line.X1) + 0.5).ToFloat();
   float fy = (Extended(line.Y1) + 0.5).ToFloat();
   const float sx = (Extended(spanX) / n).ToFloat();

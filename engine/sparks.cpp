@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/exact_trig.h"
 
@@ -66,7 +67,36 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
   }
 }
 
+namespace {
+
+// Whether no point of the cloud can land. Each point is trunc(trig r f + X)
+// (and + Y) with |trig| and f at most 1, so it lies within |r| + 1 of the
+// cloud's centre; no cell so near is drawable. Offsets of 2^30 and more never
+// come from the settings' ranges and are left to the plain path and its
+// range checks.
+bool CloudCannotLand(const TParticle& p, const HeatField& field) {
+  const int64_t reach = std::llabs(int64_t{p.Radius}) + 1;
+  constexpr int64_t kSkippable = int64_t{1} << 30;
+  if (reach + std::llabs(int64_t{p.X}) >= kSkippable ||
+      reach + std::llabs(int64_t{p.Y}) >= kSkippable) {
+    return false;
+  }
+  const auto misses = [reach](int64_t centre, int64_t first, int64_t last) {
+    return centre + reach < first || centre - reach > last;
+  };
+  const bool missesColumns = !field.WrapsAcross() && misses(p.X, 1, field.Width() - 2);
+  return missesColumns || misses(p.Y, 1, field.Height() - 3);
+}
+
+}  // namespace
+
 void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const {
+  if (CloudCannotLand(p, field)) {
+    // Each point would only take its angle and distance draws.
+    const uint64_t points = p.Density < 0 ? 0 : uint64_t{static_cast<uint32_t>(p.Density)} + 1;
+    random.RandSeed = GeneratorJump::Over(2 * points).Apply(random.RandSeed);
+    return;
+  }
   // A local copy keeps the state in a register across the byte writes.
   RandomGenerator local = random;
   for (int32_t k = 0; k <= p.Density; ++k) {

@@ -78,11 +78,9 @@ ExportOptions WithoutInapplicable(ExportOptions options) {
 
 namespace {
 
-// The picture's rows, telling `input.advanced` how many are made as each
-// is: a count, since a BMP asks for its rows from the bottom up.
-RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
-  RowSource rows =
-      SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels);
+// The rows, telling `input.advanced` how many are made as each is: a count,
+// since a BMP asks for its rows from the bottom up.
+RowSource ReportingRows(RowSource rows, const PictureInput& input) {
   if (input.advanced) {
     rows.fillRow = [fill = std::move(rows.fillRow), &input, height = rows.height,
                     made = int32_t{0}](int32_t y, uint8_t* row) mutable {
@@ -93,6 +91,12 @@ RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
   return rows;
 }
 
+// The picture's rows, reporting as they are made.
+RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
+  return ReportingRows(
+      SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels), input);
+}
+
 }  // namespace
 
 void EncodeBmpPicture(const PictureInput& input, const ByteSink& out) {
@@ -100,14 +104,14 @@ void EncodeBmpPicture(const PictureInput& input, const ByteSink& out) {
 }
 
 void EncodePngPicture(const PictureInput& input, const ByteSink& out) {
-  const RowSource sheet =
-      PictureRows(input, input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb);
   if (input.options.indexed) {
-    const IndexedSheet indexed = IndexSheetRows(sheet, input.palette);
-    EncodeIndexedPng(indexed.indices, indexed.palette, out);
+    IndexedSheet indexed = IndexedSheetRows(input.frames, input.palette, input.geometry,
+                                            input.options.scale, input.options.transparent);
+    EncodeIndexedPng(ReportingRows(std::move(indexed.indices), input), indexed.palette, out);
     return;
   }
-  EncodePng(sheet, out);
+  EncodePng(PictureRows(input, input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb),
+            out);
 }
 
 void EncodeGifPicture(const PictureInput& input, const ByteSink& out) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -253,14 +254,15 @@ PackedPixels SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
 }
 
 // Writes sheet row y of `frames` at `geometry` into `out`, `channels` bytes
-// a pixel: the background (zero bytes: black, or transparent black), then
-// every frame that reaches the row, scaled, each cell coloured by `colours`.
-// Around a frame, `extrude` rows and columns repeat its nearest edge pixel,
-// so the rows above and below it repeat its edge rows and the pixels left and
-// right of it its edge pixels.
+// a pixel: the background (bytes of `background`: black, transparent black or
+// its palette index), then every frame that reaches the row, scaled, each
+// cell coloured by `colours`. Around a frame, `extrude` rows and columns
+// repeat its nearest edge pixel, so the rows above and below it repeat its
+// edge rows and the pixels left and right of it its edge pixels.
 void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry, int32_t scale,
-                const PackedPixels& colours, size_t channels, int32_t y, uint8_t* out) {
-  std::memset(out, 0, static_cast<size_t>(geometry.width) * channels);
+                const PackedPixels& colours, size_t channels, uint8_t background, int32_t y,
+                uint8_t* out) {
+  std::memset(out, background, static_cast<size_t>(geometry.width) * channels);
   const int32_t n = geometry.extrude;
   for (size_t k = 0; k < frames.size(); ++k) {
     const PixelRect& rect = geometry.frames[k];
@@ -280,10 +282,24 @@ void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry
   }
 }
 
-}  // namespace
+// Which line of which frame sheet row y shows, for every frame that reaches
+// it: rows alike in this are alike in every pixel (a scaled frame shows
+// each line `scale` times, its extruded rows its edge lines).
+std::vector<int64_t> RowLines(std::span<const HeatField> frames, const SheetGeometry& geometry,
+                              int32_t scale, int32_t y) {
+  std::vector<int64_t> lines;
+  const int32_t n = geometry.extrude;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const PixelRect& rect = geometry.frames[k];
+    if (y < rect.y - n || y >= rect.y + rect.h + n) continue;
+    lines.push_back(static_cast<int64_t>(k) << 32 |
+                    (std::clamp(y - rect.y, 0, rect.h - 1) / scale));
+  }
+  return lines;
+}
 
-RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
-                    const SheetGeometry& geometry, int32_t scale, SheetPixels pixels) {
+void CheckFramesFit(std::span<const HeatField> frames, const SheetGeometry& geometry,
+                    int32_t scale) {
   if (frames.size() != geometry.frames.size()) {
     throw std::invalid_argument("SheetRows: frame count differs from the geometry");
   }
@@ -294,13 +310,48 @@ RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
                                   " does not fit its rectangle");
     }
   }
-  const size_t channels = pixels == SheetPixels::Rgba ? 4 : 3;
+}
+
+// The sheet's rows with `channels` bytes a pixel from `colours`, each row
+// composed once: a row like the one asked for before is copied from it.
+RowSource ComposedRows(std::span<const HeatField> frames, const SheetGeometry& geometry,
+                       int32_t scale, const PackedPixels& colours, size_t channels,
+                       uint8_t background) {
+  CheckFramesFit(frames, geometry, scale);
   RowSource rows{geometry.width, geometry.height, static_cast<int32_t>(channels), {}};
-  rows.fillRow = [frames, &geometry, scale, colours = SheetPixelsOf(palette, pixels), channels](
-                     int32_t y, uint8_t* row) {
-    ComposeRow(frames, geometry, scale, colours, channels, y, row);
+  struct LastRow {
+    std::vector<int64_t> lines;
+    std::vector<uint8_t> bytes;
+  };
+  if (scale == 1 && geometry.extrude == 0) {
+    // No row repeats one beside it but the background's, which is one fill.
+    rows.fillRow = [frames, &geometry, scale, colours, channels, background](int32_t y,
+                                                                             uint8_t* row) {
+      ComposeRow(frames, geometry, scale, colours, channels, background, y, row);
+    };
+    return rows;
+  }
+  rows.fillRow = [frames, &geometry, scale, colours, channels, background,
+                  last = std::make_shared<LastRow>()](int32_t y, uint8_t* row) {
+    std::vector<int64_t> lines = RowLines(frames, geometry, scale, y);
+    const size_t size = static_cast<size_t>(geometry.width) * channels;
+    if (!last->bytes.empty() && lines == last->lines) {
+      std::memcpy(row, last->bytes.data(), size);
+      return;
+    }
+    ComposeRow(frames, geometry, scale, colours, channels, background, y, row);
+    last->lines = std::move(lines);
+    last->bytes.assign(row, row + size);
   };
   return rows;
+}
+
+}  // namespace
+
+RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
+                    const SheetGeometry& geometry, int32_t scale, SheetPixels pixels) {
+  const size_t channels = pixels == SheetPixels::Rgba ? 4 : 3;
+  return ComposedRows(frames, geometry, scale, SheetPixelsOf(palette, pixels), channels, 0);
 }
 
 Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
@@ -309,6 +360,81 @@ Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palett
   Image24 sheet(rows.width, rows.height);
   for (int32_t y = 0; y < rows.height; ++y) rows.fillRow(y, sheet.Row(y));
   return sheet;
+}
+
+namespace {
+
+// Whether some pixel of the sheet is left to the background: no frame, nor
+// the rows and columns extruded around it, covers it.
+bool BackgroundShows(const SheetGeometry& geometry) {
+  const int32_t n = geometry.extrude;
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (int32_t y = 0; y < geometry.height; ++y) {
+    spans.clear();
+    for (const PixelRect& rect : geometry.frames) {
+      if (y >= rect.y - n && y < rect.y + rect.h + n)
+        spans.emplace_back(rect.x - n, rect.x + rect.w + n);
+    }
+    std::sort(spans.begin(), spans.end());
+    int32_t covered = 0;  // columns 0 .. covered - 1
+    for (const auto& [from, to] : spans) {
+      if (from > covered) return true;
+      covered = std::max(covered, to);
+    }
+    if (covered < geometry.width) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+IndexedSheet IndexedSheetRows(std::span<const HeatField> frames, const Palette& palette,
+                              const SheetGeometry& geometry, int32_t scale, bool alpha) {
+  CheckFramesFit(frames, geometry, scale);
+  const auto key = [](const std::array<uint8_t, 4>& c) {
+    return uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 | uint32_t{c[3]} << 24;
+  };
+  IndexedSheet indexed;
+  indexed.palette.alpha = alpha;
+  // Each heat's pixel takes the first entry of its colour.
+  std::unordered_map<uint32_t, uint8_t> firstOfColour;
+  PackedPixels indexOfHeat{};
+  for (size_t i = 0; i < palette.size(); ++i) {
+    const Rgba pixel = alpha ? TransparentPixel(palette[i])
+                             : Rgba{palette[i].red, palette[i].green, palette[i].blue, 255};
+    const std::array<uint8_t, 4> colour{pixel.red, pixel.green, pixel.blue, pixel.alpha};
+    indexed.palette.colours.push_back(colour);
+    indexOfHeat[i] = firstOfColour.emplace(key(colour), static_cast<uint8_t>(i)).first->second;
+  }
+  // The entries the sheet uses: those of the heats its frames hold, and the
+  // background's where it shows.
+  std::array<bool, 256> heatHeld{};
+  for (const HeatField& frame : frames) {
+    for (const uint8_t heat : frame.Cells()) heatHeld[heat] = true;
+  }
+  std::vector<bool> used(palette.size(), false);
+  for (size_t heat = 0; heat < palette.size(); ++heat) {
+    if (heatHeld[heat]) used[indexOfHeat[heat]] = true;
+  }
+  uint8_t background = 0;
+  if (BackgroundShows(geometry)) {
+    const std::array<uint8_t, 4> colour{0, 0, 0, alpha ? uint8_t{0} : uint8_t{255}};
+    if (const auto found = firstOfColour.find(key(colour)); found != firstOfColour.end()) {
+      background = found->second;
+    } else {
+      // A colour the palette lacks takes the first entry no pixel uses.
+      const auto free = std::find(used.begin(), used.end(), false);
+      if (free == used.end()) {
+        throw ExportOptionError(
+            "an indexed PNG needs 1 palette entries that no frame uses (for the background), "
+            "and this palette has fewer; export without --indexed");
+      }
+      background = static_cast<uint8_t>(free - used.begin());
+      indexed.palette.colours[background] = colour;
+    }
+  }
+  indexed.indices = ComposedRows(frames, geometry, scale, indexOfHeat, 1, background);
+  return indexed;
 }
 
 IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette) {

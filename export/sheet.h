@@ -82,6 +82,11 @@ struct IndexedSheet {
 // `sheet` refers to. Throws ExportOptionError when the palette has too few
 // unused entries for the colours it lacks.
 IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette);
+// The same indices as IndexSheetRows of SheetRows (Rgb, or Rgba when
+// `alpha`), straight from the frames' heats through a table of each heat's
+// entry: the frames are read once and every row composed once.
+IndexedSheet IndexedSheetRows(std::span<const HeatField> frames, const Palette& palette,
+                              const SheetGeometry& geometry, int32_t scale, bool alpha);
 
 // Straight (not premultiplied) alpha for a colour on a transparent
 // background: black is fully transparent; composited over black the result

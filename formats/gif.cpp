@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <exception>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "base/second_core.h"
 
 namespace torvelin {
 
@@ -64,6 +69,76 @@ struct GifCloser {
 struct MapFreer {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
+
+// What every frame of one GIF shares.
+struct FrameLayout {
+  int32_t frameWidth;
+  int width, height, scale;
+  const ColorMapObject* map;
+  GraphicsControlBlock control;
+};
+
+// Frames compressed ahead of the one being written, where there are cores.
+constexpr size_t kFramesAhead = 2;
+
+// The bytes of one frame in the file: its control block, its descriptor and
+// its compressed pixels. Each frame's compression starts afresh, so they are
+// made in a GIF of their own, after its screen and before its trailer.
+std::vector<uint8_t> FrameBytes(const FrameLayout& layout,
+                                const std::array<GifPixelType, 256>& indexOfHeat,
+                                const HeatField& frame) {
+  std::vector<uint8_t> bytes;
+  const ByteSink collect = [&bytes](std::span<const uint8_t> more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  };
+  SinkOutput output{collect, nullptr};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&output, WriteToSink, &error));
+  if (!gif) Fail("open", error);
+  EGifSetGifVersion(gif.get(), true);
+  ColorMapObject* map = GifMakeMapObject(layout.map->ColorCount, layout.map->Colors);
+  if (map == nullptr)
+    throw std::runtime_error("GIF encoding failed: no memory for the colour table");
+  const std::unique_ptr<ColorMapObject, MapFreer> ownMap(map);
+  if (EGifPutScreenDesc(gif.get(), layout.width, layout.height, kPaletteBits, 0, map) ==
+      GIF_ERROR) {
+    Fail("screen", gif->Error);
+  }
+  const size_t screenEnd = bytes.size();
+  GifByteType controlBytes[4];
+  EGifGCBToExtension(&layout.control, controlBytes);
+  if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof controlBytes, controlBytes) ==
+      GIF_ERROR) {
+    Fail("frame control", gif->Error);
+  }
+  if (EGifPutImageDesc(gif.get(), 0, 0, layout.width, layout.height, false, nullptr) == GIF_ERROR) {
+    Fail("frame", gif->Error);
+  }
+  // One scaled row at a time: each row of the frame, widened, given `scale`
+  // times.
+  std::vector<GifPixelType> scaledRow(static_cast<size_t>(layout.width));
+  const uint8_t* cells = frame.Data();
+  for (int y = 0; y < layout.height; ++y) {
+    if (y % layout.scale == 0) {
+      const uint8_t* source =
+          cells + static_cast<size_t>(y / layout.scale) * static_cast<size_t>(layout.frameWidth);
+      for (int32_t x = 0; x < layout.frameWidth; ++x) {
+        const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * layout.scale;
+        std::fill(begin, begin + layout.scale, indexOfHeat[source[x]]);
+      }
+    }
+    if (EGifPutLine(gif.get(), scaledRow.data(), layout.width) == GIF_ERROR) {
+      Fail("pixels", gif->Error);
+    }
+  }
+  GifFileType* open = gif.release();
+  if (EGifCloseFile(open, &error) == GIF_ERROR) Fail("close", error);
+  // The trailer, one byte, ends that GIF and not this frame.
+  if (bytes.size() <= screenEnd || bytes.back() != ';') {
+    throw std::runtime_error("GIF encoding failed: a frame without its trailer");
+  }
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(screenEnd), bytes.end() - 1};
+}
 
 }  // namespace
 
@@ -130,34 +205,22 @@ void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_
   control.UserInputFlag = false;
   control.DelayTime = delayCentiseconds;
   control.TransparentColor = transparent ? 0 : NO_TRANSPARENT_COLOR;
-  GifByteType controlBytes[4];
-  EGifGCBToExtension(&control, controlBytes);
+  const FrameLayout layout{frameWidth, width, height, scale, map.get(), control};
 
-  // One scaled row at a time: each row of a frame, widened, given `scale`
-  // times.
-  std::vector<GifPixelType> scaledRow(static_cast<size_t>(width));
+  // Frames are compressed ahead on the other cores while the one before is
+  // written, a few at a time, each whole in memory until its turn.
+  const size_t ahead = HasSecondCore() ? kFramesAhead : 0;
+  std::deque<std::future<std::vector<uint8_t>>> coming;
+  size_t started = 0;
   for (size_t k = 0; k < frames.size(); ++k) {
-    if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, sizeof controlBytes, controlBytes) ==
-        GIF_ERROR) {
-      failed("frame control", gif->Error);
+    for (; started < frames.size() && started <= k + ahead; ++started) {
+      coming.push_back(OnSecondCore([&layout, &indexOfHeat, frame = &frames[started]] {
+        return FrameBytes(layout, indexOfHeat, *frame);
+      }));
     }
-    if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR) {
-      failed("frame", gif->Error);
-    }
-    const uint8_t* cells = frames[k].Data();
-    for (int y = 0; y < height; ++y) {
-      if (y % scale == 0) {
-        const uint8_t* source =
-            cells + static_cast<size_t>(y / scale) * static_cast<size_t>(frameWidth);
-        for (int32_t x = 0; x < frameWidth; ++x) {
-          const auto begin = scaledRow.begin() + static_cast<std::ptrdiff_t>(x) * scale;
-          std::fill(begin, begin + scale, indexOfHeat[source[x]]);
-        }
-      }
-      if (EGifPutLine(gif.get(), scaledRow.data(), width) == GIF_ERROR) {
-        failed("pixels", gif->Error);
-      }
-    }
+    const std::vector<uint8_t> bytes = coming.front().get();
+    coming.pop_front();
+    out(bytes);
     if (framesDone) framesDone(k + 1);
   }
   GifFileType* open = gif.release();

@@ -55,15 +55,22 @@ void WriteFourBytePixels(const uint8_t* heats, size_t count, const PackedPixels&
   for (size_t i = 0; i < count; ++i, out += 4) StoreLowestFirst(out, pixels[heats[i]]);
 }
 
+void WriteOneBytePixels(const uint8_t* heats, size_t count, const PackedPixels& pixels,
+                        uint8_t* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(pixels[heats[i]]);
+}
+
 void WriteScaledPixels(const uint8_t* heats, size_t count, const PackedPixels& pixels,
                        size_t channels, int32_t scale, uint8_t* out) {
   constexpr size_t kPiece = 512;
-  if ((channels != 3 && channels != 4) || scale < 1 || scale > int32_t{kPiece}) {
+  if ((channels != 1 && channels != 3 && channels != 4) || scale < 1 || scale > int32_t{kPiece}) {
     throw std::invalid_argument("WriteScaledPixels: " + std::to_string(channels) +
-                                " channels (3 or 4 allowed), scale " + std::to_string(scale) +
+                                " channels (1, 3 or 4 allowed), scale " + std::to_string(scale) +
                                 " (1.." + std::to_string(kPiece) + " allowed)");
   }
-  const auto write = channels == 3 ? WriteThreeBytePixels : WriteFourBytePixels;
+  const auto write = channels == 1   ? WriteOneBytePixels
+                     : channels == 3 ? WriteThreeBytePixels
+                                     : WriteFourBytePixels;
   if (scale == 1) {
     write(heats, count, pixels, out);
     return;

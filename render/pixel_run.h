@@ -24,7 +24,12 @@ void WriteThreeBytePixels(const uint8_t* heats, size_t count, const PackedPixels
 void WriteFourBytePixels(const uint8_t* heats, size_t count, const PackedPixels& pixels,
                          uint8_t* out);
 
-// Writes the pixels of `count` heats, `channels` (3 or 4) bytes each, every
+// Writes the pixels of `count` heats, one byte each (the table's lowest), into
+// `out`: palette indices.
+void WriteOneBytePixels(const uint8_t* heats, size_t count, const PackedPixels& pixels,
+                        uint8_t* out);
+
+// Writes the pixels of `count` heats, `channels` (1, 3 or 4) bytes each, every
 // pixel `scale` times side by side, into `out`.
 void WriteScaledPixels(const uint8_t* heats, size_t count, const PackedPixels& pixels,
                        size_t channels, int32_t scale, uint8_t* out);
