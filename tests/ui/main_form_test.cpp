@@ -596,6 +596,11 @@ class MainFormTest : public QObject {
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression("^Explo[0-9]+\\.bmp$").match(files[0]).hasMatch(),
              qPrintable(files[0]));
+    // The window says which file it wrote, by its full path.
+    QCOMPARE(fixture.notes.size(), 1);
+    QVERIFY2(
+        torvelin::testing::NamesFileInWindowLanguage(fixture.notes[0], folder.filePath(files[0])),
+        qPrintable(fixture.notes[0]));
     const QByteArray written = ReadFile(folder.filePath(files[0]));
 
     const std::vector<uint8_t> expected = torvelin::EncodeBmp(torvelin::RenderCycleStrip(
@@ -642,8 +647,9 @@ class MainFormTest : public QObject {
 
   // The window's own error box: a critical box over the window, titled with
   // the application's name. The save button's message shows as it is; a
-  // failed file action keeps the library's reason behind the details button.
-  void errorBoxShowsTheReasonAsDetail() {
+  // failed file action shows the library's reason in the message itself,
+  // with no details button for Enter to press instead of OK.
+  void errorBoxShowsTheReasonInTheMessage() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     MainForm form;
@@ -662,7 +668,7 @@ class MainFormTest : public QObject {
     QCOMPARE(saveBoxes[0].detail, QString());
 
     const QString absent = folder.filePath("absent.gpl");
-    const auto chooseAbsent = [&absent](QWidget*, const QString&, const QString&) {
+    const auto chooseAbsent = [&absent](QWidget*, const MainForm::FileRequest&, QString*) {
       return absent;
     };
     form.SetPaletteFileChoosers(chooseAbsent, chooseAbsent);
@@ -672,10 +678,27 @@ class MainFormTest : public QObject {
     QCOMPARE(loadBoxes[0].icon, QMessageBox::Critical);
     QCOMPARE(loadBoxes[0].title, QGuiApplication::applicationDisplayName());
     QVERIFY2(loadBoxes[0].text.startsWith(QStringLiteral("Палитра не загружена")) &&
-                 torvelin::testing::NamesFileInWindowLanguage(loadBoxes[0].text, absent),
+                 torvelin::testing::NamesFileInWindowLanguage(
+                     loadBoxes[0].text.section(QStringLiteral("\n\n"), 0, 0), absent),
              qPrintable(loadBoxes[0].text));
-    QVERIFY2(loadBoxes[0].detail.contains("No such file or directory"),
-             qPrintable(loadBoxes[0].detail));
+    QVERIFY2(loadBoxes[0].text.contains("No such file or directory"),
+             qPrintable(loadBoxes[0].text));
+    QCOMPARE(loadBoxes[0].detail, QString());
+  }
+
+  // A long save folder is shortened in the middle to fit the button, whose
+  // tooltip holds it whole.
+  void longSaveFolderIsElided() {
+    MainForm form;
+    const QString folder = "/" + QString("very-long-folder-name/").repeated(8);
+    form.SetSaveFolder(folder);
+    auto* save = Control<QPushButton>(form, "SaveToTemp");
+    QVERIFY2(save->fontMetrics().horizontalAdvance(save->text()) <= save->width(),
+             qPrintable(save->text()));
+    QVERIFY2(save->text().startsWith(QStringLiteral("Сохранить BMP в /very-")) &&
+                 save->text().contains(QStringLiteral("…")) && save->text().endsWith("name/"),
+             qPrintable(save->text()));
+    QVERIFY2(save->toolTip().contains(folder), qPrintable(save->toolTip()));
   }
 
   void saveFolderFollowsTmpdir() {
@@ -687,8 +710,12 @@ class MainFormTest : public QObject {
     const QString expected = QDir::toNativeSeparators(folder.path()) + "/";
     QCOMPARE(torvelin::ui::DefaultSaveFolder(), expected);
     MainForm form;
-    QCOMPARE(Control<QPushButton>(form, "SaveToTemp")->text(),
-             QStringLiteral("Сохранить BMP в ") + expected);
+    // The caption names the folder, shortened in the middle where it is long;
+    // the tooltip names it whole.
+    auto* save = Control<QPushButton>(form, "SaveToTemp");
+    QVERIFY2(save->text().startsWith(QStringLiteral("Сохранить BMP в /tmp/")),
+             qPrintable(save->text()));
+    QVERIFY2(save->toolTip().contains(expected), qPrintable(save->toolTip()));
     if (old.isNull()) {
       qunsetenv("TMPDIR");
     } else {
