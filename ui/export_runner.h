@@ -80,10 +80,11 @@ class ExportRunner {
   void SetProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
   // Stops a running export; it then writes nothing.
   void Cancel();
-
- private:
+  // The default watcher: starts the job and shows its progress over the
+  // owner until it has finished.
   void ShowProgress(ExportJob& job);
 
+ private:
   QWidget* owner_;
   int progressDelayMs_ = 500;
   Watcher watch_;
