@@ -218,6 +218,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
   gifDelayLabel_ = new QLabel(this);
   gifDelayLabel_->setObjectName(QStringLiteral("GifDelay"));
+  gifDelayLabel_->setWordWrap(true);  // in one column, on a narrow screen
 
   cycleBox_ = NumberBox(this, "Cycle", kCycleRange, initial.cycle);
   cycleBox_->setToolTip(
@@ -239,7 +240,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
 
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
-  folderEdit_->setMinimumWidth(240);
+  folderEdit_->setMinimumWidth(160);
   browseButton_ = new QPushButton(tr("Browse…"), this);
   browseButton_->setObjectName(QStringLiteral("BrowseFolder"));
   fileNameEdit_ = new QLineEdit(initial.name, this);
@@ -318,12 +319,13 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   outputColumn->addLayout(previewRow);
   outputColumn->addStretch(1);
 
+  picture->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   auto* content = new QWidget;
-  auto* columns = new QHBoxLayout(content);
-  columns->setContentsMargins(0, 0, 0, 0);
-  columns->addLayout(picture);
-  columns->addSpacing(12);
-  columns->addLayout(outputColumn, 1);
+  columns_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
+  columns_->setContentsMargins(0, 0, 0, 0);
+  columns_->addLayout(picture);
+  columns_->addSpacing(12);
+  columns_->addLayout(outputColumn, 1);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("OptionsScroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -356,8 +358,16 @@ ExportDialog::~ExportDialog() = default;
 
 void ExportDialog::FitToScreen() {
   QWidget* content = scroll_->widget();
-  const QSize wanted = content->sizeHint();
+  // Two columns where the screen is wide enough, else one under the other.
+  columns_->setDirection(QBoxLayout::LeftToRight);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const QScreen* shown = screen()) {
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    if (content->sizeHint().width() + bar + margins + 16 > shown->availableGeometry().width()) {
+      columns_->setDirection(QBoxLayout::TopToBottom);
+    }
+  }
+  const QSize wanted = content->sizeHint();
   scroll_->setMinimumWidth(wanted.width() + bar + 2);
   // Room for the title bar and the buttons; what is left scrolls.
   int height = wanted.height();

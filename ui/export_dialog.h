@@ -14,6 +14,7 @@
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -163,6 +164,7 @@ class ExportDialog : public QDialog {
   QPlainTextEdit* filesList_;
   QPushButton* previewButton_;
   QScrollArea* scroll_;
+  QBoxLayout* columns_;
   QDialogButtonBox* buttons_;
   ExportPreviewWindow* previewWindow_ = nullptr;
 

@@ -29,24 +29,26 @@ QImage ToImage(const RgbImage& picture) {
   return image;
 }
 
-PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
+PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent) {}
 
 void PictureCanvas::SetPicture(const QImage& picture) {
   picture_ = picture;
-  updateGeometry();
-  update();
+  Resized();
 }
 
 void PictureCanvas::SetZoom(int zoom) {
   zoom_ = zoom;
-  updateGeometry();
-  update();
+  Resized();
 }
 
 void PictureCanvas::SetTiles(int tiles) {
   tiles_ = tiles;
+  Resized();
+}
+
+void PictureCanvas::Resized() {
+  // The scroll area around the canvas takes the size it is given.
+  resize(sizeHint());
   updateGeometry();
   update();
 }

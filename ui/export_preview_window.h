@@ -46,6 +46,7 @@ class PictureCanvas : public QWidget {
 
  private:
   void Draw(QPainter& painter) const;
+  void Resized();
 
   QImage picture_;
   int zoom_ = 4;
