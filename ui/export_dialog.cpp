@@ -170,6 +170,11 @@ QString RefusalText(const ExportRefusal& refusal, const ExportOptions& options) 
     case RefusalKind::Loop:
       return ExportDialog::tr(
           "The crossfade is longer than the cycle: shorten it or raise the frame count.");
+    case RefusalKind::FrameNames:
+      return ExportDialog::tr(
+                 "%1 need {frame}, the frame's number, and may hold {title}, the "
+                 "file's name")
+          .arg(Quoted(ExportRowOf(&ExportOptions::frameNames)));
     case RefusalKind::Other:
     case RefusalKind::kCount:
       break;

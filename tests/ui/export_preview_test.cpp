@@ -260,6 +260,10 @@ class ExportPreviewTest : public QObject {
       SetFormat(d, ExportFormat::Gif);
       Control<QSpinBox>(d, "Scale")->setValue(8);
     }) << "fire" << QString();
+    QTest::newRow("frame names without their number") << Adjust([](ExportDialog& d) {
+      Control<QCheckBox>(d, "Json")->setChecked(true);
+      Control<QLineEdit>(d, "FrameNames")->setText("{title}");
+    }) << "fire" << QStringLiteral("{frame}");
     QTest::newRow("a name leaving the folder")
         << Adjust([](ExportDialog&) {}) << "sub/../../escape" << QStringLiteral("указывает папку");
     QTest::newRow("an absolute name")

@@ -1,9 +1,11 @@
 #include "ui/main_form.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -684,6 +686,35 @@ class MainFormTest : public QObject {
     QVERIFY2(loadBoxes[0].text.contains("No such file or directory"),
              qPrintable(loadBoxes[0].text));
     QCOMPARE(loadBoxes[0].detail, QString());
+  }
+
+  // Every button and the preset list say what they do; the shortcuts of the
+  // common actions work and their tooltips name them.
+  void buttonsHaveTooltipsAndShortcuts() {
+    MainForm form;
+    for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+    }
+    QVERIFY(!Control<QComboBox>(form, "PresetList")->toolTip().isEmpty());
+    const struct {
+      const char* button;
+      QKeySequence keys;
+    } shortcuts[] = {{"ExportButton", QKeySequence("Ctrl+E")},
+                     {"SavePresetButton", QKeySequence("Ctrl+S")},
+                     {"LoadPresetButton", QKeySequence("Ctrl+O")},
+                     {"Button4", QKeySequence("Ctrl+R")}};
+    for (const auto& s : shortcuts) {
+      auto* button = Control<QPushButton>(form, s.button);
+      QCOMPARE(button->shortcut(), s.keys);
+      QVERIFY2(button->toolTip().endsWith(
+                   QStringLiteral("(%1)").arg(s.keys.toString(QKeySequence::NativeText))),
+               qPrintable(button->toolTip()));
+    }
+    // The fixed field size says so, not a range it cannot take here.
+    const QString width = Control<SpinEdit>(form, "XSize")->toolTip();
+    QVERIFY2(width.contains("64") && !width.contains("1..256"), qPrintable(width));
+    QVERIFY2(Control<SpinEdit>(form, "Zatuh")->toolTip().contains("20"),
+             qPrintable(Control<SpinEdit>(form, "Zatuh")->toolTip()));
   }
 
   // A long save folder is shortened in the middle to fit the button, whose

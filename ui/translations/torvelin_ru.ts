@@ -771,6 +771,10 @@
         <source>Choose the folder the files are written to.</source>
         <translation>Выберите папку, в которую записываются файлы.</translation>
     </message>
+    <message>
+        <source>%1 need {frame}, the frame&apos;s number, and may hold {title}, the file&apos;s name</source>
+        <translation>%1: нужен {frame}, номер кадра; можно добавить {title}, имя файла</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportPreviewWindow</name>
