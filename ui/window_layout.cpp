@@ -369,11 +369,11 @@ std::span<const ControlRow> WindowLayout() {
                                  "Colour the fire with the Portal palette from the next frame")),
       // The group's free space: palette files and a strip of the palette in use.
       Button(&F::paletteGroup_, "LoadPaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Load…"),
-             {92, 44, 73, 25}, 0, &F::OpenPalette)
+             {92, 44, 73, 25}, 19, &F::OpenPalette)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout",
                                  "Load a palette file: GIMP, HEX, JASC-PAL or a PNG strip")),
       Button(&F::paletteGroup_, "SavePaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Save…"),
-             {92, 72, 73, 25}, 0, &F::SavePaletteAs)
+             {92, 72, 73, 25}, 19, &F::SavePaletteAs)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout",
                                  "Save the palette in use as a file of the type chosen")),
       PaletteStrip(&F::paletteGroup_, &F::palettePreview_, "PalettePreview", {8, 104, 157, 20}),
@@ -420,24 +420,24 @@ std::span<const ControlRow> WindowLayout() {
       // Below the save button, in space the layout leaves free: three slim
       // buttons one under the other, since two captions side by side do not fit.
       Button(kWindow, "ExportButton", QT_TRANSLATE_NOOP("WindowLayout", "Export…"),
-             {8, 365, 173, 19}, 0, &F::ExportNextLoop)
+             {8, 365, 173, 19}, 10, &F::ExportNextLoop)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout",
                                  "Export the loop as a sheet, numbered frames or a GIF, with a "
                                  "preview of what is written"),
                "Ctrl+E"),
       Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Save preset…"),
-             {8, 385, 173, 19}, 0, &F::SavePresetAs)
+             {8, 385, 173, 19}, 10, &F::SavePresetAs)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout",
                                  "Save the settings, the palette and the export's loop and trim "
                                  "as a preset file"),
                "Ctrl+S"),
       Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Load preset…"),
-             {8, 405, 173, 19}, 0, &F::OpenPreset)
+             {8, 405, 173, 19}, 10, &F::OpenPreset)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout", "Load a preset file"), "Ctrl+O"),
 
       // A row the window grew for: the shipped presets and the sources' centre.
       Label(kWindow, "PresetLabel", QT_TRANSLATE_NOOP("WindowLayout", "Preset"), {8, 434, 40, 13}),
-      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::OpenListedPreset)
+      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 10, &F::OpenListedPreset)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout", "Load a shipped preset with one click")),
       Label(kWindow, "SourceCenterLabel", QT_TRANSLATE_NOOP("WindowLayout", "Source centre, %"),
             {196, 434, 104, 13}),
@@ -451,7 +451,7 @@ std::span<const ControlRow> WindowLayout() {
             {440, 434, 38, 13}),
       Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
       // Beside the field size it belongs to.
-      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Wrap X"), {90, 6, 82, 17}, 34),
+      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Wrap X"), {90, 6, 82, 17}, 2),
   };
   return kLayout;
 }

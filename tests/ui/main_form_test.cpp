@@ -283,6 +283,32 @@ class MainFormTest : public QObject {
     QCOMPARE(chain, expected);
   }
 
+  // The controls the window grew follow the screen: each comes after the
+  // original control beside or above it.
+  void addedControlsFollowTheScreen() {
+    MainForm form;
+    QStringList chain;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain()) {
+      // A spin box's own line edit is a part of it.
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().startsWith("qt_")) {
+        chain << w->objectName();
+      }
+    }
+    const auto after = [&chain](const QStringList& names) {
+      const qsizetype first = chain.indexOf(names.front());
+      for (qsizetype i = 1; i < names.size(); ++i) {
+        if (chain.indexOf(names[i]) != first + i) return false;
+      }
+      return first >= 0;
+    };
+    QVERIFY2(after({"YSize", "WrapX"}), qPrintable(chain.join(' ')));
+    QVERIFY2(after({"SaveToTemp", "ExportButton", "SavePresetButton", "LoadPresetButton",
+                    "PresetList"}),
+             qPrintable(chain.join(' ')));
+    QVERIFY2(after({"Button5", "LoadPaletteButton", "SavePaletteButton"}),
+             qPrintable(chain.join(' ')));
+  }
+
   // Checked against the engine's own field names rather than the settings
   // table, so a control wired to the wrong setting shows up here.
   void controlsDriveSettings() {
