@@ -302,9 +302,9 @@ class MainFormTest : public QObject {
       return first >= 0;
     };
     QVERIFY2(after({"YSize", "WrapX"}), qPrintable(chain.join(' ')));
-    QVERIFY2(after({"SaveToTemp", "ExportButton", "SavePresetButton", "LoadPresetButton",
-                    "PresetList"}),
-             qPrintable(chain.join(' ')));
+    QVERIFY2(
+        after({"SaveToTemp", "ExportButton", "SavePresetButton", "LoadPresetButton", "PresetList"}),
+        qPrintable(chain.join(' ')));
     QVERIFY2(after({"Button5", "LoadPaletteButton", "SavePaletteButton"}),
              qPrintable(chain.join(' ')));
   }
