@@ -1,5 +1,6 @@
 #include "ui/export_preview_window.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -53,8 +54,9 @@ void PictureCanvas::Resized() {
   update();
 }
 
-void PictureCanvas::SetBackdrop(Backdrop backdrop) {
+void PictureCanvas::SetBackdrop(Backdrop backdrop, const QColor& colour) {
   backdrop_ = backdrop;
+  colour_ = colour;
   update();
 }
 
@@ -84,6 +86,9 @@ void PictureCanvas::Draw(QPainter& painter) const {
       break;
     case Backdrop::Grey:
       painter.fillRect(area, QColor(128, 128, 128));
+      break;
+    case Backdrop::Chosen:
+      painter.fillRect(area, colour_);
       break;
   }
   // Crisp: every pixel a square of zoom × zoom.
@@ -158,6 +163,7 @@ ExportPreviewWindow::ExportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::
   backdrop_->addItem(tr("Black"), static_cast<int>(Backdrop::Black));
   backdrop_->addItem(tr("White"), static_cast<int>(Backdrop::White));
   backdrop_->addItem(tr("Grey"), static_cast<int>(Backdrop::Grey));
+  backdrop_->addItem(tr("Colour…"), static_cast<int>(Backdrop::Chosen));
   backdrop_->setToolTip(tr("What shows through a transparent background"));
   info_ = new QLabel(loopPage);
   info_->setObjectName(QStringLiteral("Info"));
@@ -206,17 +212,23 @@ ExportPreviewWindow::ExportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::
   connect(slider_, &QSlider::valueChanged, this,
           [this](int value) { ShowFrame(static_cast<size_t>(value)); });
   connect(zoom_, &QSpinBox::valueChanged, loopCanvas_, &PictureCanvas::SetZoom);
-  connect(backdrop_, &QComboBox::currentIndexChanged, this, [this] {
-    const auto backdrop = static_cast<Backdrop>(backdrop_->currentData().toInt());
-    loopCanvas_->SetBackdrop(backdrop);
-    sheetCanvas_->SetBackdrop(backdrop);
-  });
+  connect(backdrop_, &QComboBox::currentIndexChanged, this, &ExportPreviewWindow::BackdropChanged);
   auto* pause = new QShortcut(QKeySequence(Qt::Key_Space), this);
   connect(pause, &QShortcut::activated, this, [this] { SetPlaying(!Playing()); });
   auto* back = new QShortcut(QKeySequence(Qt::Key_Left), this);
   connect(back, &QShortcut::activated, this, [this] { Step(-1); });
   auto* on = new QShortcut(QKeySequence(Qt::Key_Right), this);
   connect(on, &QShortcut::activated, this, [this] { Step(1); });
+}
+
+void ExportPreviewWindow::BackdropChanged() {
+  const auto backdrop = static_cast<Backdrop>(backdrop_->currentData().toInt());
+  if (backdrop == Backdrop::Chosen) {
+    const QColor colour = QColorDialog::getColor(chosen_, this, tr("Colour under transparency"));
+    if (colour.isValid()) chosen_ = colour;
+  }
+  loopCanvas_->SetBackdrop(backdrop, chosen_);
+  sheetCanvas_->SetBackdrop(backdrop, chosen_);
 }
 
 void ExportPreviewWindow::Show(const ExportPreview& preview) {

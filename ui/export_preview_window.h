@@ -23,7 +23,7 @@ namespace torvelin::ui {
 QImage ToImage(const RgbImage& picture);
 
 // What the canvas draws under a transparent background.
-enum class Backdrop { Checkerboard, Black, White, Grey };
+enum class Backdrop { Checkerboard, Black, White, Grey, Chosen };
 
 // Paints one picture scaled by a whole number without smoothing, over a
 // backdrop, repeated side by side `tiles` times.
@@ -35,7 +35,8 @@ class PictureCanvas : public QWidget {
   void SetPicture(const QImage& picture);
   void SetZoom(int zoom);
   void SetTiles(int tiles);
-  void SetBackdrop(Backdrop backdrop);
+  // `colour` for Backdrop::Chosen.
+  void SetBackdrop(Backdrop backdrop, const QColor& colour = {});
   const QImage& Picture() const { return picture_; }
   // What the canvas shows, at its own size: the tiles over the backdrop.
   QImage Rendered() const;
@@ -52,6 +53,7 @@ class PictureCanvas : public QWidget {
   int zoom_ = 4;
   int tiles_ = 1;
   Backdrop backdrop_ = Backdrop::Checkerboard;
+  QColor colour_;
 };
 
 // The loop as the export will write it, in a window of its own beside the
@@ -84,6 +86,7 @@ class ExportPreviewWindow : public QWidget {
 
  private:
   void ShowFrame(size_t k);
+  void BackdropChanged();
   void RefreshInfo();
 
   QTabWidget* tabs_;
@@ -103,6 +106,7 @@ class ExportPreviewWindow : public QWidget {
   ExportPreview preview_;
   size_t current_ = 0;
   bool paused_ = false;  // by the user
+  QColor chosen_{40, 60, 90};
   QTimer timer_;
 };
 

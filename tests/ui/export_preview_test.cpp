@@ -376,6 +376,31 @@ class ExportPreviewTest : public QObject {
     QCOMPARE(exporter.notes.size(), 3);
   }
 
+  // The canvas draws pixels as crisp squares of the zoom, over the chosen
+  // backdrop where they are transparent, tiled as asked.
+  void canvasShowsTransparencyOverItsBackdrop() {
+    QImage picture(2, 1, QImage::Format_RGBA8888);
+    picture.setPixelColor(0, 0, QColor(0, 0, 0, 0));
+    picture.setPixelColor(1, 0, QColor(255, 128, 0, 255));
+    torvelin::ui::PictureCanvas canvas;
+    canvas.SetPicture(picture);
+    canvas.SetZoom(8);
+    canvas.SetTiles(3);
+    canvas.SetBackdrop(torvelin::ui::Backdrop::Chosen, QColor(10, 20, 30));
+    QImage shown = canvas.Rendered();
+    QCOMPARE(shown.size(), QSize(48, 8));
+    for (int tile = 0; tile < 3; ++tile) {
+      QCOMPARE(shown.pixelColor(tile * 16 + 3, 4), QColor(10, 20, 30));
+      QCOMPARE(shown.pixelColor(tile * 16 + 8, 0), QColor(255, 128, 0));
+      QCOMPARE(shown.pixelColor(tile * 16 + 15, 7), QColor(255, 128, 0));
+    }
+    canvas.SetBackdrop(torvelin::ui::Backdrop::Checkerboard);
+    canvas.SetZoom(16);
+    shown = canvas.Rendered();
+    // Squares of 8 alternate along the transparent pixel's 16 columns.
+    QVERIFY(shown.pixelColor(2, 2) != shown.pixelColor(10, 2));
+  }
+
   // The progress and its Cancel stay until the last file is in place: once
   // every file is encoded, the dialog says the files are being put in place
   // and offers no Cancel that could not be kept (29.7).

@@ -894,6 +894,14 @@
         <source>Sheet of %1 × %2 pixels</source>
         <translation>Лист %1 × %2 пикселей</translation>
     </message>
+    <message>
+        <source>Colour…</source>
+        <translation>Цвет…</translation>
+    </message>
+    <message>
+        <source>Colour under transparency</source>
+        <translation>Цвет под прозрачным</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::MainForm</name>
