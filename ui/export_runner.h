@@ -71,6 +71,9 @@ class ExportRunner {
   // Tests watch the job themselves.
   void SetWatcher(Watcher watcher) { watch_ = std::move(watcher); }
   bool Running() const { return job_ != nullptr; }
+  // Every file is encoded and only putting them in place is left, which
+  // cannot be cancelled.
+  bool Placing() const { return job_ != nullptr && job_->done >= job_->total; }
   // Exports `cycle`, rendered for `order` (a copy is taken), as the order's
   // options say into `outputName` (the picture, or the pattern of numbered
   // frames) and the files beside it; returns once the job has ended and

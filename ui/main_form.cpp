@@ -290,6 +290,10 @@ void MainForm::FrameCountChanged() {
 void MainForm::ExportNextLoop() {
   // One export at a time: a second dialog over a running export would hold
   // its progress and its cancel in a loop of its own.
+  if (exportRunner_.Placing()) {
+    ReportInfo(tr("An export is putting its files in place: wait a moment for it to end."));
+    return;
+  }
   if (exportRunner_.Running()) {
     ReportInfo(tr("An export is already running: wait for it to end or cancel it."));
     return;

@@ -614,6 +614,22 @@ class ExportPresetsTest : public QObject {
              (QStringList{QStringLiteral("Экспорт уже идёт: дождитесь его конца или отмените его."),
                           QStringLiteral("Экспорт отменён: файлы не записаны.")}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+    // Once only putting the files in place is left, it says to wait, not to
+    // cancel what cannot be cancelled.
+    fixture.notes.clear();
+    fixture.form->SetExportWatcher([&fixture](torvelin::ui::ExportJob& job) {
+      job.total = 1;
+      job.done = 1;
+      fixture.Click("ExportButton");
+      job.cancelled = true;
+      job.Start();
+      while (!job.finished) QThread::msleep(1);
+    });
+    fixture.Click("ExportButton");
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(fixture.notes.value(0),
+             QStringLiteral("Экспорт ставит файлы на место: подождите, пока он закончится."));
   }
 
   // A file that cannot be written: what failed and the file, in the

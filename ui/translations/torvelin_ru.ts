@@ -1013,5 +1013,9 @@
             <numerusform>%n файлов этого экспорта уже есть. Заменить?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>An export is putting its files in place: wait a moment for it to end.</source>
+        <translation>Экспорт ставит файлы на место: подождите, пока он закончится.</translation>
+    </message>
 </context>
 </TS>
