@@ -474,8 +474,28 @@ std::unique_ptr<QStyle> MakeSpinRepeatStyle() {
   return std::make_unique<SpinRepeatStyle>();
 }
 
+namespace {
+
+// "Particle count: spark attempts per frame (0..200)": a box's tooltip
+// begins with the words of the label that names it, so that the two say
+// one thing in one set of words.
+void NameTip(QWidget& box, const char* caption) {
+  QString name = QCoreApplication::translate("WindowLayout", caption);
+  if (name.endsWith(QLatin1Char('='))) name.chop(1);
+  QString tip = box.toolTip();
+  if (!tip.isEmpty()) tip[0] = tip[0].toLower();
+  box.setToolTip(name + QStringLiteral(": ") + tip);
+}
+
+}  // namespace
+
 void CreateControls(MainForm& window, QStyle& spinStyle, const ControlWiring& wire) {
   std::vector<std::pair<int, QWidget*>> tabOrder;
+  // The row before, and its control: a label names the box beside it, the
+  // one after it in the table or, where none follows, the one before.
+  const ControlRow* previous = nullptr;
+  QWidget* previousControl = nullptr;
+  bool previousNamed = false;
   for (const ControlRow& row : WindowLayout()) {
     QWidget* parent = &window;
     if (row.parent != nullptr) parent = window.*row.parent;
@@ -484,6 +504,19 @@ void CreateControls(MainForm& window, QStyle& spinStyle, const ControlWiring& wi
     wire(row, control);
     if (!row.enabled) control->setEnabled(false);
     if (row.tab > 0) tabOrder.emplace_back(row.tab, control);
+    bool named = false;
+    if (previous != nullptr && previous->parent == row.parent) {
+      if (row.kind == ControlKind::Number && previous->kind == ControlKind::Label) {
+        NameTip(*control, previous->caption);
+        named = true;
+      } else if (row.kind == ControlKind::Label && previous->kind == ControlKind::Number &&
+                 !previousNamed) {
+        NameTip(*previousControl, row.caption);
+      }
+    }
+    previous = &row;
+    previousControl = control;
+    previousNamed = named;
   }
   std::stable_sort(tabOrder.begin(), tabOrder.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

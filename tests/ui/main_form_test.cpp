@@ -743,6 +743,23 @@ class MainFormTest : public QObject {
              qPrintable(Control<SpinEdit>(form, "Zatuh")->toolTip()));
   }
 
+  // A box's tooltip begins with the words of its label, so that both name
+  // one thing alike ("Particle count: spark attempts per frame").
+  void tooltipsBeginWithTheCaption() {
+    MainForm form;
+    const struct {
+      const char* box;
+      const char* label;
+    } pairs[] = {{"SpinEdit1", "Label3"}, {"Zatuh", "Label4_"},    {"SpinEdit9", "Label11"},
+                 {"XSize", "Label1"},     {"SpinEdit5", "Label8"}, {"SpinEdit14", "Label16"}};
+    for (const auto& pair : pairs) {
+      QString caption = Control<QLabel>(form, pair.label)->text();
+      if (caption.endsWith('=')) caption.chop(1);
+      const QString tip = Control<SpinEdit>(form, pair.box)->toolTip();
+      QVERIFY2(tip.startsWith(caption + ": "), qPrintable(tip));
+    }
+  }
+
   // A long save folder is shortened in the middle to fit the button, whose
   // tooltip holds it whole.
   void longSaveFolderIsElided() {
