@@ -82,6 +82,20 @@ int32_t Reduction(int32_t width, int32_t height, SheetFit fit) {
   return std::max({1, ceilDiv(width, fit.width), ceilDiv(height, fit.height)});
 }
 
+size_t RowIndex(const ExportOptionRow& row) {
+  return static_cast<size_t>(&row - kExportOptionRows);
+}
+
+// Whether the metadata can name the frames with the options' pattern.
+bool FrameNamesAccepted(const ExportOptions& options) {
+  try {
+    FrameName(options.frameNames, "name", 0);
+    return true;
+  } catch (const ExportOptionError&) {
+    return false;
+  }
+}
+
 // What made PlanExport refuse, told by asking each check in turn, in the
 // exporter's order; `message` is the exporter's own.
 ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, size_t frameCount,
@@ -94,6 +108,9 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, s
     refusal.kind = RefusalKind::Option;
     refusal.row = option->row;
     refusal.option = option;
+  } else if (AsksForCompanions(options) && !FrameNamesAccepted(options)) {
+    refusal.kind = RefusalKind::FrameNames;
+    refusal.row = RowIndex(ExportRowOf(&ExportOptions::frameNames));
   } else if (InfoOf(options.format).kind == FormatKind::Sheet && !cycle.fields.empty() &&
              frameCount > 0) {
     const ExportFrames frames = FramesToExport(cycle, options);
@@ -101,7 +118,7 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, s
     if (const std::optional<SheetExcess> excess = FindSheetExcess(
             frame.Width(), frame.Height(), static_cast<int32_t>(frameCount), options)) {
       refusal.kind = RefusalKind::SheetTooLarge;
-      refusal.row = static_cast<size_t>(&ExportRowOf(&ExportOptions::maxSize) - kExportOptionRows);
+      refusal.row = RowIndex(ExportRowOf(&ExportOptions::maxSize));
       refusal.sheet = excess;
     }
   }

@@ -21,6 +21,7 @@ enum class RefusalKind {
   SheetTooLarge,  // the sheet's side above the limit, or too many pixels
   FrameRate,      // the rate the files would play at is out of its range
   Loop,           // the loop does not fit the cycle
+  FrameNames,     // the frame names' pattern, which FrameName refuses
   Other,          // anything else the exporter refuses (`message` says it)
   kCount
 };

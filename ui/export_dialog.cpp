@@ -4,16 +4,23 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -23,6 +30,8 @@
 #include "export/exporter.h"
 #include "export/sheet.h"
 #include "settings/frame_time.h"
+#include "ui/export_preview_window.h"
+#include "ui/platform.h"
 #include "ui/table_texts.h"
 
 namespace torvelin::ui {
@@ -88,8 +97,104 @@ QString GifDelayText(int32_t framesPerSecond) {
   return text;
 }
 
+QString FileNameProblem(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return ExportDialog::tr("Give the file a name.");
+  if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\')) ||
+      trimmed == QStringLiteral(".") || trimmed == QStringLiteral("..") ||
+      QFileInfo(trimmed).isAbsolute()) {
+    return ExportDialog::tr(
+               "The file name “%1” names a folder: give the name alone and choose the folder with "
+               "“Browse…”.")
+        .arg(name);
+  }
+  return {};
+}
+
+namespace {
+
+// "“Scale”": an option's caption as the dialog shows it, quoted.
+QString Quoted(const ExportOptionRow& row) {
+  return ExportDialog::tr("“%1”").arg(TableCaption(row.caption));
+}
+
+QString OptionRefusalWords(const OptionRefusal& refusal, const ExportOptions& options) {
+  const ExportOptionRow& row = kExportOptionRows[refusal.row];
+  switch (refusal.fault) {
+    case OptionFault::OutOfRange:
+      return ExportDialog::tr("%1: %2 is outside %3..%4")
+          .arg(Quoted(row))
+          .arg(options.*row.number)
+          .arg(row.range.min)
+          .arg(row.range.max);
+    case OptionFault::NotForFormat:
+      return ExportDialog::tr("%1 does not apply to the format “%2”")
+          .arg(Quoted(row), TableCaption(InfoOf(options.format).caption));
+    case OptionFault::WithoutNeed:
+      return ExportDialog::tr("%1 does not apply with these choices").arg(Quoted(row));
+    case OptionFault::NotUtf8:
+      return ExportDialog::tr("%1 is not valid text at character %2")
+          .arg(Quoted(row))
+          .arg(refusal.badByte + 1);
+    case OptionFault::kCount:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString RefusalText(const ExportRefusal& refusal, const ExportOptions& options) {
+  switch (refusal.kind) {
+    case RefusalKind::Option:
+      if (refusal.option) return OptionRefusalWords(*refusal.option, options);
+      break;
+    case RefusalKind::SheetTooLarge:
+      if (!refusal.sheet) break;
+      if (refusal.sheet->sideAboveLimit) {
+        return ExportDialog::tr(
+                   "A sheet of %1 × %2 pixels has a side above the limit of %3 (%4): choose the "
+                   "grid layout, a smaller scale or a higher limit.")
+            .arg(refusal.sheet->width)
+            .arg(refusal.sheet->height)
+            .arg(options.maxSize)
+            .arg(Quoted(ExportRowOf(&ExportOptions::maxSize)));
+      }
+      return ExportDialog::tr(
+                 "A sheet of %1 × %2 pixels holds more pixels than an export can: choose "
+                 "the grid layout, a smaller scale or fewer frames.")
+          .arg(refusal.sheet->width)
+          .arg(refusal.sheet->height);
+    case RefusalKind::FrameRate:
+      return ExportDialog::tr("The frame rate is outside its range.");
+    case RefusalKind::Loop:
+      return ExportDialog::tr(
+          "The crossfade is longer than the cycle: shorten it or raise the frame count.");
+    case RefusalKind::FrameNames:
+      return ExportDialog::tr(
+                 "%1 need {frame}, the frame's number, and may hold {title}, the "
+                 "file's name")
+          .arg(Quoted(ExportRowOf(&ExportOptions::frameNames)));
+    case RefusalKind::Other:
+    case RefusalKind::kCount:
+      break;
+  }
+  // A refusal without words of the dialog's own keeps the exporter's.
+  return QString::fromUtf8(refusal.message.c_str());
+}
+
+QStringList FullPaths(const ExportPreview& preview) {
+  QStringList paths;
+  for (const PlannedFile& file : preview.files) {
+    const QString path = QFile::decodeName(file.path.string().c_str());
+    paths << QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+  }
+  return paths;
+}
+
 ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int32_t frameHeight,
-                           int32_t frameCount, QWidget* parent, LoopPreviewer previewLoop)
+                           int32_t frameCount, QWidget* parent, LoopPreviewer previewLoop,
+                           ExportPreviewer previewExport)
     : QDialog(parent),
       frameWidth_(frameWidth),
       frameHeight_(frameHeight),
@@ -98,7 +203,8 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       chooseFolder_([](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, tr("Export folder"), start);
       }),
-      previewLoop_(std::move(previewLoop)) {
+      previewLoop_(std::move(previewLoop)),
+      previewExport_(std::move(previewExport)) {
   setObjectName(QStringLiteral("ExportDialog"));
   setWindowTitle(tr("Export"));
   const ExportOptions& options = initial.options;
@@ -117,6 +223,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
       this, "FramesPerSecond", RangeOf(&EffectSettings::framesPerSecond), initial.framesPerSecond);
   gifDelayLabel_ = new QLabel(this);
   gifDelayLabel_->setObjectName(QStringLiteral("GifDelay"));
+  gifDelayLabel_->setWordWrap(true);  // in one column, on a narrow screen
 
   cycleBox_ = NumberBox(this, "Cycle", kCycleRange, initial.cycle);
   cycleBox_->setToolTip(
@@ -138,7 +245,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
 
   folderEdit_ = new QLineEdit(initial.folder, this);
   folderEdit_->setObjectName(QStringLiteral("Folder"));
-  folderEdit_->setMinimumWidth(240);
+  folderEdit_->setMinimumWidth(160);
   browseButton_ = new QPushButton(tr("Browse…"), this);
   browseButton_->setObjectName(QStringLiteral("BrowseFolder"));
   fileNameEdit_ = new QLineEdit(initial.name, this);
@@ -147,9 +254,38 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   previewLabel_ = new QLabel(this);
   previewLabel_->setObjectName(QStringLiteral("Preview"));
   previewLabel_->setWordWrap(true);
+  refusalLabel_ = new QLabel(this);
+  refusalLabel_->setObjectName(QStringLiteral("Refusal"));
+  refusalLabel_->setWordWrap(true);
+  refusalLabel_->setStyleSheet(QStringLiteral("color: #b00000"));
+  filesList_ = new QPlainTextEdit(this);
+  filesList_->setObjectName(QStringLiteral("Files"));
+  filesList_->setReadOnly(true);
+  filesList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  filesList_->setToolTip(tr("Every file the export writes, with its full path"));
+  filesList_->setFixedHeight(4 * fontMetrics().lineSpacing() + 12);
+  previewButton_ = new QPushButton(tr("Preview…"), this);
+  previewButton_->setObjectName(QStringLiteral("PreviewButton"));
+  previewButton_->setToolTip(
+      tr("Open a window that plays the loop exactly as the export writes it (Ctrl+P)"));
+  previewButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  // Room for the caption in either language, whatever the style's own hint.
+  previewButton_->setMinimumWidth(
+      previewButton_->fontMetrics().horizontalAdvance(previewButton_->text()) +
+      2 * style()->pixelMetric(QStyle::PM_ButtonMargin) + 16);
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->setObjectName(QStringLiteral("Buttons"));
+  buttons_->button(QDialogButtonBox::Ok)->setToolTip(tr("Write the files listed above"));
+  buttons_->button(QDialogButtonBox::Cancel)->setToolTip(tr("Close without exporting"));
+  browseButton_->setToolTip(tr("Choose the folder the files are written to"));
+  folderEdit_->setToolTip(tr("The folder the files are written to"));
+  fileNameEdit_->setToolTip(
+      tr("The name of the file, without a folder; the format's extension is added"));
+  formatBox_->setToolTip(tr("The kind of file the export writes"));
+  framesPerSecondBox_->setToolTip(tr("The rate the files play at: GIF delays, JSON durations"));
+  loopModeBox_->setToolTip(tr("How the exported cycle ends: its last frame leads into the first"));
+  crossfadeFramesBox_->setToolTip(tr("Frames blended across the end of a crossfade loop"));
 
   auto* folderRow = new QHBoxLayout;
   folderRow->addWidget(folderEdit_, 1);
@@ -162,25 +298,52 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   loopRow->addWidget(loopModeBox_, 1);
   loopRow->addWidget(crossfadeFramesBox_);
 
-  auto* form = new QFormLayout;
-  form->addRow(tr("Format"), formatBox_);
+  // Two columns, so that the dialog fits a scaled screen: what the picture
+  // holds, then where and how it is written.
+  auto* picture = new QFormLayout;
+  picture->addRow(tr("Format"), formatBox_);
   for (size_t i = 0; i < std::size(kExportOptionRows); ++i) {
     const ExportOptionRow& row = kExportOptionRows[i];
     // A check box carries its own caption.
-    form->addRow(row.IsToggle() ? QString() : TableCaption(row.caption), optionControls_[i]);
+    picture->addRow(row.IsToggle() ? QString() : TableCaption(row.caption), optionControls_[i]);
   }
-  form->addRow(tr("Frames/sec (GIF, JSON)"), fpsRow);
-  form->addRow(tr("Cycle"), cycleBox_);
-  form->addRow(tr("Loop end"), loopRow);
-  form->addRow(QString(), loopJumpLabel_);
-  form->addRow(tr("Folder"), folderRow);
-  form->addRow(tr("File name"), fileNameEdit_);
+  auto* output = new QFormLayout;
+  output->addRow(tr("Frames/sec (GIF, JSON)"), fpsRow);
+  output->addRow(tr("Cycle"), cycleBox_);
+  output->addRow(tr("Loop end"), loopRow);
+  output->addRow(QString(), loopJumpLabel_);
+  output->addRow(tr("Folder"), folderRow);
+  output->addRow(tr("File name"), fileNameEdit_);
+  auto* outputColumn = new QVBoxLayout;
+  outputColumn->addLayout(output);
+  outputColumn->addWidget(previewLabel_);
+  outputColumn->addWidget(filesList_);
+  auto* previewRow = new QHBoxLayout;
+  previewRow->addWidget(previewButton_);
+  previewRow->addStretch(1);
+  outputColumn->addLayout(previewRow);
+  outputColumn->addStretch(1);
+
+  picture->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  auto* content = new QWidget;
+  columns_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
+  columns_->setContentsMargins(0, 0, 0, 0);
+  columns_->addLayout(picture);
+  columns_->addSpacing(12);
+  columns_->addLayout(outputColumn, 1);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("OptionsScroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setWidget(content);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(previewLabel_);
+  layout->addWidget(scroll_, 1);
+  layout->addWidget(refusalLabel_);
   layout->addWidget(buttons_);
 
+  connect(previewButton_, &QPushButton::clicked, this, &ExportDialog::ShowPreviewWindow);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browseButton_, &QPushButton::clicked, this, &ExportDialog::ChooseFolder);
@@ -193,6 +356,62 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
     connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
   }
   RefreshLoop();
+  FitToScreen();
+}
+
+ExportDialog::~ExportDialog() = default;
+
+void ExportDialog::FitToScreen() {
+  QWidget* content = scroll_->widget();
+  // Two columns where the screen is wide enough, else one under the other.
+  columns_->setDirection(QBoxLayout::LeftToRight);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const QScreen* shown = screen()) {
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    if (content->sizeHint().width() + bar + margins + 16 > shown->availableGeometry().width()) {
+      columns_->setDirection(QBoxLayout::TopToBottom);
+    }
+  }
+  const QSize wanted = content->sizeHint();
+  scroll_->setMinimumWidth(wanted.width() + bar + 2);
+  // Room for the title bar and the buttons; what is left scrolls.
+  int height = wanted.height();
+  if (const QScreen* shown = screen()) {
+    const int room = shown->availableGeometry().height() - buttons_->sizeHint().height() -
+                     layout()->contentsMargins().top() - layout()->contentsMargins().bottom() -
+                     layout()->spacing() - 48;
+    height = std::min(height, std::max(room, 120));
+  }
+  scroll_->setMinimumHeight(height);
+  scroll_->setMaximumHeight(wanted.height());
+}
+
+void ExportDialog::showEvent(QShowEvent* event) {
+  FitToScreen();
+  adjustSize();
+  QDialog::showEvent(event);
+}
+
+void ExportDialog::ShowPreviewWindow() {
+  if (previewWindow_ == nullptr) previewWindow_ = new ExportPreviewWindow(this);
+  previewWindow_->Show(preview_);
+  previewWindow_->show();
+  previewWindow_->raise();
+}
+
+ExportPreview ExportDialog::MakePreview(const ExportChoices& choices) const {
+  const std::filesystem::path output = ToFilesystemPath(ExportOutputPath(choices));
+  const ExportSetup setup = SetupOf(choices);
+  if (previewExport_) return previewExport_(setup, output);
+  // Blank frames of the size and count the dialog was given.
+  CycleFrames blank;
+  blank.fields.assign(static_cast<size_t>(std::max(frameCount_, 1)),
+                      HeatField(frameWidth_, frameHeight_));
+  blank.framesPerSecond = choices.framesPerSecond;
+  blank.mode = choices.loop.mode;
+  ExportOrder order;
+  order.setup = setup;
+  return PreviewExport(order, blank, output);
 }
 
 void ExportDialog::RefreshLoop() {
@@ -270,8 +489,14 @@ ExportOptions ExportDialog::ShownOptions() const {
 }
 
 ExportChoices ExportDialog::Choices() const {
+  ExportChoices choices = KeptChoices();
+  choices.options = WithoutInapplicable(choices.options);
+  return choices;
+}
+
+ExportChoices ExportDialog::KeptChoices() const {
   ExportChoices choices;
-  choices.options = WithoutInapplicable(ShownOptions());
+  choices.options = ShownOptions();
   choices.framesPerSecond = framesPerSecondBox_->value();
   choices.folder = folderEdit_->text();
   choices.name = fileNameEdit_->text();
@@ -286,36 +511,42 @@ QString ExportDialog::PreviewText() const {
   const ExportOptions& options = choices.options;
   const FormatInfo& format = InfoOf(options.format);
   QString text;
-  try {
-    if (format.kind == FormatKind::Sheet) {
-      const SheetGeometry sheet =
-          ComputeSheetGeometry(frameWidth_, frameHeight_, frameCount_, options);
-      text = tr("Sheet of %1 pixels, frames: %2")
-                 .arg(Size(sheet.width, sheet.height))
-                 .arg(frameCount_);
-      const std::string warning = SheetSizeWarning(sheet.width, sheet.height);
-      if (!warning.empty())
-        text += QStringLiteral("\n") + tr("Warning: %1").arg(QString::fromStdString(warning));
-    } else {
-      const SheetGeometry frame =
-          SingleFrameGeometry(frameWidth_, frameHeight_, options.scale, options.powerOfTwo);
-      text =
-          tr("Frames: %1, each of %2 pixels").arg(frameCount_).arg(Size(frame.width, frame.height));
+  if (!exportRefusal_.isEmpty()) {
+    text = exportRefusal_;
+  } else if (format.kind == FormatKind::Sheet && preview_.sheet) {
+    text = tr("Sheet of %1 pixels, frames: %2")
+               .arg(Size(preview_.sheetWidth, preview_.sheetHeight))
+               .arg(preview_.frames.size());
+    const std::string warning = SheetSizeWarning(preview_.sheetWidth, preview_.sheetHeight);
+    if (!warning.empty()) {
+      text += QStringLiteral("\n") + tr("Warning: a side above %1 pixels, more than many mobile "
+                                        "GPUs and WebGL implementations accept")
+                                         .arg(kPortableSheetSide);
     }
-    // The lit rectangle is known only once the cycle is rendered.
-    if (options.trim)
-      text += QStringLiteral("\n") + tr("Before trimming: the frames will be smaller");
-  } catch (const std::exception& error) {
-    text = QString::fromUtf8(error.what());
+  } else {
+    const int32_t width = preview_.frames.empty() ? frameWidth_ : preview_.frames.front().width;
+    const int32_t height = preview_.frames.empty() ? frameHeight_ : preview_.frames.front().height;
+    const SheetGeometry frame =
+        SingleFrameGeometry(width, height, options.scale, options.powerOfTwo);
+    text = tr("Frames: %1, each of %2 pixels")
+               .arg(preview_.frames.size())
+               .arg(Size(frame.width, frame.height));
+  }
+  const PixelRect& crop = preview_.crop;
+  if (options.trim && !preview_.frames.empty()) {
+    text += QStringLiteral("\n") +
+            tr("Trimmed to %1 of the %2 frame")
+                .arg(Size(crop.w, crop.h), Size(preview_.sourceWidth, preview_.sourceHeight));
   }
   QString files = QFileInfo(ExportOutputPath(choices)).fileName();
-  if (format.kind == FormatKind::Sequence) {
-    const std::string stem = QFileInfo(files).completeBaseName().toStdString();
-    const QString extension = FromUtf8(format.extension);
-    const auto count = static_cast<size_t>(frameCount_);
-    files = QStringLiteral("%1%3 … %2%3")
-                .arg(QString::fromStdString(NumberedName(stem, 0, count)),
-                     QString::fromStdString(NumberedName(stem, count - 1, count)), extension);
+  if (format.kind == FormatKind::Sequence && !preview_.files.empty()) {
+    const auto name = [](const PlannedFile& file) {
+      return QFile::decodeName(file.path.filename().string().c_str());
+    };
+    const auto pictures = std::count_if(preview_.files.begin(), preview_.files.end(),
+                                        [](const PlannedFile& f) { return IsPicture(f.role); });
+    files = QStringLiteral("%1 … %2").arg(name(preview_.files.front()),
+                                          name(preview_.files[static_cast<size_t>(pictures - 1)]));
   }
   return text + QStringLiteral("\n") + files;
 }
@@ -326,10 +557,29 @@ void ExportDialog::Refresh() {
     optionControls_[i]->setEnabled(Applies(kExportOptionRows[i], shown));
   }
   gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));
+
+  const ExportChoices choices = Choices();
+  preview_ = MakePreview(choices);
+  QString problem;  // beside what the exporter refuses
+  if (!loopValid_) {
+    ExportRefusal loop;
+    loop.kind = RefusalKind::Loop;
+    problem = RefusalText(loop, choices.options);
+  } else if (const QString name = FileNameProblem(choices.name); !name.isEmpty()) {
+    problem = name;
+  } else if (choices.folder.trimmed().isEmpty()) {
+    problem = tr("Choose the folder the files are written to.");
+  }
+  exportRefusal_ = preview_.refusal ? RefusalText(*preview_.refusal, choices.options) : QString();
+  refusal_ = problem.isEmpty() ? exportRefusal_ : problem;
+  refusalLabel_->setText(problem);
+  refusalLabel_->setVisible(!problem.isEmpty());
   previewLabel_->setText(PreviewText());
+  filesList_->setPlainText(FullPaths(preview_).join(QLatin1Char('\n')));
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(refusal_.isEmpty());
   buttons_->button(QDialogButtonBox::Ok)
-      ->setEnabled(loopValid_ && !fileNameEdit_->text().trimmed().isEmpty() &&
-                   !folderEdit_->text().trimmed().isEmpty());
+      ->setToolTip(refusal_.isEmpty() ? tr("Write the files listed above") : refusal_);
+  if (previewWindow_ != nullptr) previewWindow_->Show(preview_);
 }
 
 void ExportDialog::ChooseFolder() {

@@ -2,24 +2,32 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "export/export_options.h"
+#include "session/export_preview.h"
 #include "session/export_setup.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace torvelin::ui {
+
+class ExportPreviewWindow;
 
 // What the export dialog asks for. The window keeps the last accepted
 // choices for the rest of the session.
@@ -58,6 +66,19 @@ QString DefaultExportFolder();
 // name.png) the choices describe.
 QString ExportOutputPath(const ExportChoices& choices);
 
+// Why a file name typed in the dialog cannot be used, or empty: it must name
+// a file in the chosen folder, not a folder of its own (no separators, no
+// "." or "..").
+QString FileNameProblem(const QString& name);
+
+// A refusal of the export in the dialog's words, naming the option by its
+// caption.
+QString RefusalText(const ExportRefusal& refusal, const ExportOptions& options);
+
+// Every file of the preview with its full path, as the user's system writes
+// paths.
+QStringList FullPaths(const ExportPreview& preview);
+
 // "15 fps → 7/100 s (14.3 fps in the GIF)": the GIF frame delay for a rate, and
 // the rate the GIF really plays at when the delay is not exact.
 QString GifDelayText(int32_t framesPerSecond);
@@ -68,8 +89,11 @@ QString GifDelayText(int32_t framesPerSecond);
 // `control`; a number whose default lies outside its range, such as
 // Columns, shows that default as "auto" one below the range),
 // FramesPerSecond, GifDelay, Cycle, LoopMode, CrossfadeFrames, LoopJump, Folder,
-// BrowseFolder, FileName, Preview, Buttons. Options that do not apply to the
-// chosen format are disabled.
+// BrowseFolder, FileName, Preview, Refusal (why OK is disabled, where the
+// preview does not say it), Files (every file with its full path),
+// PreviewButton (the preview window), Buttons. Options that do not apply to
+// the chosen format are disabled but keep their values. OK is disabled
+// exactly while the export would be refused; the preview says why.
 class ExportDialog : public QDialog {
   Q_OBJECT
 
@@ -78,16 +102,32 @@ class ExportDialog : public QDialog {
   // Renders the cycle asked for, ended the way a loop choice says, and
   // measures it.
   using LoopPreviewer = std::function<LoopPreview(int32_t cycle, const LoopChoice& loop)>;
+  // What the export the setup describes will write to `output`, from the
+  // cycle it renders.
+  using ExportPreviewer =
+      std::function<ExportPreview(const ExportSetup& setup, const std::filesystem::path& output)>;
 
-  // Without a previewer every mode keeps `frameCount` frames and nothing is
-  // measured.
+  // Without a loop previewer every mode keeps `frameCount` frames and nothing
+  // is measured; without an export previewer the frames are blank.
   ExportDialog(const ExportChoices& initial, int32_t frameWidth, int32_t frameHeight,
-               int32_t frameCount, QWidget* parent = nullptr, LoopPreviewer previewLoop = {});
+               int32_t frameCount, QWidget* parent = nullptr, LoopPreviewer previewLoop = {},
+               ExportPreviewer previewExport = {});
+  ~ExportDialog() override;
 
-  // The choices as shown; options that do not apply to the chosen format
+  // The choices as exported; options that do not apply to the chosen format
   // (a transparent BMP, metadata beside a GIF) are switched off.
   ExportChoices Choices() const;
+  // The choices as shown, options that do not apply included: what the
+  // next dialog and a saved preset keep.
+  ExportChoices KeptChoices() const;
   QString PreviewText() const;
+  // What the choices export, as last refreshed.
+  const ExportPreview& Preview() const { return preview_; }
+  // Why OK is disabled, in the dialog's words, or empty.
+  const QString& Refusal() const { return refusal_; }
+  // The preview window, opened by PreviewButton; null until then.
+  ExportPreviewWindow* PreviewWindow() const { return previewWindow_; }
+  void ShowPreviewWindow();
 
   // The folder button's chooser; tests replace it.
   void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
@@ -101,6 +141,11 @@ class ExportDialog : public QDialog {
   // Measures the chosen loop mode again, then refreshes.
   void RefreshLoop();
   void ChooseFolder();
+  // The choices' preview, from the previewer or from blank frames.
+  ExportPreview MakePreview(const ExportChoices& choices) const;
+  // The options' height capped so that the dialog fits the screen.
+  void FitToScreen();
+  void showEvent(QShowEvent* event) override;
 
   QComboBox* formatBox_;
   // One control per row of kExportOptionRows, in its order.
@@ -115,7 +160,13 @@ class ExportDialog : public QDialog {
   QPushButton* browseButton_;
   QLineEdit* fileNameEdit_;
   QLabel* previewLabel_;
+  QLabel* refusalLabel_;
+  QPlainTextEdit* filesList_;
+  QPushButton* previewButton_;
+  QScrollArea* scroll_;
+  QBoxLayout* columns_;
   QDialogButtonBox* buttons_;
+  ExportPreviewWindow* previewWindow_ = nullptr;
 
   int32_t frameWidth_;
   int32_t frameHeight_;
@@ -124,6 +175,10 @@ class ExportDialog : public QDialog {
   bool loopValid_ = true;
   FolderChooser chooseFolder_;
   LoopPreviewer previewLoop_;
+  ExportPreviewer previewExport_;
+  ExportPreview preview_;
+  QString refusal_;
+  QString exportRefusal_;  // what the exporter refuses, in the dialog's words
 };
 
 }  // namespace torvelin::ui

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -65,13 +66,14 @@ QString WrittenNote(const QStringList& written, const QString& measure, bool sea
 ExportRunner::ExportRunner(QWidget* owner)
     : owner_(owner), watch_([this](ExportJob& job) { ShowProgress(job); }) {}
 
-ExportReport ExportRunner::Run(const ExportOrder& order, const QString& outputName) {
+ExportReport ExportRunner::Run(const ExportOrder& order, const CycleFrames& cycle,
+                               const QString& outputName) {
   const std::filesystem::path output = ToFilesystemPath(outputName);
   auto job = std::make_shared<ExportJob>();
   job_ = job;
   // The worker renders, encodes and writes: only it holds the frames, and
   // the window keeps animating meanwhile.
-  std::thread worker([job, order, output] {
+  std::thread worker([job, order, cycle, output] {
     job->started.wait(false);
     try {
       const ProgressReport report = [&job](std::string_view, int64_t done, int64_t total) {
@@ -79,7 +81,6 @@ ExportReport ExportRunner::Run(const ExportOrder& order, const QString& outputNa
         job->total = std::max<int64_t>(total, 1);
         return !job->cancelled;
       };
-      const CycleFrames cycle = RenderExportCycle(order, report);
       const LoopMeasure measure = MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
       job->seamless = measure.seamless;
       job->measure = LoopMeasureText(measure);
@@ -130,7 +131,12 @@ void ExportRunner::ShowProgress(ExportJob& job) {
                            QCoreApplication::translate("ExportRunner", "Cancel"), 0, kSteps,
                            owner_);
   progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(500);
+  progress.setMinimumDuration(progressDelayMs_);
+  // Shown until the worker has put the last file in place, not only
+  // until the encoding reaches its end.
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  bool placing = false;
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -139,7 +145,15 @@ void ExportRunner::ShowProgress(ExportJob& job) {
       return;
     }
     if (progress.wasCanceled()) job.cancelled = true;
-    progress.setValue(static_cast<int>(kSteps * job.done / job.total));
+    const int value = static_cast<int>(kSteps * job.done / job.total);
+    // The last step is the files put in place: shown once they are.
+    progress.setValue(std::min(value, kSteps - 1));
+    if (value >= kSteps && !placing) {
+      placing = true;
+      progress.setLabelText(
+          QCoreApplication::translate("ExportRunner", "Putting the files in place…"));
+      for (QPushButton* cancel : progress.findChildren<QPushButton*>()) cancel->setEnabled(false);
+    }
   });
   poll.start(30);
   job.Start();

@@ -51,9 +51,11 @@ struct ExportReport {
   QString detail;
 };
 
-// Runs one export at a time. The cycle is rendered and encoded on a worker
-// thread from a copy of the order, so the animation on show goes on;
-// nothing is written until the work is done and not cancelled.
+// Runs one export at a time. The cycle is encoded and written on a worker
+// thread from a copy of it, so the animation on show goes on; nothing is
+// written until the work is done and not cancelled. The progress and its
+// Cancel stay until the last file is in place; once every file is encoded
+// only putting them in place is left, which cannot be cancelled.
 class ExportRunner {
  public:
   // Starts a job (ExportJob::Start), then waits, showing progress, until it
@@ -69,17 +71,25 @@ class ExportRunner {
   // Tests watch the job themselves.
   void SetWatcher(Watcher watcher) { watch_ = std::move(watcher); }
   bool Running() const { return job_ != nullptr; }
-  // Exports what `order` asks for into `outputName` (the picture, or the
-  // pattern of numbered frames) and the files beside it; returns once the
-  // job has ended. Not while Running().
-  ExportReport Run(const ExportOrder& order, const QString& outputName);
+  // Every file is encoded and only putting them in place is left, which
+  // cannot be cancelled.
+  bool Placing() const { return job_ != nullptr && job_->done >= job_->total; }
+  // Exports `cycle`, rendered for `order` (a copy is taken), as the order's
+  // options say into `outputName` (the picture, or the pattern of numbered
+  // frames) and the files beside it; returns once the job has ended and
+  // every file is in place. Not while Running().
+  ExportReport Run(const ExportOrder& order, const CycleFrames& cycle, const QString& outputName);
+  // How long an export runs before its progress shows, in milliseconds.
+  void SetProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
   // Stops a running export; it then writes nothing.
   void Cancel();
-
- private:
+  // The default watcher: starts the job and shows its progress over the
+  // owner until it has finished.
   void ShowProgress(ExportJob& job);
 
+ private:
   QWidget* owner_;
+  int progressDelayMs_ = 500;
   Watcher watch_;
   std::shared_ptr<ExportJob> job_;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QStyle>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -49,26 +51,29 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), spinStyle_(MakeSpinRepeat
   SetSaveFolder(DefaultSaveFolder());
   reportError_ = [this](const QString& text, const QString& detail) {
     const QString title = QGuiApplication::applicationDisplayName();
-    if (detail.isEmpty()) {
-      QMessageBox::critical(this, title, text);
-      return;
-    }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-    box.setDetailedText(detail);
-    box.exec();
+    // The reason in the message itself, not behind a button that Enter
+    // would press instead of OK.
+    QMessageBox::critical(this, title,
+                          detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
   };
   reportInfo_ = [this](const QString& text) {
     QMessageBox::information(this, QGuiApplication::applicationDisplayName(), text);
   };
-  chooseSaveFile_ = [](QWidget* owner, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
+  chooseSaveFile_ = [](QWidget* owner, const FileRequest& request, QString* chosenFilter) {
+    return QFileDialog::getSaveFileName(owner, request.caption, request.folder, request.filter,
+                                        chosenFilter);
   };
-  chooseOpenFile_ = [](QWidget* owner, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+  chooseOpenFile_ = [](QWidget* owner, const FileRequest& request, QString* chosenFilter) {
+    return QFileDialog::getOpenFileName(owner, request.caption, request.folder, request.filter,
+                                        chosenFilter);
   };
   chooseSavePalette_ = chooseSaveFile_;
   chooseOpenPalette_ = chooseOpenFile_;
   runExportDialog_ = [](ExportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  ask_ = [this](const QString& text) {
+    return QMessageBox::question(this, QGuiApplication::applicationDisplayName(), text) ==
+           QMessageBox::Yes;
+  };
   exportChoices_.folder = DefaultExportFolder();
 }
 
@@ -128,7 +133,16 @@ void MainForm::SetErrorReporter(ErrorReporter reporter) {
 
 void MainForm::SetSaveFolder(const QString& folder) {
   saveFolder_ = folder;
-  saveButton_->setText(tr("Save BMP to %1").arg(saveFolder_));
+  // A long folder is shortened in the middle, so that its start and its
+  // last folder stay readable; the tooltip holds it whole.
+  const QFontMetrics metrics = saveButton_->fontMetrics();
+  const int room =
+      saveButton_->width() - 8 - metrics.horizontalAdvance(tr("Save BMP to %1").arg(QString()));
+  saveButton_->setText(
+      tr("Save BMP to %1")
+          .arg(metrics.elidedText(saveFolder_, Qt::ElideMiddle, std::max(room, 0))));
+  saveButton_->setToolTip(tr("Record the next whole cycle as one BMP strip in %1")
+                              .arg(QDir::toNativeSeparators(saveFolder_)));
 }
 
 void MainForm::PaintAnimation(QPainter& painter) {
@@ -187,6 +201,7 @@ void MainForm::WriteStrip() {
   const QString fileName = saveFolder_ + QStringLiteral("Explo") + QString::number(TickCountMs()) +
                            QStringLiteral(".bmp");
   WriteFileAtomically(ToFilesystemPath(fileName), EncodeBmp(session_.Live().Strip()));
+  ReportInfo(tr("The cycle is saved as “%1”.").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void MainForm::OnTimer() {
@@ -275,6 +290,10 @@ void MainForm::FrameCountChanged() {
 void MainForm::ExportNextLoop() {
   // One export at a time: a second dialog over a running export would hold
   // its progress and its cancel in a loop of its own.
+  if (exportRunner_.Placing()) {
+    ReportInfo(tr("An export is putting its files in place: wait a moment for it to end."));
+    return;
+  }
   if (exportRunner_.Running()) {
     ReportInfo(tr("An export is already running: wait for it to end or cancel it."));
     return;
@@ -287,25 +306,73 @@ void MainForm::ExportNextLoop() {
   // measure does, however long the dialog stays open.
   ExportOrder order = session_.ExportNow();
   const FireEngine& engine = session_.Live().Engine();
-  ExportDialog dialog(initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this,
-                      [&order](int32_t cycle, const LoopChoice& loop) {
-                        ExportOrder asked = order;
-                        asked.setup.cycle = cycle;
-                        asked.setup.loop = loop;
-                        return PreviewLoop(asked);
-                      });
+  // The sheet the preview window shows at most, before reducing it.
+  constexpr SheetFit kPreviewSheet{2048, 2048};
+  ExportDialog dialog(
+      initial, engine.FieldWidth(), engine.FieldHeight(), engine.Frames(), this,
+      [this, &order](int32_t cycle, const LoopChoice& loop) {
+        ExportOrder asked = order;
+        asked.setup.cycle = cycle;
+        asked.setup.loop = loop;
+        return PreviewLoop(asked);
+      },
+      [this, &order](const ExportSetup& setup, const std::filesystem::path& output) {
+        ExportOrder asked = order;
+        asked.setup = setup;
+        return session_.PreviewExport(asked, output, kPreviewSheet);
+      });
   if (!runExportDialog_(dialog)) return;
-  exportChoices_ = dialog.Choices();
+  // The next dialog and a saved preset keep every choice, also those this
+  // format has no use for; the export writes only those it has.
+  const ExportChoices kept = dialog.KeptChoices();
+  exportChoices_ = kept;
   exportAccepted_ = true;
-  order.setup = SetupOf(exportChoices_);
-  session_.SetExport(order.setup);
+  session_.SetExport(SetupOf(kept));
+  if (!dialog.Refusal().isEmpty()) {
+    ReportError(dialog.Refusal());
+    return;
+  }
+  const ExportChoices chosen = dialog.Choices();
+  order.setup = SetupOf(chosen);
+  if (!ConfirmExportFiles(chosen, dialog.Preview())) return;
 
-  const ExportReport report = exportRunner_.Run(order, ExportOutputPath(exportChoices_));
+  ExportReport report;
+  try {
+    report = exportRunner_.Run(order, session_.ExportCycle(order), ExportOutputPath(chosen));
+  } catch (const std::exception& error) {
+    report = {.failed = true, .text = QString::fromUtf8(error.what()), .detail = {}};
+  }
   if (report.failed) {
     ReportError(report.text, report.detail);
   } else {
     ReportInfo(report.text);
   }
+}
+
+bool MainForm::ConfirmExportFiles(const ExportChoices& choices, const ExportPreview& preview) {
+  const QString folder =
+      QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(choices.folder).absoluteFilePath()));
+  if (!QFileInfo(choices.folder).isDir()) {
+    if (!ask_(tr("The folder “%1” does not exist. Create it and export there?").arg(folder))) {
+      return false;
+    }
+    if (!QDir().mkpath(choices.folder)) {
+      ReportError(tr("The folder “%1” could not be created. Choose another folder.").arg(folder));
+      return false;
+    }
+  }
+  QStringList existing;
+  for (const QString& path : FullPaths(preview)) {
+    if (QFileInfo::exists(path)) existing << path;
+  }
+  if (existing.isEmpty()) return true;
+  constexpr int kListed = 8;
+  QString text = tr("%n file(s) of this export exist already. Replace them?", nullptr,
+                    static_cast<int>(existing.size()));
+  for (int i = 0; i < existing.size() && i < kListed; ++i)
+    text += QStringLiteral("\n") + existing[i];
+  if (existing.size() > kListed) text += QStringLiteral("\n…");
+  return ask_(text);
 }
 
 ExportChoices MainForm::LastExportChoices() const {
@@ -328,9 +395,12 @@ void MainForm::ApplyPreset(const Preset& preset) {
 }
 
 LoopPreview MainForm::PreviewLoop(const ExportOrder& order) {
+  if (!LoopProblem(order.setup.loop, order.settings.frames).empty()) {
+    return {0, RefusalText(LoopRefusal(order), order.setup.options), false};
+  }
   try {
-    const CycleFrames cycle = RenderExportCycle(order);
-    const LoopMeasure measure = MeasureLoop(cycle, order.setup.loop, order.settings.wrapX);
+    const CycleFrames& cycle = session_.ExportCycle(order);
+    const LoopMeasure measure = session_.MeasureExport(order, cycle);
     return {measure.frames, LoopMeasureText(measure), true};
   } catch (const std::exception& error) {
     return {0, QString::fromUtf8(error.what()), false};
@@ -384,7 +454,8 @@ void MainForm::OpenListedPreset() {
 }
 
 void MainForm::SavePresetAs() {
-  QString path = chooseSaveFile_(this, tr("Save preset"), tr("Presets (*.json)"));
+  QString path =
+      ChooseFile(chooseSaveFile_, FileKind::Preset, tr("Save preset"), tr("Presets (*.json)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".json");
   const Preset preset = CurrentPreset();
@@ -400,7 +471,8 @@ void MainForm::SavePresetAs() {
 }
 
 void MainForm::OpenPreset() {
-  const QString path = chooseOpenFile_(this, tr("Load preset"), tr("Presets (*.json)"));
+  const QString path =
+      ChooseFile(chooseOpenFile_, FileKind::Preset, tr("Load preset"), tr("Presets (*.json)"));
   if (path.isEmpty()) return;
   LoadPresetOrReport(path,
                      {QT_TR_NOOP("Preset not loaded"),
@@ -426,7 +498,8 @@ QString PaletteFilter() {
 }  // namespace
 
 void MainForm::OpenPalette() {
-  const QString path = chooseOpenPalette_(this, tr("Load palette"), PaletteFilter());
+  const QString path =
+      ChooseFile(chooseOpenPalette_, FileKind::Palette, tr("Load palette"), PaletteFilter());
   if (path.isEmpty()) return;
   CustomPalette custom;
   const auto load = [&custom](const std::filesystem::path& file) {
@@ -442,9 +515,25 @@ void MainForm::OpenPalette() {
 }
 
 void MainForm::SavePaletteAs() {
-  QString path = chooseSavePalette_(this, tr("Save palette"), PaletteFilter());
+  QString chosenFilter;
+  QString path = ChooseFile(chooseSavePalette_, FileKind::Palette, tr("Save palette"),
+                            PaletteFilter(), &chosenFilter);
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gpl");
+  // A name without extension takes the type picked in the dialog.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    QString extension = QStringLiteral(".gpl");
+    for (const PaletteFileInfo& info : kPaletteFileFormats) {
+      const QString pattern = QStringLiteral("(*") +
+                              QString::fromLatin1(info.extension.data(),
+                                                  static_cast<qsizetype>(info.extension.size())) +
+                              QStringLiteral(")");
+      if (chosenFilter.endsWith(pattern)) {
+        extension = QString::fromLatin1(info.extension.data(),
+                                        static_cast<qsizetype>(info.extension.size()));
+      }
+    }
+    path += extension;
+  }
   FileActionOrReport(
       path,
       {QT_TR_NOOP("Palette not saved"),
@@ -453,6 +542,14 @@ void MainForm::SavePaletteAs() {
         SavePaletteFile(file, session_.Live().CurrentPalette(),
                         PaletteDisplayName(session_.CurrentPalette()));
       });
+}
+
+QString MainForm::ChooseFile(const FileChooser& chooser, FileKind kind, const QString& caption,
+                             const QString& filter, QString* chosenFilter) {
+  QString& folder = kind == FileKind::Preset ? presetFolder_ : paletteFolder_;
+  const QString path = chooser(this, {caption, folder, filter}, chosenFilter);
+  if (!path.isEmpty()) folder = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void MainForm::SetPaletteFileChoosers(FileChooser save, FileChooser open) {

@@ -51,15 +51,25 @@ class MainForm : public QWidget {
 
  public:
   // Shows an error box: `text` in the window's language; `detail`, when not
-  // empty, the library's own reason, shown on request beneath it.
+  // empty, the library's own reason, shown beneath it in the same message.
   using ErrorReporter = std::function<void(const QString& text, const QString& detail)>;
   using InfoReporter = std::function<void(const QString& text)>;
-  // A file name from the user, or empty when cancelled.
+  // What a file dialog asks: its caption, the folder it opens in (the last
+  // one used for that kind of file) and the types it offers.
+  struct FileRequest {
+    QString caption;
+    QString folder;
+    QString filter;
+  };
+  // A file name from the user, or empty when cancelled; `chosenFilter`, when
+  // given, receives the type the user picked.
   using FileChooser =
-      std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+      std::function<QString(QWidget* parent, const FileRequest& request, QString* chosenFilter)>;
   // Shows the export dialog; true when the user accepted it.
   using ExportDialogRunner = std::function<bool(ExportDialog& dialog)>;
   using ExportWatcher = ExportRunner::Watcher;
+  // Asks the user a yes-or-no question; true for yes.
+  using Question = std::function<bool(const QString& text)>;
 
   explicit MainForm(QWidget* parent = nullptr);
   ~MainForm() override;
@@ -82,6 +92,9 @@ class MainForm : public QWidget {
   void SetPaletteFileChoosers(FileChooser save, FileChooser open);
   void SetExportDialogRunner(ExportDialogRunner runner) { runExportDialog_ = std::move(runner); }
   void SetExportWatcher(ExportWatcher watcher) { exportRunner_.SetWatcher(std::move(watcher)); }
+  // Where questions go (replace files? create a folder?); tests answer them.
+  void SetQuestionAsker(Question ask) { ask_ = std::move(ask); }
+  ExportRunner& Exports() { return exportRunner_; }
   // Native form with a trailing separator; also renames the save button.
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
@@ -169,10 +182,19 @@ class MainForm : public QWidget {
   // Loads a preset file and applies it; a failure changes nothing.
   void LoadPresetOrReport(const QString& path, const FileFailure& failure);
   void PaintPalettePreview(QPainter& painter);
+  // Asks `chooser` for a file of a kind, starting in the last folder used for
+  // that kind, which the answer then becomes.
+  enum class FileKind { Preset, Palette };
+  QString ChooseFile(const FileChooser& chooser, FileKind kind, const QString& caption,
+                     const QString& filter, QString* chosenFilter = nullptr);
   // Lists the shipped presets (the folder ShippedPresetFolder finds).
   void FillPresetList();
-  // Renders the cycle `order` exports and measures it, for the dialog.
-  static LoopPreview PreviewLoop(const ExportOrder& order);
+  // Renders the cycle `order` exports (once: the export writes the same
+  // render) and measures it, for the dialog.
+  LoopPreview PreviewLoop(const ExportOrder& order);
+  // Asks before writing into a folder that does not exist (offering to
+  // create it) or over files that exist; false when the user declines.
+  bool ConfirmExportFiles(const ExportChoices& choices, const ExportPreview& preview);
 
   // The field is fixed at the size the window shows.
   Session session_{EffectSettings{}, FieldSize::FixedOnceStarted};
@@ -205,11 +227,15 @@ class MainForm : public QWidget {
   QString saveFolder_;
   ErrorReporter reportError_;
   InfoReporter reportInfo_;
+  // The last folder a file of each kind was chosen in.
+  QString presetFolder_;
+  QString paletteFolder_;
   FileChooser chooseSaveFile_;
   FileChooser chooseOpenFile_;
   FileChooser chooseSavePalette_;
   FileChooser chooseOpenPalette_;
   ExportDialogRunner runExportDialog_;
+  Question ask_;
   ExportRunner exportRunner_{this};
   // Where exports go and their name; the rest of the dialog's choices is the
   // session's export setup.

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QProxyStyle>
@@ -198,6 +199,18 @@ QString SettingTip(const SettingRow& setting) {
   return AsTooltip(tip);
 }
 
+// "Export the loop (Ctrl+E)": a button's or a list's tooltip, naming its
+// shortcut as the system writes it.
+QString ControlTip(const ControlRow& row) {
+  if (row.tip == nullptr) return {};
+  QString tip = QCoreApplication::translate("WindowLayout", row.tip);
+  if (row.shortcut != nullptr) {
+    tip += QStringLiteral(" (%1)").arg(
+        QKeySequence(QString::fromLatin1(row.shortcut)).toString(QKeySequence::NativeText));
+  }
+  return tip;
+}
+
 // The control a row describes, as it looks before the window wires it.
 QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle) {
   const QString caption = QCoreApplication::translate("WindowLayout", row.caption);
@@ -220,7 +233,19 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle
       const SettingRow& setting = RowOf(row.number);
       SetBoxRange(*box, setting.range);
       box->SetIncrement(setting.step);
-      box->setToolTip(SettingTip(setting));
+      QString tip = SettingTip(setting);
+      if (!row.enabled) {
+        tip = AsTooltip(TableHelp(setting.help)) +
+              QCoreApplication::translate("WindowLayout", " (fixed at %1 in the window)")
+                  .arg(EffectSettings{}.*row.number);
+      }
+      if (!row.editable) {
+        tip += QCoreApplication::translate("WindowLayout",
+                                           " The arrows and the Up and Down keys change it in "
+                                           "steps of %1.")
+                   .arg(setting.step);
+      }
+      box->setToolTip(tip);
       return box;
     }
     case ControlKind::Toggle: {
@@ -232,6 +257,9 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle
     case ControlKind::Button: {
       auto* button = Place<QPushButton>(parent, row);
       button->setText(caption);
+      if (row.shortcut != nullptr)
+        button->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+      button->setToolTip(ControlTip(row));
       return button;
     }
     case ControlKind::Bevel: {
@@ -240,8 +268,11 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent, QStyle& spinStyle
       bevel->setFrameShadow(QFrame::Sunken);
       return bevel;
     }
-    case ControlKind::List:
-      return Place<QComboBox>(parent, row);
+    case ControlKind::List: {
+      auto* list = Place<QComboBox>(parent, row);
+      list->setToolTip(ControlTip(row));
+      return list;
+    }
     case ControlKind::PaintArea: {
       auto* area = Place<PaintBox>(parent, row);
       area->setCursor(Qt::CrossCursor);
@@ -279,7 +310,11 @@ std::span<const ControlRow> WindowLayout() {
             {12, 20, 51, 13}),
       Number(&F::systemGroup_, &S::seed, {71, 15, 89, 22}, 6).Keep(&F::seedBox_),
       Button(&F::systemGroup_, "Button4", QT_TRANSLATE_NOOP("WindowLayout", "New RandSeed"),
-             {12, 40, 149, 25}, 7, &F::PickNewSeed),
+             {12, 40, 149, 25}, 7, &F::PickNewSeed)
+          .Tip(QT_TRANSLATE_NOOP(
+                   "WindowLayout",
+                   "A new RandSeed from the clock: another fire from the same settings"),
+               "Ctrl+R"),
       Label(&F::systemGroup_, "Label5", QT_TRANSLATE_NOOP("WindowLayout", "Frame count"),
             {12, 76, 71, 13}),
       Number(&F::systemGroup_, &S::frames, {88, 72, 73, 22}, 8).OnChange(&F::FrameCountChanged),
@@ -314,21 +349,33 @@ std::span<const ControlRow> WindowLayout() {
       Group(kWindow, &F::paletteGroup_, "GroupBox2", QT_TRANSLATE_NOOP("WindowLayout", "Palette"),
             {352, 152, 169, 133}),
       PaletteButton(&F::paletteGroup_, PaletteKind::Fire, QT_TRANSLATE_NOOP("WindowLayout", "Fire"),
-                    {8, 16, 73, 25}, 16, &F::ChooseFirePalette),
+                    {8, 16, 73, 25}, 16, &F::ChooseFirePalette)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Colour the fire with the Fire palette from the next frame")),
       PaletteButton(&F::paletteGroup_, PaletteKind::Electra,
                     QT_TRANSLATE_NOOP("WindowLayout", "Electra"), {8, 44, 73, 25}, 17,
-                    &F::ChooseElectraPalette),
+                    &F::ChooseElectraPalette)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Colour the fire with the Electra palette from the next frame")),
       PaletteButton(&F::paletteGroup_, PaletteKind::GrayScale,
                     QT_TRANSLATE_NOOP("WindowLayout", "GrayScale"), {8, 72, 73, 25}, 18,
-                    &F::ChooseGrayScalePalette),
+                    &F::ChooseGrayScalePalette)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Colour the fire with the GrayScale palette from the next frame")),
       PaletteButton(&F::paletteGroup_, PaletteKind::Portal,
                     QT_TRANSLATE_NOOP("WindowLayout", "Portal"), {92, 16, 73, 25}, 19,
-                    &F::ChoosePortalPalette),
+                    &F::ChoosePortalPalette)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Colour the fire with the Portal palette from the next frame")),
       // The group's free space: palette files and a strip of the palette in use.
       Button(&F::paletteGroup_, "LoadPaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Load…"),
-             {92, 44, 73, 25}, 0, &F::OpenPalette),
+             {92, 44, 73, 25}, 19, &F::OpenPalette)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Load a palette file: GIMP, HEX, JASC-PAL or a PNG strip")),
       Button(&F::paletteGroup_, "SavePaletteButton", QT_TRANSLATE_NOOP("WindowLayout", "Save…"),
-             {92, 72, 73, 25}, 0, &F::SavePaletteAs),
+             {92, 72, 73, 25}, 19, &F::SavePaletteAs)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Save the palette in use as a file of the type chosen")),
       PaletteStrip(&F::paletteGroup_, &F::palettePreview_, "PalettePreview", {8, 104, 157, 20}),
 
       Group(kWindow, &F::linesGroup_, "GroupBox3", QT_TRANSLATE_NOOP("WindowLayout", "Line system"),
@@ -373,15 +420,25 @@ std::span<const ControlRow> WindowLayout() {
       // Below the save button, in space the layout leaves free: three slim
       // buttons one under the other, since two captions side by side do not fit.
       Button(kWindow, "ExportButton", QT_TRANSLATE_NOOP("WindowLayout", "Export…"),
-             {8, 365, 173, 19}, 0, &F::ExportNextLoop),
+             {8, 365, 173, 19}, 10, &F::ExportNextLoop)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Export the loop as a sheet, numbered frames or a GIF, with a "
+                                 "preview of what is written"),
+               "Ctrl+E"),
       Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Save preset…"),
-             {8, 385, 173, 19}, 0, &F::SavePresetAs),
+             {8, 385, 173, 19}, 10, &F::SavePresetAs)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout",
+                                 "Save the settings, the palette and the export's loop and trim "
+                                 "as a preset file"),
+               "Ctrl+S"),
       Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Load preset…"),
-             {8, 405, 173, 19}, 0, &F::OpenPreset),
+             {8, 405, 173, 19}, 10, &F::OpenPreset)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout", "Load a preset file"), "Ctrl+O"),
 
       // A row the window grew for: the shipped presets and the sources' centre.
       Label(kWindow, "PresetLabel", QT_TRANSLATE_NOOP("WindowLayout", "Preset"), {8, 434, 40, 13}),
-      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 0, &F::OpenListedPreset),
+      List(kWindow, &F::presetList_, "PresetList", {52, 430, 129, 22}, 10, &F::OpenListedPreset)
+          .Tip(QT_TRANSLATE_NOOP("WindowLayout", "Load a shipped preset with one click")),
       Label(kWindow, "SourceCenterLabel", QT_TRANSLATE_NOOP("WindowLayout", "Source centre, %"),
             {196, 434, 104, 13}),
       Label(kWindow, "SourceCenterXLabel", QT_TRANSLATE_NOOP("WindowLayout", "X"),
@@ -394,7 +451,7 @@ std::span<const ControlRow> WindowLayout() {
             {440, 434, 38, 13}),
       Number(kWindow, &S::sourceWidth, {480, 430, 49, 22}, 33),
       // Beside the field size it belongs to.
-      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Wrap X"), {90, 6, 82, 17}, 34),
+      Toggle(kWindow, &S::wrapX, QT_TRANSLATE_NOOP("WindowLayout", "Wrap X"), {90, 6, 82, 17}, 2),
   };
   return kLayout;
 }
@@ -417,8 +474,28 @@ std::unique_ptr<QStyle> MakeSpinRepeatStyle() {
   return std::make_unique<SpinRepeatStyle>();
 }
 
+namespace {
+
+// "Particle count: spark attempts per frame (0..200)": a box's tooltip
+// begins with the words of the label that names it, so that the two say
+// one thing in one set of words.
+void NameTip(QWidget& box, const char* caption) {
+  QString name = QCoreApplication::translate("WindowLayout", caption);
+  if (name.endsWith(QLatin1Char('='))) name.chop(1);
+  QString tip = box.toolTip();
+  if (!tip.isEmpty()) tip[0] = tip[0].toLower();
+  box.setToolTip(name + QStringLiteral(": ") + tip);
+}
+
+}  // namespace
+
 void CreateControls(MainForm& window, QStyle& spinStyle, const ControlWiring& wire) {
   std::vector<std::pair<int, QWidget*>> tabOrder;
+  // The row before, and its control: a label names the box beside it, the
+  // one after it in the table or, where none follows, the one before.
+  const ControlRow* previous = nullptr;
+  QWidget* previousControl = nullptr;
+  bool previousNamed = false;
   for (const ControlRow& row : WindowLayout()) {
     QWidget* parent = &window;
     if (row.parent != nullptr) parent = window.*row.parent;
@@ -427,6 +504,19 @@ void CreateControls(MainForm& window, QStyle& spinStyle, const ControlWiring& wi
     wire(row, control);
     if (!row.enabled) control->setEnabled(false);
     if (row.tab > 0) tabOrder.emplace_back(row.tab, control);
+    bool named = false;
+    if (previous != nullptr && previous->parent == row.parent) {
+      if (row.kind == ControlKind::Number && previous->kind == ControlKind::Label) {
+        NameTip(*control, previous->caption);
+        named = true;
+      } else if (row.kind == ControlKind::Label && previous->kind == ControlKind::Number &&
+                 !previousNamed) {
+        NameTip(*previousControl, row.caption);
+      }
+    }
+    previous = &row;
+    previousControl = control;
+    previousNamed = named;
   }
   std::stable_sort(tabOrder.begin(), tabOrder.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

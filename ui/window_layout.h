@@ -56,6 +56,10 @@ struct ControlRow {
   ControlSlot slot{};
   bool enabled = true;
   bool editable = true;  // a box's text can be typed into
+  // A button's or a list's tooltip, source text in the "WindowLayout" context,
+  // and its shortcut in portable text ("Ctrl+E"), which the tooltip names.
+  const char* tip = nullptr;
+  const char* shortcut = nullptr;
 
   ControlRow Keep(ControlSlot member) const {
     ControlRow row = *this;
@@ -71,6 +75,12 @@ struct ControlRow {
   ControlRow ArrowsOnly() const {
     ControlRow row = *this;
     row.editable = false;
+    return row;
+  }
+  ControlRow Tip(const char* text, const char* keys = nullptr) const {
+    ControlRow row = *this;
+    row.tip = text;
+    row.shortcut = keys;
     return row;
   }
   ControlRow OnChange(Handler onChange) const {

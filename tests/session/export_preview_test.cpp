@@ -287,6 +287,17 @@ TEST(ExportPreview, RefusalSaysWhichOptionAndKeepsTheExportersWords) {
                     })),
        RefusalKind::Option, rowOf(ExportRowOf(&ExportOptions::frameNames)), OptionFault::NotUtf8,
        true},
+      {"frame names without {frame}",
+       OrderOf(Roomy(), {},
+               With(ExportFormat::Png,
+                    [](ExportOptions& o) {
+                      o.json = true;
+                      o.frameNames = "{title}";
+                    })),
+       RefusalKind::FrameNames,
+       rowOf(ExportRowOf(&ExportOptions::frameNames)),
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

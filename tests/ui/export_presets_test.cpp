@@ -83,9 +83,9 @@ struct Fixture : torvelin::testing::WindowFixture {
   int fileDialogs = 0;
 
   Fixture() {
-    const auto chooser = [this](QWidget*, const QString&, const QString& filter) {
+    const auto chooser = [this](QWidget*, const MainForm::FileRequest& request, QString*) {
       ++fileDialogs;
-      return filter.contains("*.json") ? presetFile : QString();
+      return request.filter.contains("*.json") ? presetFile : QString();
     };
     form->SetPresetFileChoosers(chooser, chooser);
   }
@@ -242,28 +242,32 @@ class ExportPresetsTest : public QObject {
   }
 
   // Before exporting, the preview says why a sheet above the limit (4096 by
-  // default) is refused and which layout fits, and warns of a side above
-  // 4096 once the limit is raised.
+  // default) is refused, in the dialog's words with the option's caption,
+  // and warns of a side above 4096 once the limit is raised; OK is disabled
+  // exactly while the sheet is refused.
   void dialogPreviewShowsTheSizeGuard() {
     ExportChoices choices;
     choices.options.scale = 2;
+    choices.folder = QDir::tempPath();
     ExportDialog dialog(choices, 64, 64, 128);
     auto* preview = Control<QLabel>(dialog, "Preview");
-    QVERIFY2(preview->text().startsWith("a sheet of 16384 x 128 pixels has a side above the "
-                                        "limit of 4096 (--max-size; 8192 suits desktop WebGL, "
-                                        "16384 desktop GPUs); --layout grid --columns 12"),
-             qPrintable(preview->text()));
+    auto* ok = Control<QDialogButtonBox>(dialog, "Buttons")->button(QDialogButtonBox::Ok);
+    const QString refused = QStringLiteral(
+        "Лист 16384 × 128 пикселей: сторона больше предела 4096 («Предел стороны листа, "
+        "пикс.»). Выберите раскладку сеткой, меньший масштаб или больший предел.");
+    QVERIFY2(preview->text().startsWith(refused), qPrintable(preview->text()));
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(dialog.Refusal(), refused);
     Control<QSpinBox>(dialog, "MaxSize")->setValue(16384);
     QVERIFY2(preview->text().startsWith(QStringLiteral("Лист 16384 × 128 пикселей")) &&
-                 preview->text().contains(
-                     QStringLiteral("Внимание: ") +
-                     QString::fromStdString(torvelin::SheetSizeWarning(16384, 128))),
+                 preview->text().contains(QStringLiteral("Внимание: сторона больше 4096 пикселей")),
              qPrintable(preview->text()));
+    QVERIFY(ok->isEnabled());
     Control<QSpinBox>(dialog, "Scale")->setValue(4);
-    QVERIFY2(preview->text().startsWith("a sheet of 32768 x 256 pixels has a side above the "
-                                        "limit of 16384 (--max-size; 8192 suits desktop WebGL, "
-                                        "16384 desktop GPUs); --layout grid --columns 12"),
+    QVERIFY2(preview->text().startsWith(
+                 QStringLiteral("Лист 32768 × 256 пикселей: сторона больше предела 16384")),
              qPrintable(preview->text()));
+    QVERIFY(!ok->isEnabled());
     Control<QComboBox>(dialog, "Layout")
         ->setCurrentIndex(
             Control<QComboBox>(dialog, "Layout")->findData(static_cast<int>(SheetLayout::Grid)));
@@ -271,6 +275,7 @@ class ExportPresetsTest : public QObject {
     QVERIFY2(preview->text().startsWith(QStringLiteral("Лист 3072 × 2816 пикселей")) &&
                  !preview->text().contains(QStringLiteral("Внимание")),
              qPrintable(preview->text()));
+    QVERIFY(ok->isEnabled());
   }
 
   // The format and layout lists are the export tables', in their order, in
@@ -516,6 +521,7 @@ class ExportPresetsTest : public QObject {
     } cases[] = {{false, 1, true}, {false, 16 * 5, true}, {true, 1, false}};
     for (const auto& c : cases) {
       Fixture fixture;
+      fixture.answer = true;  // each case replaces the files of the one before
       if (c.clear) fixture.Get<QCheckBox>("ClearBitm")->click();
       fixture.RunPasses(c.passes);
       fixture.Export(choices);
@@ -608,42 +614,90 @@ class ExportPresetsTest : public QObject {
              (QStringList{QStringLiteral("Экспорт уже идёт: дождитесь его конца или отмените его."),
                           QStringLiteral("Экспорт отменён: файлы не записаны.")}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+    // Once only putting the files in place is left, it says to wait, not to
+    // cancel what cannot be cancelled.
+    fixture.notes.clear();
+    fixture.form->SetExportWatcher([&fixture](torvelin::ui::ExportJob& job) {
+      job.total = 1;
+      job.done = 1;
+      fixture.Click("ExportButton");
+      job.cancelled = true;
+      job.Start();
+      while (!job.finished) QThread::msleep(1);
+    });
+    fixture.Click("ExportButton");
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(fixture.notes.value(0),
+             QStringLiteral("Экспорт ставит файлы на место: подождите, пока он закончится."));
   }
 
+  // A file that cannot be written: what failed and the file, in the
+  // window's language, with the reason in the message itself.
   void exportFailureIsReported_data() {
     QTest::addColumn<ExportOptions>("options");
-    QTest::addColumn<QString>("subfolder");
-    QTest::addColumn<QString>("mentions");
-    QTest::newRow("missing folder") << ExportOptions{} << "missing"
-                                    << "Cannot create file";
-    QTest::newRow("missing folder, frames")
-        << ExportOptions{.format = ExportFormat::PngFrames, .json = true} << "missing"
-        << "Cannot create file";
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("the sheet's name taken by a folder") << ExportOptions{} << "fire.png";
+    QTest::newRow("a frame's name taken by a folder")
+        << ExportOptions{.format = ExportFormat::PngFrames, .json = true} << "fire_07.png";
   }
   void exportFailureIsReported() {
     QFETCH(ExportOptions, options);
-    QFETCH(QString, subfolder);
-    QFETCH(QString, mentions);
+    QFETCH(QString, blocker);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(blocker));
     Fixture fixture;
+    fixture.answer = false;  // the folder in the way is not replaced
     fixture.RunPasses(2);
     const Snapshot before = Take(*fixture.form);
     ExportChoices choices;
     choices.options = options;
-    choices.folder = folder.filePath(subfolder);
+    choices.folder = folder.path();
     fixture.Export(choices);
-    // What failed and the file, in the window's language; the library's
-    // reason as the detail.
+    QCOMPARE(fixture.questions.size(), 1);
+    QVERIFY2(fixture.questions[0].contains(QDir::toNativeSeparators(folder.filePath(blocker))),
+             qPrintable(fixture.questions[0]));
+    QCOMPARE(fixture.errors, QStringList{});
+    fixture.answer = true;
+    fixture.questions.clear();
+    fixture.Export(choices);
+    QCOMPARE(fixture.questions.size(), 1);
     QCOMPARE(fixture.errors.size(), 1);
     const QString output = torvelin::ui::ExportOutputPath(fixture.form->LastExportChoices());
     QVERIFY2(fixture.errors[0].startsWith(QStringLiteral("Экспорт не выполнен")) &&
-                 NamesFileInWindowLanguage(fixture.errors[0], output),
+                 fixture.errors[0].contains(QDir::toNativeSeparators(output)),
              qPrintable(fixture.errors[0]));
-    QVERIFY2(fixture.errorDetails[0].contains(mentions), qPrintable(fixture.errorDetails[0]));
+    QVERIFY2(fixture.errorDetails[0].contains(blocker), qPrintable(fixture.errorDetails[0]));
     QCOMPARE(fixture.notes, QStringList{});
     QVERIFY(Take(*fixture.form) == before);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{blocker});
+  }
+
+  // A folder that does not exist is offered to be created; declined,
+  // nothing is made.
+  void missingFolderIsOfferedToBeCreated() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(2);
+    ExportChoices choices;
+    choices.folder = folder.filePath("new/deeper");
+    choices.name = "made";
+    fixture.answer = false;
+    fixture.Export(choices);
+    QCOMPARE(fixture.questions.size(), 1);
+    QVERIFY2(fixture.questions[0].contains(QDir::toNativeSeparators(choices.folder)),
+             qPrintable(fixture.questions[0]));
+    QVERIFY(!QFileInfo::exists(folder.filePath("new")));
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(fixture.notes, QStringList{});
+    fixture.answer = true;
+    fixture.Export(choices);
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(fixture.notes.size(), 1);
+    QVERIFY(QFileInfo::exists(folder.filePath("new/deeper/made.png")));
   }
 
   // The dialog opens with the last accepted choices; the frame rate follows

@@ -224,7 +224,7 @@ class LanguageTest : public QObject {
     InstallLanguage(language);
     torvelin::testing::WindowFixture fixture;
     const QString file = QStringLiteral("/nonexistent-folder/x.json");
-    const auto choose = [&file](QWidget*, const QString&, const QString&) { return file; };
+    const auto choose = [&file](QWidget*, const MainForm::FileRequest&, QString*) { return file; };
     fixture.form->SetPresetFileChoosers(choose, choose);
     fixture.form->SetPaletteFileChoosers(choose, choose);
     fixture.form->SetExportDialogRunner([](ExportDialog& dialog) {
@@ -234,13 +234,21 @@ class LanguageTest : public QObject {
     });
     fixture.RunPasses(1);
     fixture.Click(qPrintable(button));
-    QCOMPARE(fixture.errors.size(), 1);
-    const QString named = button == QStringLiteral("ExportButton")
-                              ? torvelin::ui::ExportOutputPath(fixture.form->LastExportChoices())
-                              : file;
-    const QString expected = pattern.arg(QRegularExpression::escape(named));
-    QVERIFY2(QRegularExpression(expected).match(fixture.errors[0]).hasMatch(),
-             qPrintable(fixture.errors[0]));
+    // An export into a missing folder asks whether to create it (declined
+    // here), in the window's language, naming the folder.
+    const bool asks = button == QStringLiteral("ExportButton");
+    const QStringList& messages = asks ? fixture.questions : fixture.errors;
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(fixture.errors.size(), asks ? 0 : 1);
+    const QString named = asks ? QStringLiteral("/nonexistent-folder") : file;
+    const QString question = language == Language::Russian
+                                 ? QStringLiteral("^[^A-Za-z]+«%1»[^A-Za-z]+\\?$")
+                                 : QStringLiteral("^[^\\p{Cyrillic}]+“%1”[^\\p{Cyrillic}]+\\?$");
+    const QString expected = (asks ? question : pattern).arg(QRegularExpression::escape(named));
+    // Everything before the library's reason, which follows on lines of its own.
+    const QString message = messages[0].section(QStringLiteral("\n\n"), 0, 0);
+    QVERIFY2(QRegularExpression(expected).match(message).hasMatch(),
+             qPrintable(messages[0] + QStringLiteral(" / ") + expected));
   }
 
   void chooseLanguage_data() {

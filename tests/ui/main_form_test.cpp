@@ -1,9 +1,11 @@
 #include "ui/main_form.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -279,6 +281,32 @@ class MainFormTest : public QObject {
       }
     }
     QCOMPARE(chain, expected);
+  }
+
+  // The controls the window grew follow the screen: each comes after the
+  // original control beside or above it.
+  void addedControlsFollowTheScreen() {
+    MainForm form;
+    QStringList chain;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain()) {
+      // A spin box's own line edit is a part of it.
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().startsWith("qt_")) {
+        chain << w->objectName();
+      }
+    }
+    const auto after = [&chain](const QStringList& names) {
+      const qsizetype first = chain.indexOf(names.front());
+      for (qsizetype i = 1; i < names.size(); ++i) {
+        if (chain.indexOf(names[i]) != first + i) return false;
+      }
+      return first >= 0;
+    };
+    QVERIFY2(after({"YSize", "WrapX"}), qPrintable(chain.join(' ')));
+    QVERIFY2(
+        after({"SaveToTemp", "ExportButton", "SavePresetButton", "LoadPresetButton", "PresetList"}),
+        qPrintable(chain.join(' ')));
+    QVERIFY2(after({"Button5", "LoadPaletteButton", "SavePaletteButton"}),
+             qPrintable(chain.join(' ')));
   }
 
   // Checked against the engine's own field names rather than the settings
@@ -596,6 +624,11 @@ class MainFormTest : public QObject {
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression("^Explo[0-9]+\\.bmp$").match(files[0]).hasMatch(),
              qPrintable(files[0]));
+    // The window says which file it wrote, by its full path.
+    QCOMPARE(fixture.notes.size(), 1);
+    QVERIFY2(
+        torvelin::testing::NamesFileInWindowLanguage(fixture.notes[0], folder.filePath(files[0])),
+        qPrintable(fixture.notes[0]));
     const QByteArray written = ReadFile(folder.filePath(files[0]));
 
     const std::vector<uint8_t> expected = torvelin::EncodeBmp(torvelin::RenderCycleStrip(
@@ -642,8 +675,9 @@ class MainFormTest : public QObject {
 
   // The window's own error box: a critical box over the window, titled with
   // the application's name. The save button's message shows as it is; a
-  // failed file action keeps the library's reason behind the details button.
-  void errorBoxShowsTheReasonAsDetail() {
+  // failed file action shows the library's reason in the message itself,
+  // with no details button for Enter to press instead of OK.
+  void errorBoxShowsTheReasonInTheMessage() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     MainForm form;
@@ -662,7 +696,7 @@ class MainFormTest : public QObject {
     QCOMPARE(saveBoxes[0].detail, QString());
 
     const QString absent = folder.filePath("absent.gpl");
-    const auto chooseAbsent = [&absent](QWidget*, const QString&, const QString&) {
+    const auto chooseAbsent = [&absent](QWidget*, const MainForm::FileRequest&, QString*) {
       return absent;
     };
     form.SetPaletteFileChoosers(chooseAbsent, chooseAbsent);
@@ -672,10 +706,73 @@ class MainFormTest : public QObject {
     QCOMPARE(loadBoxes[0].icon, QMessageBox::Critical);
     QCOMPARE(loadBoxes[0].title, QGuiApplication::applicationDisplayName());
     QVERIFY2(loadBoxes[0].text.startsWith(QStringLiteral("Палитра не загружена")) &&
-                 torvelin::testing::NamesFileInWindowLanguage(loadBoxes[0].text, absent),
+                 torvelin::testing::NamesFileInWindowLanguage(
+                     loadBoxes[0].text.section(QStringLiteral("\n\n"), 0, 0), absent),
              qPrintable(loadBoxes[0].text));
-    QVERIFY2(loadBoxes[0].detail.contains("No such file or directory"),
-             qPrintable(loadBoxes[0].detail));
+    QVERIFY2(loadBoxes[0].text.contains("No such file or directory"),
+             qPrintable(loadBoxes[0].text));
+    QCOMPARE(loadBoxes[0].detail, QString());
+  }
+
+  // Every button and the preset list say what they do; the shortcuts of the
+  // common actions work and their tooltips name them.
+  void buttonsHaveTooltipsAndShortcuts() {
+    MainForm form;
+    for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+    }
+    QVERIFY(!Control<QComboBox>(form, "PresetList")->toolTip().isEmpty());
+    const struct {
+      const char* button;
+      QKeySequence keys;
+    } shortcuts[] = {{"ExportButton", QKeySequence("Ctrl+E")},
+                     {"SavePresetButton", QKeySequence("Ctrl+S")},
+                     {"LoadPresetButton", QKeySequence("Ctrl+O")},
+                     {"Button4", QKeySequence("Ctrl+R")}};
+    for (const auto& s : shortcuts) {
+      auto* button = Control<QPushButton>(form, s.button);
+      QCOMPARE(button->shortcut(), s.keys);
+      QVERIFY2(button->toolTip().endsWith(
+                   QStringLiteral("(%1)").arg(s.keys.toString(QKeySequence::NativeText))),
+               qPrintable(button->toolTip()));
+    }
+    // The fixed field size says so, not a range it cannot take here.
+    const QString width = Control<SpinEdit>(form, "XSize")->toolTip();
+    QVERIFY2(width.contains("64") && !width.contains("1..256"), qPrintable(width));
+    QVERIFY2(Control<SpinEdit>(form, "Zatuh")->toolTip().contains("20"),
+             qPrintable(Control<SpinEdit>(form, "Zatuh")->toolTip()));
+  }
+
+  // A box's tooltip begins with the words of its label, so that both name
+  // one thing alike ("Particle count: spark attempts per frame").
+  void tooltipsBeginWithTheCaption() {
+    MainForm form;
+    const struct {
+      const char* box;
+      const char* label;
+    } pairs[] = {{"SpinEdit1", "Label3"}, {"Zatuh", "Label4_"},    {"SpinEdit9", "Label11"},
+                 {"XSize", "Label1"},     {"SpinEdit5", "Label8"}, {"SpinEdit14", "Label16"}};
+    for (const auto& pair : pairs) {
+      QString caption = Control<QLabel>(form, pair.label)->text();
+      if (caption.endsWith('=')) caption.chop(1);
+      const QString tip = Control<SpinEdit>(form, pair.box)->toolTip();
+      QVERIFY2(tip.startsWith(caption + ": "), qPrintable(tip));
+    }
+  }
+
+  // A long save folder is shortened in the middle to fit the button, whose
+  // tooltip holds it whole.
+  void longSaveFolderIsElided() {
+    MainForm form;
+    const QString folder = "/" + QString("very-long-folder-name/").repeated(8);
+    form.SetSaveFolder(folder);
+    auto* save = Control<QPushButton>(form, "SaveToTemp");
+    QVERIFY2(save->fontMetrics().horizontalAdvance(save->text()) <= save->width(),
+             qPrintable(save->text()));
+    QVERIFY2(save->text().startsWith(QStringLiteral("Сохранить BMP в /very-")) &&
+                 save->text().contains(QStringLiteral("…")) && save->text().endsWith("name/"),
+             qPrintable(save->text()));
+    QVERIFY2(save->toolTip().contains(folder), qPrintable(save->toolTip()));
   }
 
   void saveFolderFollowsTmpdir() {
@@ -687,8 +784,12 @@ class MainFormTest : public QObject {
     const QString expected = QDir::toNativeSeparators(folder.path()) + "/";
     QCOMPARE(torvelin::ui::DefaultSaveFolder(), expected);
     MainForm form;
-    QCOMPARE(Control<QPushButton>(form, "SaveToTemp")->text(),
-             QStringLiteral("Сохранить BMP в ") + expected);
+    // The caption names the folder, shortened in the middle where it is long;
+    // the tooltip names it whole.
+    auto* save = Control<QPushButton>(form, "SaveToTemp");
+    QVERIFY2(save->text().startsWith(QStringLiteral("Сохранить BMP в /tmp/")),
+             qPrintable(save->text()));
+    QVERIFY2(save->toolTip().contains(expected), qPrintable(save->toolTip()));
     if (old.isNull()) {
       qunsetenv("TMPDIR");
     } else {

@@ -42,21 +42,33 @@ using torvelin::testing::ReadFile;
 struct Fixture : torvelin::testing::WindowFixture {
   QString openFile;
   QString saveFile;
+  // The type the user picks in the save dialog, by its extension; empty
+  // leaves the dialog's first entry (every palette type).
+  QString pickedType;
   QStringList filters;
+  QStringList folders;  // where each dialog opened
 
   Fixture() {
     form->SetPaletteFileChoosers(
-        [this](QWidget*, const QString&, const QString& filter) {
-          filters << filter;
+        [this](QWidget*, const MainForm::FileRequest& request, QString* chosen) {
+          filters << request.filter;
+          folders << request.folder;
+          if (chosen != nullptr) {
+            *chosen = request.filter.split(QStringLiteral(";;")).front();
+            for (const QString& entry : request.filter.split(QStringLiteral(";;"))) {
+              if (!pickedType.isEmpty() && entry.endsWith("(*" + pickedType + ")")) *chosen = entry;
+            }
+          }
           return saveFile;
         },
-        [this](QWidget*, const QString&, const QString& filter) {
-          filters << filter;
+        [this](QWidget*, const MainForm::FileRequest& request, QString*) {
+          filters << request.filter;
+          folders << request.folder;
           return openFile;
         });
     form->SetPresetFileChoosers(
-        [this](QWidget*, const QString&, const QString&) { return saveFile; },
-        [this](QWidget*, const QString&, const QString&) { return openFile; });
+        [this](QWidget*, const MainForm::FileRequest&, QString*) { return saveFile; },
+        [this](QWidget*, const MainForm::FileRequest&, QString*) { return openFile; });
   }
   void Load(const QString& path) {
     openFile = path;
@@ -379,6 +391,44 @@ class PaletteFilesTest : public QObject {
     QVERIFY(fixture.form->CurrentPalette().IsCustom());
     QCOMPARE(fixture.form->Animation().CurrentPalette(),
              torvelin::PaletteFromStops(torvelin::SpreadColors(kFour)));
+  }
+
+  // A name typed without extension is saved as the type picked in the
+  // dialog, each type read back by its own reader; the next dialog opens in
+  // the folder of the last.
+  void savesTheTypePickedInTheDialog_data() {
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("written");
+    for (const torvelin::PaletteFileInfo& info : torvelin::kPaletteFileFormats) {
+      const QString extension =
+          QString::fromLatin1(info.extension.data(), static_cast<qsizetype>(info.extension.size()));
+      QTest::newRow(qPrintable(extension)) << extension << extension;
+    }
+    QTest::newRow("every palette type") << QString() << ".gpl";
+  }
+  void savesTheTypePickedInTheDialog() {
+    QFETCH(QString, picked);
+    QFETCH(QString, written);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture fixture;
+    fixture.RunPasses(1);
+    fixture.Click("Button2");  // Electra
+    fixture.saveFile = folder.filePath("typed");
+    fixture.pickedType = picked;
+    fixture.Click("SavePaletteButton");
+    QCOMPARE(fixture.errors, QStringList{});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"typed" + written});
+    // The file is of its type: its own reader takes it and gives the colours back.
+    Fixture target;
+    target.RunPasses(1);
+    target.Load(folder.filePath("typed" + written));
+    QCOMPARE(target.errors, QStringList{});
+    QCOMPARE(target.form->Animation().CurrentPalette(),
+             torvelin::MakePalette(PaletteKind::Electra));
+    fixture.openFile = QString();
+    fixture.Click("LoadPaletteButton");
+    QCOMPARE(fixture.folders.back(), QDir(folder.path()).absolutePath());
   }
 
   void cancelledDialogsDoNothing() {

@@ -53,8 +53,16 @@ struct WindowFixture {
   // The detail of each error, empty where it has none.
   QStringList errorDetails;
   QStringList notes;
+  // The questions the window asked (replace files? create a folder?), and
+  // the answer each gets: no, unless a test says yes.
+  QStringList questions;
+  bool answer = false;
 
   WindowFixture() {
+    form->SetQuestionAsker([this](const QString& text) {
+      questions << text;
+      return answer;
+    });
     form->SetPassTimerEnabled(false);
     form->SetErrorReporter([this](const QString& text, const QString& detail) {
       errors << text;

@@ -47,6 +47,10 @@
         <source>The cycle does not close without a seam: it starts from heat another cycle left. For an exact loop, tick “Full clear” or choose another cycle.</source>
         <translation>Цикл не замыкается без шва: он начинается с тепла, которое оставил другой цикл. Для точной петли включите «Полная очистка» или выберите другой цикл.</translation>
     </message>
+    <message>
+        <source>Putting the files in place…</source>
+        <translation>Файлы ставятся на место…</translation>
+    </message>
 </context>
 <context>
     <name>TableCaption</name>
@@ -544,6 +548,58 @@
         <source>Wrap X</source>
         <translation>Замкнуть X</translation>
     </message>
+    <message>
+        <source> (fixed at %1 in the window)</source>
+        <translation> (в окне всегда %1)</translation>
+    </message>
+    <message>
+        <source> The arrows and the Up and Down keys change it in steps of %1.</source>
+        <translation> Стрелки и клавиши вверх и вниз меняют его с шагом %1.</translation>
+    </message>
+    <message>
+        <source>A new RandSeed from the clock: another fire from the same settings</source>
+        <translation>Новый RandSeed по часам: другой огонь при тех же настройках</translation>
+    </message>
+    <message>
+        <source>Colour the fire with the Fire palette from the next frame</source>
+        <translation>Раскрасить огонь палитрой Fire со следующего кадра</translation>
+    </message>
+    <message>
+        <source>Colour the fire with the Electra palette from the next frame</source>
+        <translation>Раскрасить огонь палитрой Electra со следующего кадра</translation>
+    </message>
+    <message>
+        <source>Colour the fire with the GrayScale palette from the next frame</source>
+        <translation>Раскрасить огонь палитрой GrayScale со следующего кадра</translation>
+    </message>
+    <message>
+        <source>Colour the fire with the Portal palette from the next frame</source>
+        <translation>Раскрасить огонь палитрой Portal со следующего кадра</translation>
+    </message>
+    <message>
+        <source>Load a palette file: GIMP, HEX, JASC-PAL or a PNG strip</source>
+        <translation>Загрузить файл палитры: GIMP, HEX, JASC-PAL или полосу PNG</translation>
+    </message>
+    <message>
+        <source>Save the palette in use as a file of the type chosen</source>
+        <translation>Сохранить текущую палитру в файл выбранного типа</translation>
+    </message>
+    <message>
+        <source>Export the loop as a sheet, numbered frames or a GIF, with a preview of what is written</source>
+        <translation>Экспортировать петлю листом, пронумерованными кадрами или GIF, с предпросмотром того, что будет записано</translation>
+    </message>
+    <message>
+        <source>Save the settings, the palette and the export&apos;s loop and trim as a preset file</source>
+        <translation>Сохранить настройки, палитру, петлю и обрезку экспорта в файл пресета</translation>
+    </message>
+    <message>
+        <source>Load a preset file</source>
+        <translation>Загрузить файл пресета</translation>
+    </message>
+    <message>
+        <source>Load a shipped preset with one click</source>
+        <translation>Загрузить готовый пресет одним щелчком</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportDialog</name>
@@ -600,16 +656,8 @@
         <translation>Лист %1 пикселей, кадров: %2</translation>
     </message>
     <message>
-        <source>Warning: %1</source>
-        <translation>Внимание: %1</translation>
-    </message>
-    <message>
         <source>Frames: %1, each of %2 pixels</source>
         <translation>Кадров: %1, каждый %2 пикселей</translation>
-    </message>
-    <message>
-        <source>Before trimming: the frames will be smaller</source>
-        <translation>До обрезки: кадры станут меньше</translation>
     </message>
     <message>
         <source>Which cycle from the start of the animation to export: the same files as torvelin-render writes with the same preset and --cycle</source>
@@ -618,6 +666,241 @@
     <message>
         <source>Cycle</source>
         <translation>Цикл</translation>
+    </message>
+    <message>
+        <source>Give the file a name.</source>
+        <translation>Дайте файлу имя.</translation>
+    </message>
+    <message>
+        <source>The file name “%1” names a folder: give the name alone and choose the folder with “Browse…”.</source>
+        <translation>Имя файла «%1» указывает папку: введите только имя, а папку выберите кнопкой «Обзор…».</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>%1: %2 is outside %3..%4</source>
+        <translation>%1: %2 вне диапазона %3..%4</translation>
+    </message>
+    <message>
+        <source>%1 does not apply to the format “%2”</source>
+        <translation>%1 не подходит к формату «%2»</translation>
+    </message>
+    <message>
+        <source>%1 does not apply with these choices</source>
+        <translation>%1 не подходит к выбранному</translation>
+    </message>
+    <message>
+        <source>%1 is not valid text at character %2</source>
+        <translation>%1: неверный текст в символе %2</translation>
+    </message>
+    <message>
+        <source>A sheet of %1 × %2 pixels has a side above the limit of %3 (%4): choose the grid layout, a smaller scale or a higher limit.</source>
+        <translation>Лист %1 × %2 пикселей: сторона больше предела %3 (%4). Выберите раскладку сеткой, меньший масштаб или больший предел.</translation>
+    </message>
+    <message>
+        <source>A sheet of %1 × %2 pixels holds more pixels than an export can: choose the grid layout, a smaller scale or fewer frames.</source>
+        <translation>Лист %1 × %2 пикселей больше, чем может записать экспорт: выберите раскладку сеткой, меньший масштаб или меньше кадров.</translation>
+    </message>
+    <message>
+        <source>The frame rate is outside its range.</source>
+        <translation>Частота кадров вне допустимого диапазона.</translation>
+    </message>
+    <message>
+        <source>The crossfade is longer than the cycle: shorten it or raise the frame count.</source>
+        <translation>Плавная петля длиннее цикла: уменьшите её или увеличьте число кадров.</translation>
+    </message>
+    <message>
+        <source>Every file the export writes, with its full path</source>
+        <translation>Все файлы, которые запишет экспорт, с полными путями</translation>
+    </message>
+    <message>
+        <source>Preview…</source>
+        <translation>Предпросмотр…</translation>
+    </message>
+    <message>
+        <source>Open a window that plays the loop exactly as the export writes it (Ctrl+P)</source>
+        <translation>Открыть окно, где петля играет точно так, как её запишет экспорт (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Write the files listed above</source>
+        <translation>Записать перечисленные файлы</translation>
+    </message>
+    <message>
+        <source>Close without exporting</source>
+        <translation>Закрыть без экспорта</translation>
+    </message>
+    <message>
+        <source>Choose the folder the files are written to</source>
+        <translation>Выбрать папку, в которую записываются файлы</translation>
+    </message>
+    <message>
+        <source>The folder the files are written to</source>
+        <translation>Папка, в которую записываются файлы</translation>
+    </message>
+    <message>
+        <source>The name of the file, without a folder; the format&apos;s extension is added</source>
+        <translation>Имя файла без папки; расширение формата добавляется</translation>
+    </message>
+    <message>
+        <source>The kind of file the export writes</source>
+        <translation>Какой файл записывает экспорт</translation>
+    </message>
+    <message>
+        <source>The rate the files play at: GIF delays, JSON durations</source>
+        <translation>Скорость воспроизведения файлов: задержки GIF, длительности в JSON</translation>
+    </message>
+    <message>
+        <source>How the exported cycle ends: its last frame leads into the first</source>
+        <translation>Как заканчивается записанный цикл: его последний кадр переходит в первый</translation>
+    </message>
+    <message>
+        <source>Frames blended across the end of a crossfade loop</source>
+        <translation>Кадров, смешанных на стыке плавной петли</translation>
+    </message>
+    <message>
+        <source>Warning: a side above %1 pixels, more than many mobile GPUs and WebGL implementations accept</source>
+        <translation>Внимание: сторона больше %1 пикселей, больше, чем принимают многие мобильные видеокарты и реализации WebGL</translation>
+    </message>
+    <message>
+        <source>Trimmed to %1 of the %2 frame</source>
+        <translation>Обрезано до %1 из кадра %2</translation>
+    </message>
+    <message>
+        <source>Choose the folder the files are written to.</source>
+        <translation>Выберите папку, в которую записываются файлы.</translation>
+    </message>
+    <message>
+        <source>%1 need {frame}, the frame&apos;s number, and may hold {title}, the file&apos;s name</source>
+        <translation>%1: нужен {frame}, номер кадра; можно добавить {title}, имя файла</translation>
+    </message>
+</context>
+<context>
+    <name>torvelin::ui::ExportPreviewWindow</name>
+    <message>
+        <source>Export preview</source>
+        <translation>Предпросмотр экспорта</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Play or pause (Space)</source>
+        <translation>Играть или пауза (Пробел)</translation>
+    </message>
+    <message>
+        <source>◀</source>
+        <translation>◀</translation>
+    </message>
+    <message>
+        <source>One frame back (Left)</source>
+        <translation>На кадр назад (Влево)</translation>
+    </message>
+    <message>
+        <source>▶</source>
+        <translation>▶</translation>
+    </message>
+    <message>
+        <source>One frame on (Right)</source>
+        <translation>На кадр вперёд (Вправо)</translation>
+    </message>
+    <message>
+        <source>The frame on show</source>
+        <translation>Показанный кадр</translation>
+    </message>
+    <message>
+        <source>Zoom: every pixel as a square of 1 to 8 screen pixels</source>
+        <translation>Увеличение: каждый пиксель — квадрат от 1 до 8 пикселей экрана</translation>
+    </message>
+    <message>
+        <source>Checkerboard</source>
+        <translation>Шахматка</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Чёрный</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Белый</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>Серый</translation>
+    </message>
+    <message>
+        <source>What shows through a transparent background</source>
+        <translation>Что видно сквозь прозрачный фон</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Увеличение</translation>
+    </message>
+    <message>
+        <source>Under transparency</source>
+        <translation>Под прозрачным</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Петля</translation>
+    </message>
+    <message>
+        <source>Sheet</source>
+        <translation>Лист</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Играть</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+    <message>
+        <source>Nothing to show: the export would be refused.</source>
+        <translation>Показывать нечего: экспорт был бы отклонён.</translation>
+    </message>
+    <message>
+        <source>%1 frames at %2 fps</source>
+        <translation>Кадров: %1, %2 кадр./сек</translation>
+    </message>
+    <message>
+        <source>, played once: it stops on its last frame</source>
+        <translation>, играет один раз: останавливается на последнем кадре</translation>
+    </message>
+    <message>
+        <source>, played in a loop</source>
+        <translation>, играет по кругу</translation>
+    </message>
+    <message>
+        <source>Trimmed to %1 × %2 at (%3, %4) of the %5 × %6 frame</source>
+        <translation>Обрезано до %1 × %2 в точке (%3, %4) кадра %5 × %6</translation>
+    </message>
+    <message>
+        <source>Wrap X: shown three times side by side</source>
+        <translation>Замкнуть X: показано три раза бок о бок</translation>
+    </message>
+    <message>
+        <source>This format writes no sheet.</source>
+        <translation>Этот формат не записывает лист.</translation>
+    </message>
+    <message>
+        <source>Sheet of %1 × %2 pixels, shown at 1/%3</source>
+        <translation>Лист %1 × %2 пикселей, показан в 1/%3</translation>
+    </message>
+    <message>
+        <source>Sheet of %1 × %2 pixels</source>
+        <translation>Лист %1 × %2 пикселей</translation>
+    </message>
+    <message>
+        <source>Colour…</source>
+        <translation>Цвет…</translation>
+    </message>
+    <message>
+        <source>Colour under transparency</source>
+        <translation>Цвет под прозрачным</translation>
     </message>
 </context>
 <context>
@@ -705,6 +988,34 @@
     <message>
         <source>%1: “%2”. %3</source>
         <translation>%1: «%2». %3</translation>
+    </message>
+    <message>
+        <source>Record the next whole cycle as one BMP strip in %1</source>
+        <translation>Записать следующий цикл целиком одной полосой BMP в %1</translation>
+    </message>
+    <message>
+        <source>The cycle is saved as “%1”.</source>
+        <translation>Цикл сохранён как «%1».</translation>
+    </message>
+    <message>
+        <source>The folder “%1” does not exist. Create it and export there?</source>
+        <translation>Папки «%1» нет. Создать её и экспортировать туда?</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be created. Choose another folder.</source>
+        <translation>Не удалось создать папку «%1». Выберите другую папку.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) of this export exist already. Replace them?</source>
+        <translation>
+            <numerusform>%n файл этого экспорта уже есть. Заменить?</numerusform>
+            <numerusform>%n файла этого экспорта уже есть. Заменить?</numerusform>
+            <numerusform>%n файлов этого экспорта уже есть. Заменить?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>An export is putting its files in place: wait a moment for it to end.</source>
+        <translation>Экспорт ставит файлы на место: подождите, пока он закончится.</translation>
     </message>
 </context>
 </TS>
