@@ -10,6 +10,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// `scale`: the rectangles are in the picture's own pixels. A string, as
+// TexturePacker writes it, on sheets and frame files alike.
+constexpr const char* kUnscaled = "1";
+
 Json Rect(const PixelRect& rect) {
   return {{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}};
 }
@@ -59,14 +63,14 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
     meta["image"] = sheet.image;
     meta["format"] = format;
     meta["size"] = Size(sheet.width, sheet.height);
-    meta["scale"] = "1";
+    meta["scale"] = kUnscaled;
   } else {
     Json textures = Json::array();
     for (const SpritePicture& picture : info.pictures) {
       textures.push_back({{"image", picture.image},
                           {"format", format},
                           {"size", Size(picture.width, picture.height)},
-                          {"scale", 1},
+                          {"scale", kUnscaled},
                           {"frames", Frames(picture, info)}});
     }
     document["textures"] = std::move(textures);

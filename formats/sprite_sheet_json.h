@@ -52,11 +52,11 @@ struct SpriteSheetInfo {
 // by `filename`, or an object keyed by name; trimmed frames give their place
 // in the whole frame in `spriteSourceSize` and its size in `sourceSize`),
 // `animations` with the one animation listing every frame name in order, and
-// `meta` (image, size, scale 1: the rectangles are in the picture's own
+// `meta` (image, size, scale "1": the rectangles are in the picture's own
 // pixels, frame rate, `loop`, and one tag over every frame whose `repeat` is
 // "1" when the animation plays once). For several pictures, `textures` holds
-// one such image/size/frames entry per file instead of `frames` and the image
-// fields of `meta`.
+// one such image/size/scale/frames entry per file instead of `frames` and the
+// image fields of `meta`, its scale the same string "1".
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info);
 
 }  // namespace torvelin

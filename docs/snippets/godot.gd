@@ -44,4 +44,6 @@ func _ready():
 		atlas.margin = Rect2(placed["x"], placed["y"], whole["w"] - placed["w"], whole["h"] - placed["h"])
 		sprite_frames.add_frame(name, atlas)
 	frames = sprite_frames
+	if not meta["loop"]:  # a finished one-shot is removed from the scene
+		connect("animation_finished", self, "queue_free")
 	play(name)

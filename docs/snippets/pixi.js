@@ -8,6 +8,7 @@ const [name] = Object.keys(animations); // the export's title
 const fire = new PIXI.AnimatedSprite(sheet.animations[name]);
 fire.animationSpeed = meta.frameRate / 60; // frames per tick, 60 ticks a second
 fire.loop = meta.loop; // a one-shot stops on its last frame
+fire.onComplete = () => fire.destroy(); // and is then removed
 fire.anchor.set(0.5);
 fire.position.set(100, 100);
 fire.play();

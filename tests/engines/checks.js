@@ -11,6 +11,22 @@ function urlOf(testCase, file) {
   return `/exports/${testCase.name}/${file}`;
 }
 
+// The export's sheet and metadata are s.png and s.json unless the case names
+// another title (the README's exports are fire.*), which is also the
+// animation's name.
+function titleOf(testCase) {
+  return testCase.file || 's';
+}
+
+// What the engine draws over: black, or the case's background [r, g, b].
+function backgroundOf(testCase) {
+  return testCase.background || [0, 0, 0];
+}
+
+function cssColour([r, g, b]) {
+  return `rgb(${r}, ${g}, ${b})`;
+}
+
 // Frame names, rectangles and the whole frame's size in order, from either
 // metadata layout.
 function framesOf(json) {
@@ -54,8 +70,13 @@ async function referenceFrame(testCase, k, width, height) {
   return pixelsOf(await loadImage(urlOf(testCase, file)), width, height);
 }
 
-// Compares sample i of the drawn row (frames side by side) with its frame.
+// Compares sample i of the drawn row (frames side by side) with its frame
+// over the case's background: a transparent export's pixel lets the
+// background through as much as its brightest channel leaves dark, so over
+// colour B the frame's colour F shows as F + (1 - max(F) / 255) B (over black,
+// F itself).
 async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
+  const background = backgroundOf(testCase);
   const rowWidth = w * indices.length;
   for (let i = 0; i < indices.length; ++i) {
     const k = indices[i];
@@ -68,11 +89,14 @@ async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
         const r = (y * w + x) * 4;
         const d = (y * rowWidth + i * w + x) * 4;
         if (reference[r] + reference[r + 1] + reference[r + 2] > 0) ++lit;
+        const through = testCase.transparent
+          ? 1 - Math.max(reference[r], reference[r + 1], reference[r + 2]) / 255 : 0;
+        const expected = [0, 1, 2].map((c) => reference[r + c] + through * background[c]);
         for (let c = 0; c < 3; ++c) {
-          if (Math.abs(reference[r + c] - drawn[d + c]) > kTolerance) {
+          if (Math.abs(expected[c] - drawn[d + c]) > kTolerance) {
             if (bad === 0) {
               first = `(${x}, ${y}) drawn ${drawn.slice(d, d + 3)} expected ${
-                reference.slice(r, r + 3)}`;
+                expected.map(Math.round)}`;
             }
             ++bad;
             break;
@@ -81,7 +105,10 @@ async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
       }
     }
     if (bad > 0) errors.push(`${engine} frame ${k}: ${bad} of ${w * h} pixels differ, first ${first}`);
-    if (lit === 0) errors.push(`frame ${k}: the reference is all black, a useless check`);
+    // Over a colour, an unlit frame must show only that colour: no black box.
+    if (lit === 0 && !testCase.background) {
+      errors.push(`frame ${k}: the reference is all black, a useless check`);
+    }
   }
 }
 
@@ -91,7 +118,8 @@ function sameRect(a, b) {
 
 async function checkPhaser(testCase, loader, renderType) {
   const aseprite = loader === 'aseprite';
-  const json = await (await fetch(urlOf(testCase, 's.json'))).json();
+  const title = titleOf(testCase);
+  const json = await (await fetch(urlOf(testCase, `${title}.json`))).json();
   const expected = framesOf(json);
   const errors = [];
   // Trimmed frames are drawn where the whole frame would be.
@@ -104,18 +132,19 @@ async function checkPhaser(testCase, loader, renderType) {
       type: renderType,
       width: w * indices.length,
       height: h,
-      backgroundColor: '#000000',
+      backgroundColor: cssColour(backgroundOf(testCase)),
       banner: false,
       audio: { noAudio: true },
       render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
       scene: {
         preload() {
+          const [png, data] = [urlOf(testCase, `${title}.png`), urlOf(testCase, `${title}.json`)];
           if (loader === 'aseprite') {
-            this.load.aseprite(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+            this.load.aseprite(key, png, data);
           } else if (loader === 'multiatlas') {
-            this.load.multiatlas(key, urlOf(testCase, 's.json'), `/exports/${testCase.name}/`);
+            this.load.multiatlas(key, data, `/exports/${testCase.name}/`);
           } else {
-            this.load.atlas(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+            this.load.atlas(key, png, data);
           }
         },
         create() {
@@ -205,15 +234,17 @@ async function checkPhaser(testCase, loader, renderType) {
 }
 
 async function checkPixi(testCase) {
-  const url = urlOf(testCase, 's.json');
+  const title = titleOf(testCase);
+  const url = urlOf(testCase, `${title}.json`);
   const json = await (await fetch(url)).json();
   const expected = framesOf(json);
   const errors = [];
   const { w, h } = expected[0].source;
   const indices = sampleIndices(expected.length);
   const app = new PIXI.Application();
-  await app.init({ width: w * indices.length, height: h, background: '#000000',
-    preference: 'webgl', antialias: false, preserveDrawingBuffer: true });
+  await app.init({ width: w * indices.length, height: h,
+    background: cssColour(backgroundOf(testCase)), preference: 'webgl', antialias: false,
+    preserveDrawingBuffer: true });
   try {
     const sheet = await PIXI.Assets.load(url);
     sheet.textureSource.scaleMode = 'nearest';
@@ -235,10 +266,10 @@ async function checkPixi(testCase) {
       }
     }
     // The one animation is named after the export: s.png's is "s".
-    const loop = sheet.animations.s || [];
-    if (Object.keys(sheet.animations).join() !== 's' || loop.length !== expected.length ||
+    const loop = sheet.animations[title] || [];
+    if (Object.keys(sheet.animations).join() !== title || loop.length !== expected.length ||
         loop.some((texture, i) => texture !== sheet.textures[expected[i].name])) {
-      errors.push(`animation "s" has ${loop.length} textures, expected the ${expected.length} frames in order`);
+      errors.push(`animation "${title}" has ${loop.length} textures, expected the ${expected.length} frames in order`);
     }
     const animated = new PIXI.AnimatedSprite(loop);
     if (animated.totalFrames !== expected.length) {

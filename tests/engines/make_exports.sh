@@ -97,11 +97,11 @@ snippet() {
   echo "$name $snippets" >>"$out/snippets.txt"
 }
 snippet loop true "phaser-atlas phaser-aseprite pixi godot" \
-  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --json --godot
+  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --json --godot
 snippet once false "phaser-atlas phaser-aseprite pixi godot" \
-  --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --json --json-layout hash --godot
+  --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --transparent --json --json-layout hash --godot
 snippet sequence true "phaser-multiatlas godot" \
-  --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --json --godot
+  --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --transparent --json --godot
 # Their frames whole, one file each, for the pixel checks.
 for name in loop sequence; do
   "$render" --preset "$presets/campfire.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null

@@ -431,6 +431,8 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
     const Json& texture = json["textures"][k];
     EXPECT_EQ(texture["image"], "f_" + std::to_string(k) + ".png");
     EXPECT_EQ(texture["size"], (Json{{"w", 24}, {"h", 20}}));
+    // The same type as a sheet's meta.scale, which PixiJS reads.
+    EXPECT_EQ(texture["scale"], "1");
     ASSERT_EQ(texture["frames"].size(), 1u);
     EXPECT_EQ(texture["frames"][0]["filename"], std::to_string(k));
     EXPECT_EQ(texture["frames"][0]["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));

@@ -5,11 +5,14 @@
 # the animation's name, frames, regions, margins, speed and loop flag against
 # the metadata, the pixels of frames 0, 1, middle and last against the whole
 # reference frames, and that a loop starts again while a one-shot stops on
-# its last frame. Run (after importing): godot3-server --path PROJECT
+# its last frame, which the snippet then removes. The pictures (transparent,
+# as the README's commands make them) are also composited over a sky blue: each pixel must show the reference frame
+# plus the sky dimmed by the frame's brightest channel. Run (after importing): godot3-server --path PROJECT
 # --script res://check_resources.gd
 extends SceneTree
 
 const TOLERANCE = 2.0 / 255.0
+const SKY = Color(135.0 / 255.0, 206.0 / 255.0, 235.0 / 255.0)
 const PATIENCE = 10.0  # seconds for a loop to wrap or a one-shot to end
 
 var watched = []  # {label, sprite, loops, count, previous, wrapped, highest, stopped_at}
@@ -34,7 +37,7 @@ func _init():
 		sprite.set_script(load("res://godot.gd"))
 		sprite.json_path = folder + "/fire.json"
 		root.add_child(sprite)  # its _ready builds the frames and plays
-		watch("%s godot.gd" % parts[0], folder, sprite)
+		watch("%s godot.gd" % parts[0], folder, sprite, true)
 	list.close()
 
 
@@ -56,7 +59,8 @@ func start(label, folder, frames):
 
 
 # Checks what the sprite holds, then watches it play.
-func watch(label, folder, sprite):
+# A sprite that `frees` is removed by its script once a one-shot finishes.
+func watch(label, folder, sprite, frees = false):
 	var errors = []
 	errors_of[label] = errors
 	var data = read_json(folder + "/fire.json")
@@ -93,7 +97,7 @@ func watch(label, folder, sprite):
 		if not atlas.atlas.resource_path.ends_with("/" + entry["image"]):
 			errors.append("frame %d shows %s, expected %s" % [k, atlas.atlas.resource_path, entry["image"]])
 	compare_pixels(folder, frames, title, count, errors)
-	watched.append({"label": label, "sprite": sprite, "loops": loops, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0})
+	watched.append({"label": label, "sprite": sprite, "loops": loops, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": frees, "freed": false})
 	summary_of[label] = "%d frames of \"%s\" at %d fps, %s" % [count, title, frames.get_animation_speed(title), "looping" if loops else "once"]
 
 
@@ -142,12 +146,16 @@ func compare_pixels(folder, frames, title, count, errors):
 			for x in range(reference.get_width()):
 				var e = reference.get_pixel(x, y)
 				var at = Vector2(x, y) - atlas.margin.position
-				var c = Color(0, 0, 0, 1)
+				var c = Color(0, 0, 0, 0)  # outside the region: nothing drawn
 				if at.x >= 0 and at.y >= 0 and at.x < region.get_width() and at.y < region.get_height():
 					c = region.get_pixelv(at)
 				if e.r + e.g + e.b > 0:
 					lit += 1
-				if abs(c.r * c.a - e.r) > TOLERANCE or abs(c.g * c.a - e.g) > TOLERANCE or abs(c.b * c.a - e.b) > TOLERANCE:
+				# Over the sky, what shows through is what the frame leaves dark.
+				var through = 1.0 - max(e.r, max(e.g, e.b))
+				var over_sky = Color(c.r * c.a, c.g * c.a, c.b * c.a) + SKY * (1.0 - c.a)
+				var expected_sky = Color(e.r, e.g, e.b) + SKY * through
+				if abs(c.r * c.a - e.r) > TOLERANCE or abs(c.g * c.a - e.g) > TOLERANCE or abs(c.b * c.a - e.b) > TOLERANCE or abs(over_sky.r - expected_sky.r) > TOLERANCE or abs(over_sky.g - expected_sky.g) > TOLERANCE or abs(over_sky.b - expected_sky.b) > TOLERANCE:
 					if bad == 0:
 						errors.append("frame %d: first difference at (%d, %d): %s, expected %s" % [k, x, y, str(c), str(e)])
 					bad += 1
@@ -162,6 +170,9 @@ func _idle(delta):
 	var waiting = false
 	for w in watched:
 		var sprite = w["sprite"]
+		if w["freed"] or not is_instance_valid(sprite):
+			w["freed"] = true
+			continue
 		if sprite.frame < w["previous"]:
 			w["wrapped"] = true
 		w["previous"] = sprite.frame
@@ -170,6 +181,8 @@ func _idle(delta):
 			w["stopped_at"] = elapsed
 		if w["loops"]:
 			waiting = waiting or not w["wrapped"]
+		elif w["frees"]:
+			waiting = true  # until it is gone
 		else:
 			# Resting on the last frame for a while, not starting again.
 			waiting = waiting or w["stopped_at"] < 0 or elapsed - w["stopped_at"] < 0.5
@@ -184,7 +197,12 @@ func finish():
 		var errors = errors_of[w["label"]]
 		if w["loops"] and (not w["wrapped"] or w["highest"] != w["count"] - 1):
 			errors.append("the loop did not play to frame %d and start again within %d s" % [w["count"] - 1, PATIENCE])
-		if not w["loops"] and (w["wrapped"] or w["sprite"].frame != w["count"] - 1):
+		if w["freed"] and (w["loops"] or not w["frees"]):
+			errors.append("the sprite was removed")
+		elif w["frees"] and not w["loops"]:
+			if not w["freed"] or w["wrapped"] or w["highest"] != w["count"] - 1:
+				errors.append("the one-shot played to frame %d (started again: %s, removed: %s), expected %d, then removal" % [w["highest"], str(w["wrapped"]), str(w["freed"]), w["count"] - 1])
+		elif not w["loops"] and (w["wrapped"] or w["sprite"].frame != w["count"] - 1):
 			errors.append("the one-shot rests on frame %d (started again: %s), expected %d" % [w["sprite"].frame, str(w["wrapped"]), w["count"] - 1])
 	var passes = 0
 	var failures = 0
