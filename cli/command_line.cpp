@@ -350,7 +350,7 @@ class CommandLineReader {
         const std::vector<NamedValue> names = NamedValues(*row.choice);
         help += ": " + NameList(names) + " (default " +
                 std::string(row.choice->NameOf(row.choice->get(defaults))) + ")";
-      } else if (row.IsText()) {
+      } else if (row.IsText() && !(defaults.*row.text).empty()) {
         help += " (default " + defaults.*row.text + ")";
       }
       if (row.scope != OptionScope::EveryFormat) help += " [" + FormatsWhere(row.scope) + "]";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "export/anchor.h"
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/png.h"
@@ -39,6 +40,9 @@ std::string ExportOptionsProblem(const ExportOptions& options) {
         return flag + ": the text is not UTF-8 at byte " + std::to_string(*at + 1) +
                "; the metadata holds UTF-8 only";
       }
+    }
+    if (row.text == &ExportOptions::anchor) {
+      if (std::string problem = AnchorProblem(options.anchor); !problem.empty()) return problem;
     }
   }
   return {};

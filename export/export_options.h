@@ -115,6 +115,7 @@ struct ExportOptions {
   bool trim = false;
   int32_t trimMargin = 0;
   bool godot = false;
+  std::string anchor{};  // "X,Y" (export/anchor.h); empty: none
 };
 
 // Which formats an option applies to; the format's row says what it can do.
@@ -317,6 +318,11 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "unlit pixels kept around the trimmed rectangle, within the frame",
                         "Margin around the trim, px", "TrimMargin", OptionScope::Pictures,
                         export_rows::kTrim),
+    export_rows::Text(&ExportOptions::anchor, "--anchor", "X,Y",
+                      "the point of the whole frame a sprite's position means, in fractions of "
+                      "its width and height (0.5,1: the middle of the bottom edge), in every "
+                      "frame's metadata; without it none is written and engines take their own",
+                      "Anchor x,y", "Anchor", OptionScope::Metadata, export_rows::kJson),
     export_rows::Toggle(&ExportOptions::godot, "--godot",
                         "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
                         "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),

@@ -8,6 +8,7 @@
 
 #include "base/table_lookup.h"
 #include "base/text_encoding.h"
+#include "export/anchor.h"
 #include "export/export_formats.h"
 #include "export/sheet.h"
 #include "export/trim.h"
@@ -100,6 +101,7 @@ SpriteSheetInfo CycleMetadata(const CycleFrames& cycle, const ExportOptions& opt
   info.layout = options.jsonLayout;
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
+  info.anchor = ParseAnchor(options.anchor);
   if (crop && crop->Trims()) {
     const int32_t scale = options.scale;
     info.trim = SpriteTrim{

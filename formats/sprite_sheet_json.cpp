@@ -35,6 +35,7 @@ Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
                   {"spriteSourceSize", Rect(trim.placed)},
                   {"sourceSize", Size(trim.sourceWidth, trim.sourceHeight)},
                   {"duration", info.frameDurationMs}};
+    if (info.anchor) entry["anchor"] = {{"x", info.anchor->x}, {"y", info.anchor->y}};
     if (layout == JsonLayout::Array) {
       Json named = {{"filename", frame.name}};
       named.update(entry);

@@ -36,6 +36,13 @@ struct SpriteTrim {
   int32_t sourceHeight = 0;
 };
 
+// The point of the whole frame, in fractions of its width and height, that
+// a sprite's position means.
+struct SpriteAnchor {
+  double x = 0.5;
+  double y = 0.5;
+};
+
 struct SpriteSheetInfo {
   // One sheet, or one picture per frame for a sequence of frame files.
   std::vector<SpritePicture> pictures;
@@ -46,11 +53,13 @@ struct SpriteSheetInfo {
   std::string animation = "loop";  // the animation's name: the export's title
   bool loops = true;               // false: played once, stopping on the last frame
   std::optional<SpriteTrim> trim;
+  std::optional<SpriteAnchor> anchor;  // written in every frame's entry when set
 };
 
 // Sprite-sheet metadata. For one sheet: `frames` (an array of entries named
 // by `filename`, or an object keyed by name; trimmed frames give their place
-// in the whole frame in `spriteSourceSize` and its size in `sourceSize`),
+// in the whole frame in `spriteSourceSize` and its size in `sourceSize`; with
+// an anchor, each entry ends in `anchor` {x, y}, which Phaser and PixiJS apply),
 // `animations` with the one animation listing every frame name in order, and
 // `meta` (image, size, scale "1": the rectangles are in the picture's own
 // pixels, frame rate, `loop`, and one tag over every frame whose `repeat` is

@@ -9,7 +9,10 @@ const fire = new PIXI.AnimatedSprite(sheet.animations[name]);
 fire.animationSpeed = meta.frameRate / 60; // frames per tick, 60 ticks a second
 fire.loop = meta.loop; // a one-shot stops on its last frame
 fire.onComplete = () => fire.destroy(); // and is then removed
-fire.anchor.set(0.5);
+// The point of the frame that --anchor names, else its centre, stands at the
+// sprite's position.
+const { anchor = { x: 0.5, y: 0.5 } } = Object.values(sheet.data.frames)[0];
+fire.anchor.set(anchor.x, anchor.y);
 fire.position.set(100, 100);
 fire.play();
 app.stage.addChild(fire);

@@ -27,15 +27,25 @@ function cssColour([r, g, b]) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-// Frame names, rectangles and the whole frame's size in order, from either
-// metadata layout.
+// Frame names, rectangles, the whole frame's size and the anchor (if any) in
+// order, from either metadata layout.
 function framesOf(json) {
   if (json.textures) return json.textures.flatMap((t) => framesOf(t));
   if (Array.isArray(json.frames)) {
-    return json.frames.map((f) => ({ name: f.filename, rect: f.frame, source: f.sourceSize }));
+    return json.frames.map((f) => ({ name: f.filename, rect: f.frame, source: f.sourceSize,
+      anchor: f.anchor }));
   }
   return Object.entries(json.frames).map(([name, f]) => ({ name, rect: f.frame,
-    source: f.sourceSize }));
+    source: f.sourceSize, anchor: f.anchor }));
+}
+
+// Where sample i is placed so that its whole frame covers cell i: the cell's
+// corner, or with an anchor the anchor's point of the cell, which the engine
+// must then take for the sprite's position.
+function placeOf(frame, i) {
+  const { w, h } = frame.source;
+  const anchor = frame.anchor || { x: 0, y: 0 };
+  return [i * w + anchor.x * w, anchor.y * h];
 }
 
 // Frames 0, 1, the middle one and the last.
@@ -152,7 +162,8 @@ async function checkPhaser(testCase, loader, renderType) {
           const names = texture.getFrameNames();
           const rects = names.map((name) => {
             const f = texture.get(name);
-            return { name, rect: { x: f.cutX, y: f.cutY, w: f.cutWidth, h: f.cutHeight } };
+            return { name, rect: { x: f.cutX, y: f.cutY, w: f.cutWidth, h: f.cutHeight },
+              pivot: f.customPivot ? { x: f.pivotX, y: f.pivotY } : undefined };
           });
           let animation;
           if (aseprite) {
@@ -168,7 +179,9 @@ async function checkPhaser(testCase, loader, renderType) {
           }
           const animationFrames = animation ? animation.frames.map((f) => f.textureFrame) : [];
           indices.forEach((k, i) => {
-            this.add.image(i * w, 0, key, expected[k].name).setOrigin(0, 0);
+            // An anchored frame keeps the origin its metadata gives.
+            const image = this.add.image(...placeOf(expected[k], i), key, expected[k].name);
+            if (!expected[k].anchor) image.setOrigin(0, 0);
           });
           // A sprite playing the loop, offscreen: which frames it shows.
           const shown = new Set();
@@ -211,6 +224,8 @@ async function checkPhaser(testCase, loader, renderType) {
     if (!got) errors.push(`frame "${e.name}" missing`);
     else if (!sameRect(got.rect, e.rect)) {
       errors.push(`frame "${e.name}" at ${JSON.stringify(got.rect)}, expected ${JSON.stringify(e.rect)}`);
+    } else if (JSON.stringify(got.pivot) !== JSON.stringify(e.anchor)) {
+      errors.push(`frame "${e.name}" pivot ${JSON.stringify(got.pivot)}, expected ${JSON.stringify(e.anchor)}`);
     }
   }
   const sizes = (json.textures || [json.meta]).map((t) => t.size);
@@ -264,6 +279,11 @@ async function checkPixi(testCase) {
         errors.push(`texture "${e.name}" frame ${JSON.stringify(got)} size ${texture.width} x ${
           texture.height}, expected ${JSON.stringify(e.rect)}`);
       }
+      const { x, y } = texture.defaultAnchor || { x: 0, y: 0 };
+      const anchor = { x, y };
+      if (JSON.stringify(anchor) !== JSON.stringify(e.anchor || { x: 0, y: 0 })) {
+        errors.push(`texture "${e.name}" anchor ${JSON.stringify(anchor)}, expected ${JSON.stringify(e.anchor)}`);
+      }
     }
     // The one animation is named after the export: s.png's is "s".
     const loop = sheet.animations[title] || [];
@@ -276,8 +296,9 @@ async function checkPixi(testCase) {
       errors.push(`AnimatedSprite has ${animated.totalFrames} frames`);
     }
     indices.forEach((k, i) => {
+      // A sprite takes its texture's anchor, which the metadata gives.
       const sprite = new PIXI.Sprite(sheet.textures[expected[k].name]);
-      sprite.x = i * w;
+      sprite.position.set(...placeOf(expected[k], i));
       app.stage.addChild(sprite);
     });
     app.renderer.render(app.stage);

@@ -62,6 +62,9 @@ add_tiling fire-wall
 add_tiling ground-fire
 add trimmed 8 2 0 fire --trim --trim-margin 1 --layout grid --extrude 1 --spacing 1
 add trimmed_transparent 8 1 1 portal --trim --trim-margin 1 --transparent --json-layout hash
+# Anchored sheets: a sprite placed at a point puts the anchor there.
+add anchored 8 1 1 fire --transparent --anchor 0.5,1 --layout grid
+add anchored_trimmed 8 2 1 fire --trim --trim-margin 1 --transparent --anchor 0.25,1 --json-layout hash
 # A sheet as large as the default limit allows: 64 frames of 64 make 4096.
 add at_limit 64 1 0 fire
 
@@ -102,8 +105,11 @@ snippet once false "phaser-atlas phaser-aseprite pixi godot" \
   --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --transparent --json --json-layout hash --godot
 snippet sequence true "phaser-multiatlas godot" \
   --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --transparent --json --godot
+# The campfire standing on its base.
+snippet anchored true "phaser-atlas phaser-aseprite pixi godot" \
+  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --anchor 0.5,1 --json --godot
 # Their frames whole, one file each, for the pixel checks.
-for name in loop sequence; do
+for name in loop sequence anchored; do
   "$render" --preset "$presets/campfire.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null
 done
 "$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \

@@ -55,6 +55,20 @@ async function watch(state, count, loops, errors) {
   }
 }
 
+// The point of the whole frame the sprite's position means: --anchor's, or
+// the centre the snippets take without one.
+function anchorOf(json) {
+  const [first] = Object.values(json.frames || json.textures[0].frames);
+  return first.anchor || { x: 0.5, y: 0.5 };
+}
+
+function checkAnchor(got, json, errors) {
+  const expected = anchorOf(json);
+  if (got.x !== expected.x || got.y !== expected.y) {
+    errors.push(`anchor ${got.x}, ${got.y}, expected ${expected.x}, ${expected.y}`);
+  }
+}
+
 async function runPhaser(name, json, loops, errors) {
   await addScript(`/snippets/${name}.js`);
   const game = await new Promise((resolve) => {
@@ -68,6 +82,7 @@ async function runPhaser(name, json, loops, errors) {
   const scene = game.scene.scenes[0];
   await until(() => scene.fire && scene.fire.anims.currentAnim, 'the snippet made no sprite');
   const sprite = scene.fire;
+  checkAnchor({ x: sprite.originX, y: sprite.originY }, json, errors);
   const animation = sprite.anims.currentAnim;
   const count = animation.frames.length;
   const title = Object.keys(json.animations)[0];
@@ -96,6 +111,7 @@ async function runPixi(json, loops, errors) {
   await import('/snippets/pixi.js');
   const sprite = app.stage.children.find((child) => child instanceof PIXI.AnimatedSprite);
   if (!sprite) throw new Error('the snippet added no AnimatedSprite');
+  checkAnchor(sprite.anchor, json, errors);
   const title = Object.keys(json.animations)[0];
   if (sprite.totalFrames !== json.animations[title].length) {
     errors.push(`${sprite.totalFrames} frames, expected ${json.animations[title].length}`);

@@ -98,6 +98,8 @@ TEST(ExportOptionTable, AnOptionIsRefusedExactlyWhereItDoesNotApply) {
         options.*row.toggle = true;
       } else if (row.IsChoice()) {
         row.choice->set(options, row.choice->value(row.choice->count - 1));
+      } else if (row.text == &ExportOptions::anchor) {
+        options.anchor = "0.5,1";
       } else {
         options.*row.text = "f{frame}";
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/byte_sink.h"
+#include "export/anchor.h"
 #include "export/cycle_render.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
@@ -501,6 +502,45 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
        Json::array({{{"name", "s"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
   EXPECT_EQ(json["meta"], meta);
   EXPECT_EQ(json["animations"], (Json{{"s", {"0", "1", "2"}}}));
+}
+
+// An anchor goes into every frame's entry, sheet or frame files, trimmed or
+// not, in fractions of the whole frame; without one no entry names one.
+TEST(Metadata, AnAnchorIsInEveryFrameAndOnlyWhenAsked) {
+  const struct {
+    ExportFormat format;
+    bool trim;
+    const char* anchor;
+  } cases[] = {{ExportFormat::Png, false, "0.5,1"},
+               {ExportFormat::Png, true, "0.25,0.75"},
+               {ExportFormat::PngFrames, true, "0,1"},
+               {ExportFormat::Png, true, ""},
+               {ExportFormat::PngFrames, false, ""}};
+  for (const auto& c : cases) {
+    ExportOptions options = Options(c.format);
+    options.json = true;
+    options.trim = c.trim;
+    options.anchor = c.anchor;
+    TempFolder folder;
+    ExportCycle(Plain(3, 8, 6), options, folder / "s.png");
+    const Json json = ReadJson(folder / "s.json");
+    std::vector<Json> entries;
+    if (json.contains("frames")) {
+      for (const Json& entry : json["frames"]) entries.push_back(entry);
+    }
+    if (json.contains("textures")) {
+      for (const Json& texture : json["textures"]) entries.push_back(texture["frames"][0]);
+    }
+    ASSERT_EQ(entries.size(), 3u) << c.anchor;
+    const std::optional<SpriteAnchor> anchor = ParseAnchor(c.anchor);
+    for (const Json& entry : entries) {
+      if (!anchor) {
+        EXPECT_FALSE(entry.contains("anchor")) << entry;
+        continue;
+      }
+      EXPECT_EQ(entry["anchor"], (Json{{"x", anchor->x}, {"y", anchor->y}})) << c.anchor;
+    }
+  }
 }
 
 TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {

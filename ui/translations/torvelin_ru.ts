@@ -178,6 +178,10 @@
         <source>Godot resource (.tres) beside the file</source>
         <translation>Ресурс Godot (.tres) рядом с файлом</translation>
     </message>
+    <message>
+        <source>Anchor x,y</source>
+        <translation>Точка привязки x,y</translation>
+    </message>
 </context>
 <context>
     <name>TableHelp</name>
@@ -356,6 +360,10 @@
     <message>
         <source>Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag</source>
         <translation>SpriteFrames для Godot 3 в NAME.tres: кадры, скорость и признак повтора</translation>
+    </message>
+    <message>
+        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
+        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё точка не записывается и движки берут свою</translation>
     </message>
 </context>
 <context>

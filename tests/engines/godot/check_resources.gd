@@ -96,9 +96,25 @@ func watch(label, folder, sprite, frees = false):
 			errors.append("frame %d margin %s size %dx%d, expected %s" % [k, str(atlas.margin), atlas.get_width(), atlas.get_height(), str(margin)])
 		if not atlas.atlas.resource_path.ends_with("/" + entry["image"]):
 			errors.append("frame %d shows %s, expected %s" % [k, atlas.atlas.resource_path, entry["image"]])
+	if frees:  # the snippet: the anchor's point of the whole frame at the node
+		check_anchor(sprite, expected[data["animations"][title][0]], errors)
 	compare_pixels(folder, frames, title, count, errors)
 	watched.append({"label": label, "sprite": sprite, "loops": loops, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": frees, "freed": false})
 	summary_of[label] = "%d frames of \"%s\" at %d fps, %s" % [count, title, frames.get_animation_speed(title), "looping" if loops else "once"]
+
+
+# Where the sprite draws its frame, as AnimatedSprite does (the offset, less
+# half the size when centred): --anchor's point of it, or its centre without
+# one, must be the node's position.
+func check_anchor(sprite, entry, errors):
+	var size = sprite.frames.get_frame(sprite.animation, 0).get_size()
+	var drawn_at = sprite.offset
+	if sprite.centered:
+		drawn_at -= size / 2
+	var anchor = entry.get("anchor", {"x": 0.5, "y": 0.5})
+	var point = drawn_at + Vector2(anchor["x"] * size.x, anchor["y"] * size.y)
+	if point != Vector2(0, 0):
+		errors.append("the anchor %s lands at %s, expected the node's position" % [str(anchor), str(point)])
 
 
 func read_text(path):
