@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "export/exporter.h"
+#include "export/variants.h"
 #include "io/atomic_write.h"
 #include "io/same_file.h"
 #include "palettes/palette_files.h"
@@ -328,6 +329,11 @@ class CommandLineReader {
              "cycle to record, as if saved during the one before (" + RangeText(kCycleRange) +
                  ", default 2)",
              "K");
+    AddValue(variants_, "--variants",
+             "variants of the effect on one sheet, each an animation NAME_0, NAME_1 ... of its "
+             "own: variant k takes the seed plus k (" +
+                 RangeText(kVariantCounts) + ", default 1; needs a sheet and --json or --godot)",
+             "N");
   }
 
   void DeclareExport() {
@@ -464,6 +470,28 @@ class CommandLineReader {
       const std::optional<int32_t> cycle = ReadNumber("--cycle", cycle_.text, kCycleRange, problem);
       if (!cycle) return problem;
       options_.cycle = *cycle;
+    }
+    if (variants_.Given()) {
+      std::string problem;
+      const std::optional<int32_t> variants =
+          ReadNumber("--variants", variants_.text, kVariantCounts, problem);
+      if (!variants) return problem;
+      options_.variants = *variants;
+    }
+    return {};
+  }
+
+  // Several variants are animations of one sheet's metadata.
+  std::string VariantsProblem() const {
+    if (options_.variants == 1) return {};
+    const ExportOptions& exported = options_.exportOptions;
+    if (InfoOf(exported.format).kind != FormatKind::Sheet) {
+      return Message("--variants is not allowed with format " +
+                     std::string(InfoOf(exported.format).name) + "; expected " +
+                     FormatsWhere(OptionScope::Sheets));
+    }
+    if (!exported.json && !exported.godot) {
+      return Message("--variants is not allowed without --json or --godot");
     }
     return {};
   }
@@ -664,6 +692,7 @@ class CommandLineReader {
     if (const std::string problem = LoopProblem(options_.loop, frames); !problem.empty()) {
       return Message(problem);
     }
+    if (const std::string problem = VariantsProblem(); !problem.empty()) return problem;
     // A one-shot's length is known only once rendered; the renderer checks
     // its frame files then, before writing anything.
     if (const std::string problem = OutputsProblem(options_, PlannedFrameCount(options_));
@@ -700,7 +729,7 @@ class CommandLineReader {
   std::unique_ptr<bool[]> settingSwitches_;
   std::vector<TextFlag> exportFlags_;
   std::unique_ptr<bool[]> exportSwitches_;
-  TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_;
+  TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_, variants_;
   TextFlag format_, loop_;
   TextFlag preset_, savePreset_, output_;
 

@@ -24,6 +24,7 @@ struct RenderOptions {
   // Whether exports crop their frames, as a preset holds it.
   TrimChoice trim;
   int32_t cycle = kDefaultExportCycle;
+  int32_t variants = 1;  // RecordVariants: seeds seed .. seed + variants - 1
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
   bool toStandardOutput = false;

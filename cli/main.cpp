@@ -17,6 +17,7 @@
 #include "export/exporter.h"
 #include "export/seam_advice.h"
 #include "export/sheet.h"
+#include "export/variants.h"
 #include "io/atomic_write.h"
 #include "palettes/palette_files.h"
 #include "session/loop_measure.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     std::vector<torvelin::ExportedFile> files;
     std::optional<torvelin::CycleRenderer> renderer;
     std::optional<torvelin::CycleFrames> cycle;
+    std::optional<torvelin::CycleFrames> firstVariant;
     // Written last, once every other file is in place: a failure then leaves
     // standard output empty.
     std::vector<uint8_t> standardOutput;
@@ -186,6 +188,12 @@ int main(int argc, char** argv) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       renderer.emplace(options.settings, palette, options.loop);
       cycle = renderer->Record(options.cycle, report);
+      if (options.variants > 1) {
+        // How the loop ends is told of the first variant, the single export.
+        firstVariant = std::move(cycle);
+        cycle = torvelin::RecordVariants(options.settings, palette, options.loop, options.cycle,
+                                         options.variants, report);
+      }
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
@@ -230,8 +238,8 @@ int main(int argc, char** argv) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
     if (cycle) {
-      const torvelin::LoopMeasure measure =
-          torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
+      const torvelin::LoopMeasure measure = torvelin::MeasureLoop(
+          firstVariant ? *firstVariant : *cycle, options.loop, options.settings.wrapX);
       PrintLoop(list, measure);
       PrintSeamNote(options, measure, *renderer);
       PrintEdgeNote(measure);

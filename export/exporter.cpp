@@ -12,6 +12,7 @@
 #include "export/export_formats.h"
 #include "export/sheet.h"
 #include "export/trim.h"
+#include "export/variants.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
@@ -102,6 +103,11 @@ SpriteSheetInfo CycleMetadata(const CycleFrames& cycle, const ExportOptions& opt
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
   info.anchor = ParseAnchor(options.anchor);
+  size_t first = 0;
+  for (size_t k = 0; k < cycle.variantLengths.size(); ++k) {
+    info.animations.push_back({VariantName(stem, k), first, cycle.variantLengths[k]});
+    first += cycle.variantLengths[k];
+  }
   if (crop && crop->Trims()) {
     const int32_t scale = options.scale;
     info.trim = SpriteTrim{

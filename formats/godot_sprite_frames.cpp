@@ -53,12 +53,21 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
       frames.push_back("SubResource( " + id + " )");
     }
   }
-  text += "\n[resource]\nanimations = [ {\n\"frames\": [ ";
-  for (size_t k = 0; k < frames.size(); ++k) text += (k == 0 ? "" : ", ") + frames[k];
-  text += " ],\n\"loop\": ";
-  text += info.loops ? "true" : "false";
-  text += ",\n\"name\": " + Quoted(info.animation) +
-          ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n} ]\n";
+  text += "\n[resource]\nanimations = [ ";
+  const std::vector<SpriteAnimation> animations = AnimationsOf(info);
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const SpriteAnimation& animation = animations[a];
+    text += a == 0 ? "{" : ", {";
+    text += "\n\"frames\": [ ";
+    for (size_t k = 0; k < animation.count; ++k) {
+      text += (k == 0 ? "" : ", ") + frames[animation.first + k];
+    }
+    text += " ],\n\"loop\": ";
+    text += info.loops ? "true" : "false";
+    text += ",\n\"name\": " + Quoted(animation.name) +
+            ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n}";
+  }
+  text += " ]\n";
   return text;
 }
 

@@ -49,13 +49,19 @@ Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
 
 }  // namespace
 
+std::vector<SpriteAnimation> AnimationsOf(const SpriteSheetInfo& info) {
+  if (!info.animations.empty()) return info.animations;
+  size_t count = 0;
+  for (const SpritePicture& picture : info.pictures) count += picture.frames.size();
+  return {{info.animation, 0, count}};
+}
+
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
   const char* format = info.alpha ? "RGBA8888" : "RGB888";
-  Json loop = Json::array();
+  std::vector<std::string> names;
   for (const SpritePicture& picture : info.pictures) {
-    for (const SpriteFrame& frame : picture.frames) loop.push_back(frame.name);
+    for (const SpriteFrame& frame : picture.frames) names.push_back(frame.name);
   }
-  const int32_t last = static_cast<int32_t>(loop.size()) - 1;
   Json document;
   Json meta = {{"app", "Torvelin"}, {"version", kVersion}};
   if (info.pictures.size() == 1) {
@@ -76,13 +82,24 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
     }
     document["textures"] = std::move(textures);
   }
-  document["animations"] = {{info.animation, std::move(loop)}};
+  Json animations = Json::object();
+  Json tags = Json::array();
+  for (const SpriteAnimation& animation : AnimationsOf(info)) {
+    Json frames = Json::array();
+    for (size_t k = 0; k < animation.count; ++k) frames.push_back(names[animation.first + k]);
+    animations[animation.name] = std::move(frames);
+    // Aseprite's tags repeat forever without `repeat`, else that many times.
+    Json tag = {{"name", animation.name},
+                {"from", animation.first},
+                {"to", static_cast<int64_t>(animation.first + animation.count) - 1},
+                {"direction", "forward"}};
+    if (!info.loops) tag["repeat"] = "1";
+    tags.push_back(std::move(tag));
+  }
+  document["animations"] = std::move(animations);
   meta["frameRate"] = info.framesPerSecond;
   meta["loop"] = info.loops;
-  // Aseprite's tags repeat forever without `repeat`, else that many times.
-  Json tag = {{"name", info.animation}, {"from", 0}, {"to", last}, {"direction", "forward"}};
-  if (!info.loops) tag["repeat"] = "1";
-  meta["frameTags"] = Json::array({std::move(tag)});
+  meta["frameTags"] = std::move(tags);
   document["meta"] = std::move(meta);
   return document.dump(2) + "\n";
 }

@@ -43,6 +43,14 @@ struct SpriteAnchor {
   double y = 0.5;
 };
 
+// One of several animations on the pictures: frames first .. first+count-1
+// of the frames listed, in order.
+struct SpriteAnimation {
+  std::string name;
+  size_t first = 0;
+  size_t count = 0;
+};
+
 struct SpriteSheetInfo {
   // One sheet, or one picture per frame for a sequence of frame files.
   std::vector<SpritePicture> pictures;
@@ -54,7 +62,13 @@ struct SpriteSheetInfo {
   bool loops = true;               // false: played once, stopping on the last frame
   std::optional<SpriteTrim> trim;
   std::optional<SpriteAnchor> anchor;  // written in every frame's entry when set
+  // Empty: one animation, `animation`, of every frame. Else these, each
+  // with its tag, all at the same rate and looping alike.
+  std::vector<SpriteAnimation> animations;
 };
+
+// The animations of the info: its list, or the one of every frame.
+std::vector<SpriteAnimation> AnimationsOf(const SpriteSheetInfo& info);
 
 // Sprite-sheet metadata. For one sheet: `frames` (an array of entries named
 // by `filename`, or an object keyed by name; trimmed frames give their place

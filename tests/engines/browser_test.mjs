@@ -121,6 +121,9 @@ try {
   for (const engine of ['phaserTrimPair', 'phaserTrimPairCanvas', 'pixiTrimPair']) {
     runs.push([engine, { name: 'trim_pair' }]);
   }
+  for (const engine of ['phaserVariants', 'phaserVariantsCanvas', 'pixiVariants']) {
+    runs.push([engine, { name: 'variants' }]);
+  }
   for (const [engine, c] of runs) {
     const result = await page.evaluate(
       (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);

@@ -514,6 +514,127 @@ async function checkTrimPair(engine, renderType) {
     `renderer ${renderer}`, errors };
 }
 
+// The variants sheet (variants/fire.*): each variant's animation in Phaser
+// (the Aseprite loader's one animation a tag) or PixiJS, its frames in
+// order, played in a loop until it starts again; frames 0, 1, the middle and
+// the last of each drawn in a row of their own and compared with the single
+// export of the variant's seed (variants/vK/ref), and each variant's first
+// frame unlike the others'.
+async function checkVariants(engine, renderType) {
+  const folder = '/exports/variants/';
+  const json = await (await fetch(`${folder}fire.json`)).json();
+  const names = Object.keys(json.animations);
+  const frames = framesOf(json);
+  const byName = Object.fromEntries(frames.map((f) => [f.name, f]));
+  const { w, h } = frames[0].source;
+  const errors = [];
+  if (names.join() !== 'fire_0,fire_1,fire_2') errors.push(`animations ${names}`);
+  const samples = sampleIndices(json.animations[names[0]].length);
+  const width = w * samples.length;
+  const height = h * names.length;
+  const placed = []; // [frame entry, column, row]
+  names.forEach((name, row) => samples.forEach((k, i) => {
+    placed.push([byName[json.animations[name][k]], i, row]);
+  }));
+  let drawn;
+  let parsed; // name -> frame names as the engine's animation lists them
+  const wrapped = new Set();
+  if (engine === 'pixi') {
+    const app = new PIXI.Application();
+    await app.init({ width, height, background: '#000000', preference: 'webgl',
+      antialias: false, preserveDrawingBuffer: true });
+    try {
+      const sheet = await PIXI.Assets.load(`${folder}fire.json`);
+      sheet.textureSource.scaleMode = 'nearest';
+      const nameOf = new Map(Object.entries(sheet.textures).map(([n, t]) => [t, n]));
+      parsed = Object.fromEntries(Object.entries(sheet.animations)
+        .map(([name, textures]) => [name, textures.map((t) => nameOf.get(t))]));
+      for (const [entry, i, row] of placed) {
+        const sprite = new PIXI.Sprite(sheet.textures[entry.name]);
+        sprite.position.set(i * w, row * h);
+        app.stage.addChild(sprite);
+      }
+      app.renderer.render(app.stage);
+      drawn = pixelsOf(app.canvas, width, height);
+      const players = names.map((name) => {
+        const player = new PIXI.AnimatedSprite(sheet.animations[name]);
+        player.animationSpeed = json.meta.frameRate / 60;
+        player.loop = json.meta.loop;
+        player.onLoop = () => wrapped.add(name);
+        player.play();
+        return player;
+      });
+      const started = performance.now();
+      // The players follow the shared ticker.
+      while (wrapped.size < names.length && performance.now() - started < 10000) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      players.forEach((player) => player.destroy());
+      await PIXI.Assets.unload(`${folder}fire.json`);
+    } finally {
+      app.destroy(true);
+    }
+  } else {
+    ({ drawn, parsed } = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+      const game = new Phaser.Game({
+        type: renderType, width, height, backgroundColor: '#000000', banner: false,
+        audio: { noAudio: true },
+        render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+        scene: {
+          preload() {
+            this.load.aseprite('variants', `${folder}fire.png`, `${folder}fire.json`);
+          },
+          create() {
+            const animations = this.anims.createFromAseprite('variants');
+            const found = Object.fromEntries(animations.map((a) => [a.key,
+              a.frames.map((f) => f.textureFrame)]));
+            for (const [entry, i, row] of placed) {
+              this.add.image(i * w, row * h, 'variants', entry.name).setOrigin(0, 0);
+            }
+            for (const animation of animations) {
+              const player = this.add.sprite(-10 * w, 0, 'variants');
+              player.on('animationrepeat', () => wrapped.add(animation.key));
+              player.play({ key: animation.key, repeat: -1 });
+            }
+            this.game.renderer.snapshot((image) => {
+              const pixels = pixelsOf(image, width, height);
+              const started = performance.now();
+              const wait = () => {
+                if (wrapped.size < names.length && performance.now() - started < 10000) {
+                  setTimeout(wait, 50);
+                  return;
+                }
+                clearTimeout(timer);
+                game.destroy(true);
+                resolve({ drawn: pixels, parsed: found });
+              };
+              wait();
+            });
+          },
+        },
+      });
+    }));
+  }
+  for (const name of names) {
+    if ((parsed[name] || []).join() !== json.animations[name].join()) {
+      errors.push(`animation ${name}: frames ${(parsed[name] || []).join()}`);
+    }
+    if (!wrapped.has(name)) errors.push(`animation ${name} did not start again`);
+  }
+  const firsts = [];
+  for (let v = 0; v < names.length; ++v) {
+    const rowPixels = drawn.subarray(v * width * h * 4, (v + 1) * width * h * 4);
+    const testCase = { name: `variants/v${v}`, frames: json.animations[names[v]].length,
+      transparent: true };
+    await compareDrawn(testCase, rowPixels, samples, w, h, `${engine} ${names[v]}`, errors);
+    firsts.push((await referenceFrame(testCase, 0, w, h)).join());
+  }
+  if (new Set(firsts).size !== names.length) errors.push('two variants begin alike');
+  return { summary: `${names.length} variants of ${json.animations[names[0]].length} frames, ` +
+    `${wrapped.size} looping`, errors };
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
     if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas', Phaser.WEBGL);
@@ -524,6 +645,9 @@ window.runCheck = async (engine, testCase) => {
     if (engine === 'phaserTrimPairCanvas') return await checkTrimPair('phaser', Phaser.CANVAS);
     if (engine === 'pixiTrimPair') return await checkTrimPair('pixi');
     if (engine === 'pixiTiled') return await checkPixiTiled(testCase);
+    if (engine === 'phaserVariants') return await checkVariants('phaser', Phaser.WEBGL);
+    if (engine === 'phaserVariantsCanvas') return await checkVariants('phaser', Phaser.CANVAS);
+    if (engine === 'pixiVariants') return await checkVariants('pixi');
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

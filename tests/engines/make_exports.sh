@@ -115,6 +115,18 @@ done
 "$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \
   >/dev/null
 
+# Three variants of the campfire on one sheet, and the single export of each
+# variant's seed, whole, for the pixel checks.
+mkdir -p "$out/variants"
+(cd "$out/variants" && "$render" --preset "$presets/campfire.json" --variants 3 --layout grid \
+  --trim --trim-margin 1 --transparent --json --godot -o fire.png >/dev/null)
+seed=$(sed -n 's/.*"seed": *\(-*[0-9]*\).*/\1/p' "$presets/campfire.json")
+for k in 0 1 2; do
+  mkdir -p "$out/variants/v$k/ref"
+  "$render" --preset "$presets/campfire.json" --seed $((seed + k)) --format png-frames \
+    -o "$out/variants/v$k/ref/f.png" >/dev/null
+done
+
 # GIFs as the presets page writes them: a loop repeats, a one-shot plays once.
 mkdir -p "$out/gif"
 "$render" --preset "$presets/campfire.json" --scale 2 -o "$out/gif/loop.gif" >/dev/null

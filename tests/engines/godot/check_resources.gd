@@ -39,6 +39,7 @@ func _init():
 		root.add_child(sprite)  # its _ready builds the frames and plays
 		watch("%s godot.gd" % parts[0], folder, sprite, true)
 	list.close()
+	check_variants("res://variants")
 
 
 func read_json(path):
@@ -101,6 +102,39 @@ func watch(label, folder, sprite, frees = false):
 	compare_pixels(folder, frames, title, count, errors)
 	watched.append({"label": label, "sprite": sprite, "loops": loops, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": frees, "freed": false})
 	summary_of[label] = "%d frames of \"%s\" at %d fps, %s" % [count, title, frames.get_animation_speed(title), "looping" if loops else "once"]
+
+
+# The variants resource (--variants 3): one looping animation a variant,
+# named as the metadata names them, its regions and its pixels those of the
+# single export of the variant's seed (vK/ref); each played until it loops.
+func check_variants(folder):
+	var label = "variants fire.tres"
+	var errors = []
+	errors_of[label] = errors
+	var data = read_json(folder + "/fire.json")
+	var frames = load(folder + "/fire.tres")
+	var names = data["animations"].keys()
+	if frames == null or Array(frames.get_animation_names()) != names:
+		errors.append("animations %s, expected %s" % [str(frames.get_animation_names() if frames else null), str(names)])
+		return
+	var expected = entries(data)
+	for v in range(names.size()):
+		var name = names[v]
+		var count = frames.get_frame_count(name)
+		if count != data["animations"][name].size() or not frames.get_animation_loop(name):
+			errors.append("%s: %d frames, loop %s" % [name, count, str(frames.get_animation_loop(name))])
+			continue
+		for k in range(count):
+			var r = expected[data["animations"][name][k]]["frame"]
+			if frames.get_frame(name, k).region != Rect2(r["x"], r["y"], r["w"], r["h"]):
+				errors.append("%s frame %d region %s, expected %s" % [name, k, str(frames.get_frame(name, k).region), str(r)])
+		compare_pixels(folder + "/v" + str(v), frames, name, count, errors)
+		var sprite = AnimatedSprite.new()
+		sprite.frames = frames
+		root.add_child(sprite)
+		sprite.play(name)
+		watched.append({"label": label, "sprite": sprite, "loops": true, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": false, "freed": false})
+	summary_of[label] = "%d variants, %d frames each" % [names.size(), frames.get_frame_count(names[0])]
 
 
 # Where the sprite draws its frame, as AnimatedSprite does (the offset, less
