@@ -64,6 +64,18 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
 };
 static_assert(RowsInEnumOrder(kJsonLayouts, &JsonLayoutInfo::layout));
 
+struct GodotVersionInfo {
+  GodotVersion version;
+  std::string_view name;     // on the command line
+  std::string_view caption;  // in the export dialog
+};
+
+inline constexpr GodotVersionInfo kGodotVersions[] = {
+    {GodotVersion::Godot3, "3", "Godot 3 (AnimatedSprite)"},
+    {GodotVersion::Godot4, "4", "Godot 4 (AnimatedSprite2D)"},
+};
+static_assert(RowsInEnumOrder(kGodotVersions, &GodotVersionInfo::version));
+
 constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
   return RowOf(kSheetLayouts, layout);
 }
@@ -116,6 +128,7 @@ struct ExportOptions {
   int32_t trimMargin = 0;
   bool godot = false;
   std::string anchor{};  // "X,Y" (export/anchor.h); empty: none
+  GodotVersion godotVersion = GodotVersion::Godot3;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
@@ -262,6 +275,7 @@ inline constexpr OptionNeed kGrid{
     "--layout grid", [](const O& options) { return options.layout == SheetLayout::Grid; }};
 inline constexpr OptionNeed kJson{"--json", [](const O& options) { return options.json; }};
 inline constexpr OptionNeed kTrim{"--trim", [](const O& options) { return options.trim; }};
+inline constexpr OptionNeed kGodot{"--godot", [](const O& options) { return options.godot; }};
 
 }  // namespace export_rows
 
@@ -323,9 +337,18 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                       "its width and height (0.5,1: the middle of the bottom edge), in every "
                       "frame's metadata; without it none is written and engines take their own",
                       "Anchor x,y", "Anchor", OptionScope::Metadata, export_rows::kJson),
-    export_rows::Toggle(&ExportOptions::godot, "--godot",
-                        "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
-                        "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
+    export_rows::Toggle(
+        &ExportOptions::godot, "--godot",
+        "Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, "
+        "speed and loop flag",
+        "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
+    export_rows::Choice(kChoiceOf<GodotVersion, &ExportOptions::godotVersion, kGodotVersions,
+                                  &GodotVersionInfo::version>,
+                        "--godot-version", "VERSION",
+                        "the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: "
+                        "SpriteFrames for AnimatedSprite2D, format 3)",
+                        "Godot version", "GodotVersion", OptionScope::Metadata,
+                        export_rows::kGodot),
 };
 
 // The row of a member; in a constant expression a member without a row does

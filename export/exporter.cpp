@@ -103,6 +103,7 @@ SpriteSheetInfo CycleMetadata(const CycleFrames& cycle, const ExportOptions& opt
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
   info.anchor = ParseAnchor(options.anchor);
+  info.godotVersion = options.godotVersion;
   size_t first = 0;
   for (size_t k = 0; k < cycle.variantLengths.size(); ++k) {
     info.animations.push_back({VariantName(stem, k), first, cycle.variantLengths[k]});

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/godot4_sprite_frames.h"
+
 namespace torvelin {
 
 namespace {
@@ -25,6 +27,7 @@ std::string Rect2(const PixelRect& rect) {
 }  // namespace
 
 std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
+  if (info.godotVersion == GodotVersion::Godot4) return EncodeGodot4SpriteFrames(info);
   size_t frameCount = 0;
   for (const SpritePicture& picture : info.pictures) frameCount += picture.frames.size();
   std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +

@@ -13,6 +13,9 @@ namespace torvelin {
 // keyed by name.
 enum class JsonLayout { Array, Hash, kCount };  // kCount: not a layout, how many there are
 
+// Which Godot a SpriteFrames resource is written for.
+enum class GodotVersion { Godot3, Godot4, kCount };  // kCount: how many there are
+
 // One frame as the metadata lists it: its name and where it lies in its
 // picture.
 struct SpriteFrame {
@@ -65,6 +68,7 @@ struct SpriteSheetInfo {
   // Empty: one animation, `animation`, of every frame. Else these, each
   // with its tag, all at the same rate and looping alike.
   std::vector<SpriteAnimation> animations;
+  GodotVersion godotVersion = GodotVersion::Godot3;  // for the Godot resource
 };
 
 // The animations of the info: its list, or the one of every frame.

@@ -88,10 +88,11 @@ TEST(ExportOptionTable, AnOptionIsRefusedExactlyWhereItDoesNotApply) {
       options.layout = SheetLayout::Grid;
       if (row.needs.met != nullptr && !row.needs.met(options)) {
         options.json = true;
+        options.godot = true;
         options.trim = Applies(OptionScope::Pictures, format);
       }
       if (!Applies(OptionScope::Sheets, format)) options.layout = SheetLayout::Strip;
-      if (!Applies(OptionScope::Metadata, format)) options.json = false;
+      if (!Applies(OptionScope::Metadata, format)) options.json = options.godot = false;
       if (row.IsNumber()) {
         options.*row.number = row.range.max;
       } else if (row.IsToggle()) {
