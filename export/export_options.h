@@ -129,6 +129,7 @@ struct ExportOptions {
   bool godot = false;
   std::string anchor{};  // "X,Y" (export/anchor.h); empty: none
   GodotVersion godotVersion = GodotVersion::Godot3;
+  bool split = false;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
@@ -324,6 +325,10 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "largest sheet side in pixels; larger sheets are refused (raise it to "
                         "8192 for desktop WebGL, 16384 for desktop GPUs)",
                         "Largest sheet side, px", "MaxSize", OptionScope::Sheets),
+    export_rows::Toggle(&ExportOptions::split, "--split",
+                        "a sheet larger than --max-size is written as several sheets NAME_0, "
+                        "NAME_1 ... within it, which the metadata lists as textures",
+                        "Split a sheet over the limit", "Split", OptionScope::Sheets),
     export_rows::Toggle(&ExportOptions::trim, "--trim",
                         "crop every frame to one rectangle: the lit pixels of the whole cycle; the "
                         "metadata keeps each frame's place in the full frame",

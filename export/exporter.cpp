@@ -219,6 +219,83 @@ ExportPlan WireFiles(const std::vector<PlannedFile>& files, const PictureWiring&
   return plan;
 }
 
+// The most frames one sheet within the size limit holds, 0 if not one.
+size_t FramesPerSheet(const HeatField& frame, size_t count, const ExportOptions& options) {
+  size_t fits = 0;
+  size_t tooMany = count + 1;
+  while (tooMany - fits > 1) {
+    const size_t middle = fits + (tooMany - fits) / 2;
+    try {
+      ComputeSheetGeometry(frame.Width(), frame.Height(), static_cast<int32_t>(middle), options);
+      fits = middle;
+    } catch (const ExportOptionError&) {
+      tooMany = middle;
+    }
+  }
+  return fits;
+}
+
+// --split: the sheets of a cycle too large for one, each as full as the
+// limit allows, and the metadata listing each as a texture.
+ExportPlan PlanSplitExport(const CycleFrames& cycle, const ExportOptions& options,
+                           const std::filesystem::path& output, const ProgressReport& progress,
+                           const ExportFrames& frames, size_t perSheet) {
+  const FormatInfo& format = InfoOf(options.format);
+  const size_t count = frames.fields.size();
+  const size_t sheets = (count + perSheet - 1) / perSheet;
+  const std::string stem = output.stem().string();
+  std::vector<PlannedFile> files;
+  for (size_t s = 0; s < sheets; ++s) {
+    files.push_back(
+        {output.parent_path() / (NumberedName(stem, s, sheets) + output.extension().string()),
+         FileRole::Sheet});
+  }
+  for (const PlannedFile& file : ExportFileList(options, output, static_cast<int32_t>(count))) {
+    if (!IsPicture(file.role)) files.push_back(file);
+  }
+  CheckCompanionNames(files, output);
+  SpriteSheetInfo info = CycleMetadata(cycle, options, stem, frames.crop);
+  const std::vector<std::string> frameNames = MetadataFrameNames(options, stem, count);
+  const PictureWiring wiring{cycle,
+                             options,
+                             progress,
+                             format.encode,
+                             frames.trimmed,
+                             !info.loops,
+                             static_cast<int64_t>(sheets)};
+  std::vector<SheetGeometry> geometries;
+  for (size_t s = 0; s < sheets; ++s) {
+    const size_t first = s * perSheet;
+    const size_t n = std::min(perSheet, count - first);
+    geometries.push_back(ComputeSheetGeometry(frames.fields.front().Width(),
+                                              frames.fields.front().Height(),
+                                              static_cast<int32_t>(n), options));
+    SpritePicture& picture = info.pictures.emplace_back(SpritePicture{
+        files[s].path.filename().string(), geometries[s].width, geometries[s].height, {}});
+    for (size_t k = 0; k < n && !frameNames.empty(); ++k) {
+      picture.frames.push_back({frameNames[first + k], geometries[s].frames[k]});
+    }
+  }
+  ExportPlan plan;
+  for (size_t s = 0; s < sheets; ++s) {
+    const size_t first = s * perSheet;
+    const std::span<const HeatField> slice =
+        frames.fields.subspan(first, std::min(perSheet, count - first));
+    plan.contents.emplace_back(
+        files[s].path, PictureProducer(wiring, static_cast<int64_t>(s), geometries[s], slice));
+    plan.files.push_back(
+        {files[s].path, FileRole::Sheet, geometries[s].width, geometries[s].height});
+  }
+  for (size_t f = sheets; f < files.size(); ++f) {
+    const CompanionFileInfo* companion =
+        RowWhere(kCompanionFiles, &CompanionFileInfo::role, files[f].role);
+    const std::string text = companion->encode(info);
+    plan.contents.emplace_back(files[f].path, std::vector<uint8_t>(text.begin(), text.end()));
+    plan.files.push_back({files[f].path, files[f].role});
+  }
+  return plan;
+}
+
 }  // namespace
 
 std::string FrameName(const std::string& pattern, const std::string& title, size_t index) {
@@ -257,6 +334,12 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
   CheckOutputName(output);
   const ExportFrames frames = FramesToExport(cycle, options);
   const size_t count = frames.fields.size();
+  if (options.split && format.kind == FormatKind::Sheet) {
+    const size_t perSheet = FramesPerSheet(frames.fields.front(), count, options);
+    if (perSheet > 0 && perSheet < count) {
+      return PlanSplitExport(cycle, options, output, progress, frames, perSheet);
+    }
+  }
   const std::vector<PlannedFile> files =
       ExportFileList(options, output, static_cast<int32_t>(count));
   CheckCompanionNames(files, output);

@@ -108,8 +108,11 @@ snippet sequence true "phaser-multiatlas godot" \
 # The campfire standing on its base.
 snippet anchored true "phaser-atlas phaser-aseprite pixi godot" \
   --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --anchor 0.5,1 --json --godot
+# The campfire split across two sheets of at most 256 pixels a side.
+snippet split true "phaser-multiatlas godot" \
+  --preset "$presets/campfire.json" --layout grid --transparent --split --max-size 256 --json --godot
 # Their frames whole, one file each, for the pixel checks.
-for name in loop sequence anchored; do
+for name in loop sequence anchored split; do
   "$render" --preset "$presets/campfire.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null
 done
 "$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \

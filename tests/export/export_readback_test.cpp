@@ -543,6 +543,60 @@ TEST(Metadata, AnAnchorIsInEveryFrameAndOnlyWhenAsked) {
   }
 }
 
+// --split: a cycle too large for one sheet lands on sheets within the limit,
+// each as full as it allows, every frame once with its pixels, listed as
+// textures; a cycle that fits stays one sheet, as without --split.
+TEST(Split, ASheetOverTheLimitBecomesSeveralWithin) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Fire);  // 12 x 10 frames
+  const struct {
+    int32_t maxSize;
+    SheetLayout layout;
+    std::vector<int32_t> perSheet;  // frames on each sheet; one entry: no split
+  } cases[] = {{16, SheetLayout::Strip, {1, 1, 1, 1}}, {24, SheetLayout::Strip, {2, 2}},
+               {36, SheetLayout::Strip, {3, 1}},       {24, SheetLayout::Grid, {4}},
+               {20, SheetLayout::Grid, {2, 2}},        {4096, SheetLayout::Strip, {4}}};
+  for (const auto& c : cases) {
+    ExportOptions options = Options(ExportFormat::Png);
+    options.layout = c.layout;
+    options.maxSize = c.maxSize;
+    options.split = true;
+    options.json = true;
+    TempFolder folder;
+    const auto written = ExportCycle(cycle, options, folder / "s.png");
+    const Json json = ReadJson(folder / "s.json");
+    const std::string label = std::to_string(c.maxSize) + " " + std::string(InfoOf(c.layout).name);
+    if (c.perSheet.size() == 1) {
+      EXPECT_TRUE(json.contains("frames")) << label;
+      EXPECT_EQ(written.front().path, folder / "s.png") << label;
+      continue;
+    }
+    ASSERT_EQ(json["textures"].size(), c.perSheet.size()) << label;
+    size_t k = 0;
+    for (size_t s = 0; s < c.perSheet.size(); ++s) {
+      const Json& texture = json["textures"][s];
+      EXPECT_EQ(texture["image"], "s_" + std::to_string(s) + ".png") << label;
+      ASSERT_EQ(texture["frames"].size(), static_cast<size_t>(c.perSheet[s])) << label;
+      const PngPicture png = ReadPng(folder / texture["image"].get<std::string>());
+      EXPECT_LE(std::max(png.width, png.height), c.maxSize) << label;
+      EXPECT_EQ(texture["size"], (Json{{"w", png.width}, {"h", png.height}})) << label;
+      for (const Json& frame : texture["frames"]) {
+        EXPECT_EQ(frame["filename"], std::to_string(k)) << label;
+        const Json& rect = frame["frame"];
+        for (int32_t y = 0; y < 10; ++y) {
+          for (int32_t x = 0; x < 12; ++x) {
+            ASSERT_EQ(png.At(rect["x"].get<int32_t>() + x, rect["y"].get<int32_t>() + y),
+                      Expected(PixelOf(cycle, k, x, y), false))
+                << label << " frame " << k;
+          }
+        }
+        ++k;
+      }
+    }
+    EXPECT_EQ(k, cycle.Count()) << label;
+    EXPECT_EQ(json["animations"]["s"].size(), cycle.Count()) << label;
+  }
+}
+
 TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {
   const struct {
     int32_t fps;

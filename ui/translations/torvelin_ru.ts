@@ -194,6 +194,10 @@
         <source>Godot 4 (AnimatedSprite2D)</source>
         <translation>Godot 4 (AnimatedSprite2D)</translation>
     </message>
+    <message>
+        <source>Split a sheet over the limit</source>
+        <translation>Делить лист сверх предела</translation>
+    </message>
 </context>
 <context>
     <name>TableHelp</name>
@@ -380,6 +384,10 @@
     <message>
         <source>the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: SpriteFrames for AnimatedSprite2D, format 3)</source>
         <translation>для какой версии Godot ресурс (3: SpriteFrames для AnimatedSprite; 4: SpriteFrames для AnimatedSprite2D, формат 3)</translation>
+    </message>
+    <message>
+        <source>a sheet larger than --max-size is written as several sheets NAME_0, NAME_1 ... within it, which the metadata lists as textures</source>
+        <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
     </message>
 </context>
 <context>
