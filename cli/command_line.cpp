@@ -153,11 +153,18 @@ int32_t PlannedFrameCount(const RenderOptions& options) {
   return RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
 }
 
+namespace {
+
+struct Planned {
+  std::filesystem::path path;
+  std::string by;
+};
+
+std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned);
+
+}  // namespace
+
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
-  struct Planned {
-    std::filesystem::path path;
-    std::string by;
-  };
   std::vector<Planned> planned;
   if (!options.output.empty() && !options.toStandardOutput) {
     const auto files = ExportFileList(options.exportOptions, options.output,
@@ -169,6 +176,21 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
                                                          : CompanionFlag(file.role)});
     }
   }
+  return PlannedProblem(options, std::move(planned));
+}
+
+std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files) {
+  std::vector<Planned> planned;
+  for (const ExportedFile& file : files) {
+    planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
+                                                       : CompanionFlag(file.role)});
+  }
+  return PlannedProblem(options, std::move(planned));
+}
+
+namespace {
+
+std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned) {
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
   if (!options.savePalette.empty()) planned.push_back({options.savePalette, "--save-palette"});
   // Compared as the files they will become, whether or not they exist yet,
@@ -200,8 +222,6 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   }
   return {};
 }
-
-namespace {
 
 // A flag whose value is read after parsing: its text and CLI11's record of it.
 struct TextFlag {

@@ -8,6 +8,7 @@
 
 #include "export/export_formats.h"
 #include "export/export_options.h"
+#include "export/exporter.h"
 #include "session/export_setup.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
@@ -59,6 +60,9 @@ struct CommandLine {
 // frame files are left out.
 inline constexpr int32_t kFrameCountUnknown = -1;
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount);
+// The same for the files an export plan names, such as the sheets --split
+// makes, known only once the frames are.
+std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files);
 // The frames an export of `options` writes, as known before rendering: the
 // cycle's, or kFrameCountUnknown for a one-shot, which runs until black.
 int32_t PlannedFrameCount(const RenderOptions& options);

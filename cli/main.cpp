@@ -198,6 +198,13 @@ int main(int argc, char** argv) {
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
       // none may clash.
+      if (options.exportOptions.split) {
+        if (const std::string problem = torvelin::OutputsProblem(options, plan.files);
+            !problem.empty()) {
+          std::cerr << "torvelin-render: " << problem << "\n";
+          return 2;
+        }
+      }
       if (torvelin::PlannedFrameCount(options) == torvelin::kFrameCountUnknown) {
         const auto frameCount = static_cast<int32_t>(cycle->Count());
         if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
