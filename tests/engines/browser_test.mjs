@@ -115,7 +115,7 @@ try {
         runs.push([engine, c]);
       }
     } else {
-      runs.push(['phaserMultiatlas', c]);
+      runs.push(['phaserMultiatlas', c], ['phaserMultiatlasCanvas', c]);
     }
   }
   for (const engine of ['phaserTrimPair', 'phaserTrimPairCanvas', 'pixiTrimPair']) {

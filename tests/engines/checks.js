@@ -641,6 +641,9 @@ window.runCheck = async (engine, testCase) => {
     if (engine === 'phaserAtlasCanvas') return await checkPhaser(testCase, 'atlas', Phaser.CANVAS);
     if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite', Phaser.WEBGL);
     if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas', Phaser.WEBGL);
+    if (engine === 'phaserMultiatlasCanvas') {
+      return await checkPhaser(testCase, 'multiatlas', Phaser.CANVAS);
+    }
     if (engine === 'phaserTrimPair') return await checkTrimPair('phaser', Phaser.WEBGL);
     if (engine === 'phaserTrimPairCanvas') return await checkTrimPair('phaser', Phaser.CANVAS);
     if (engine === 'pixiTrimPair') return await checkTrimPair('pixi');
