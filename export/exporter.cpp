@@ -276,6 +276,26 @@ ExportPlan PlanSplitExport(const CycleFrames& cycle, const ExportOptions& option
       picture.frames.push_back({frameNames[first + k], geometries[s].frames[k]});
     }
   }
+  // With --json, the other sheets as packs PixiJS links to the first.
+  std::vector<std::pair<PlannedFile, SpriteSheetInfo>> packs;
+  if (options.json) {
+    for (size_t s = 1; s < sheets; ++s) {
+      SpriteSheetInfo pack = info;
+      pack.pictures = {info.pictures[s]};
+      pack.animations.clear();
+      pack.listsAnimations = false;
+      // PixiJS names a json-array entry by its index in the file, which is
+      // not the frame's index past the first sheet.
+      pack.layout = JsonLayout::Hash;
+      const std::filesystem::path path =
+          std::filesystem::path(files[s].path).replace_extension(".json");
+      info.relatedPacks.push_back(path.filename().string());
+      packs.push_back({{path, FileRole::Metadata}, std::move(pack)});
+    }
+    std::vector<PlannedFile> all = files;
+    for (const auto& pack : packs) all.push_back(pack.first);
+    CheckCompanionNames(all, output);
+  }
   ExportPlan plan;
   for (size_t s = 0; s < sheets; ++s) {
     const size_t first = s * perSheet;
@@ -292,6 +312,11 @@ ExportPlan PlanSplitExport(const CycleFrames& cycle, const ExportOptions& option
     const std::string text = companion->encode(info);
     plan.contents.emplace_back(files[f].path, std::vector<uint8_t>(text.begin(), text.end()));
     plan.files.push_back({files[f].path, files[f].role});
+  }
+  for (const auto& [file, pack] : packs) {
+    const std::string text = EncodeSpriteSheetJson(pack);
+    plan.contents.emplace_back(file.path, std::vector<uint8_t>(text.begin(), text.end()));
+    plan.files.push_back({file.path, file.role});
   }
   return plan;
 }

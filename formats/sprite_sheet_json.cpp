@@ -64,14 +64,16 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
   }
   Json document;
   Json meta = {{"app", "Torvelin"}, {"version", kVersion}};
-  if (info.pictures.size() == 1) {
+  if (info.pictures.size() == 1 || !info.relatedPacks.empty()) {
     const SpritePicture& sheet = info.pictures.front();
     document["frames"] = Frames(sheet, info);
     meta["image"] = sheet.image;
     meta["format"] = format;
     meta["size"] = Size(sheet.width, sheet.height);
     meta["scale"] = kUnscaled;
-  } else {
+    if (!info.relatedPacks.empty()) meta["related_multi_packs"] = info.relatedPacks;
+  }
+  if (info.pictures.size() > 1) {
     Json textures = Json::array();
     for (const SpritePicture& picture : info.pictures) {
       textures.push_back({{"image", picture.image},
@@ -84,7 +86,9 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
   }
   Json animations = Json::object();
   Json tags = Json::array();
-  for (const SpriteAnimation& animation : AnimationsOf(info)) {
+  const std::vector<SpriteAnimation> listed =
+      info.listsAnimations ? AnimationsOf(info) : std::vector<SpriteAnimation>{};
+  for (const SpriteAnimation& animation : listed) {
     Json frames = Json::array();
     for (size_t k = 0; k < animation.count; ++k) frames.push_back(names[animation.first + k]);
     animations[animation.name] = std::move(frames);
@@ -96,10 +100,10 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
     if (!info.loops) tag["repeat"] = "1";
     tags.push_back(std::move(tag));
   }
-  document["animations"] = std::move(animations);
+  if (info.listsAnimations) document["animations"] = std::move(animations);
   meta["frameRate"] = info.framesPerSecond;
   meta["loop"] = info.loops;
-  meta["frameTags"] = std::move(tags);
+  if (info.listsAnimations) meta["frameTags"] = std::move(tags);
   document["meta"] = std::move(meta);
   return document.dump(2) + "\n";
 }

@@ -69,6 +69,12 @@ struct SpriteSheetInfo {
   // with its tag, all at the same rate and looping alike.
   std::vector<SpriteAnimation> animations;
   GodotVersion godotVersion = GodotVersion::Godot3;  // for the Godot resource
+  // Several pictures also loadable as linked packs (PixiJS's
+  // related_multi_packs): the first picture's `frames` and image fields as a
+  // one-sheet file has them, beside `textures`, and these files, each a
+  // one-sheet file of another picture.
+  std::vector<std::string> relatedPacks;
+  bool listsAnimations = true;  // false: a linked pack, without animations or tags
 };
 
 // The animations of the info: its list, or the one of every frame.

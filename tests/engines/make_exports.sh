@@ -109,7 +109,7 @@ snippet sequence true "phaser-multiatlas godot" \
 snippet anchored true "phaser-atlas phaser-aseprite pixi godot" \
   --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --anchor 0.5,1 --json --godot
 # The campfire split across two sheets of at most 256 pixels a side.
-snippet split true "phaser-multiatlas godot" \
+snippet split true "phaser-multiatlas pixi godot" \
   --preset "$presets/campfire.json" --layout grid --transparent --split --max-size 256 --json --godot
 # Their frames whole, one file each, for the pixel checks.
 for name in loop sequence anchored split; do

@@ -112,6 +112,15 @@ async function runPixi(json, loops, errors) {
   const sprite = app.stage.children.find((child) => child instanceof PIXI.AnimatedSprite);
   if (!sprite) throw new Error('the snippet added no AnimatedSprite');
   checkAnchor(sprite.anchor, json, errors);
+  // Every frame a texture, on as many pictures as the metadata lists.
+  const pictures = (json.textures || [json.meta]).length;
+  if (sprite.textures.some((texture) => !texture || !texture.source)) {
+    const missing = sprite.textures.map((texture, k) => (texture && texture.source ? -1 : k))
+      .filter((k) => k >= 0);
+    errors.push(`frames ${missing} without their texture`);
+  } else if (new Set(sprite.textures.map((texture) => texture.source)).size !== pictures) {
+    errors.push(`frames on ${new Set(sprite.textures.map((t) => t.source)).size} pictures, expected ${pictures}`);
+  }
   const title = Object.keys(json.animations)[0];
   if (sprite.totalFrames !== json.animations[title].length) {
     errors.push(`${sprite.totalFrames} frames, expected ${json.animations[title].length}`);

@@ -594,6 +594,24 @@ TEST(Split, ASheetOverTheLimitBecomesSeveralWithin) {
     }
     EXPECT_EQ(k, cycle.Count()) << label;
     EXPECT_EQ(json["animations"]["s"].size(), cycle.Count()) << label;
+    // The first sheet as a one-sheet file, the others as packs linked to it.
+    EXPECT_EQ(json["frames"], json["textures"][0]["frames"]) << label;
+    EXPECT_EQ(json["meta"]["image"], "s_0.png") << label;
+    Json related = Json::array();
+    for (size_t s = 1; s < c.perSheet.size(); ++s) {
+      const std::string name = "s_" + std::to_string(s) + ".json";
+      related.push_back(name);
+      const Json pack = ReadJson(folder / name);
+      EXPECT_EQ(pack["meta"]["image"], "s_" + std::to_string(s) + ".png") << label;
+      EXPECT_FALSE(pack.contains("animations")) << label;
+      ASSERT_TRUE(pack["frames"].is_object()) << label;
+      for (const Json& frame : json["textures"][s]["frames"]) {
+        EXPECT_EQ(pack["frames"][frame["filename"].get<std::string>()]["frame"], frame["frame"])
+            << label;
+      }
+    }
+    EXPECT_EQ(json["meta"]["related_multi_packs"], related) << label;
+    EXPECT_EQ(written.size(), 2 * c.perSheet.size()) << label;
   }
 }
 
