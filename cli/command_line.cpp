@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "export/exporter.h"
+#include "export/variants.h"
 #include "io/atomic_write.h"
 #include "io/same_file.h"
 #include "palettes/palette_files.h"
@@ -153,11 +154,18 @@ int32_t PlannedFrameCount(const RenderOptions& options) {
   return RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
 }
 
+namespace {
+
+struct Planned {
+  std::filesystem::path path;
+  std::string by;
+};
+
+std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned);
+
+}  // namespace
+
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
-  struct Planned {
-    std::filesystem::path path;
-    std::string by;
-  };
   std::vector<Planned> planned;
   if (!options.output.empty() && !options.toStandardOutput) {
     const auto files = ExportFileList(options.exportOptions, options.output,
@@ -169,6 +177,21 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
                                                          : CompanionFlag(file.role)});
     }
   }
+  return PlannedProblem(options, std::move(planned));
+}
+
+std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files) {
+  std::vector<Planned> planned;
+  for (const ExportedFile& file : files) {
+    planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
+                                                       : CompanionFlag(file.role)});
+  }
+  return PlannedProblem(options, std::move(planned));
+}
+
+namespace {
+
+std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned) {
   if (!options.savePreset.empty()) planned.push_back({options.savePreset, "--save-preset"});
   if (!options.savePalette.empty()) planned.push_back({options.savePalette, "--save-palette"});
   // Compared as the files they will become, whether or not they exist yet,
@@ -200,8 +223,6 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
   }
   return {};
 }
-
-namespace {
 
 // A flag whose value is read after parsing: its text and CLI11's record of it.
 struct TextFlag {
@@ -331,6 +352,11 @@ class CommandLineReader {
              "cycle to record, as if saved during the one before (" + RangeText(kCycleRange) +
                  ", default 2)",
              "K");
+    AddValue(variants_, "--variants",
+             "variants of the effect on one sheet, each an animation NAME_0, NAME_1 ... of its "
+             "own: variant k takes the seed plus k (" +
+                 RangeText(kVariantCounts) + ", default 1; needs a sheet and --json or --godot)",
+             "N");
   }
 
   void DeclareExport() {
@@ -353,7 +379,7 @@ class CommandLineReader {
         const std::vector<NamedValue> names = NamedValues(*row.choice);
         help += ": " + NameList(names) + " (default " +
                 std::string(row.choice->NameOf(row.choice->get(defaults))) + ")";
-      } else if (row.IsText()) {
+      } else if (row.IsText() && !(defaults.*row.text).empty()) {
         help += " (default " + defaults.*row.text + ")";
       }
       if (row.scope != OptionScope::EveryFormat) help += " [" + FormatsWhere(row.scope) + "]";
@@ -480,6 +506,28 @@ class CommandLineReader {
       const std::optional<int32_t> cycle = ReadNumber("--cycle", cycle_.text, kCycleRange, problem);
       if (!cycle) return problem;
       options_.cycle = *cycle;
+    }
+    if (variants_.Given()) {
+      std::string problem;
+      const std::optional<int32_t> variants =
+          ReadNumber("--variants", variants_.text, kVariantCounts, problem);
+      if (!variants) return problem;
+      options_.variants = *variants;
+    }
+    return {};
+  }
+
+  // Several variants are animations of one sheet's metadata.
+  std::string VariantsProblem() const {
+    if (options_.variants == 1) return {};
+    const ExportOptions& exported = options_.exportOptions;
+    if (InfoOf(exported.format).kind != FormatKind::Sheet) {
+      return Message("--variants is not allowed with format " +
+                     std::string(InfoOf(exported.format).name) + "; expected " +
+                     FormatsWhere(OptionScope::Sheets));
+    }
+    if (!exported.json && !exported.godot) {
+      return Message("--variants is not allowed without --json or --godot");
     }
     return {};
   }
@@ -687,6 +735,7 @@ class CommandLineReader {
     if (const std::string problem = LoopProblem(options_.loop, frames); !problem.empty()) {
       return Message(problem);
     }
+    if (const std::string problem = VariantsProblem(); !problem.empty()) return problem;
     // A one-shot's length is known only once rendered; the renderer checks
     // its frame files then, before writing anything.
     if (const std::string problem = OutputsProblem(options_, PlannedFrameCount(options_));
@@ -723,7 +772,7 @@ class CommandLineReader {
   std::unique_ptr<bool[]> settingSwitches_;
   std::vector<TextFlag> exportFlags_;
   std::unique_ptr<bool[]> exportSwitches_;
-  TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_;
+  TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_, variants_;
   TextFlag format_, loop_;
   TextFlag preset_, savePreset_, output_;
   std::vector<std::filesystem::path> presetFolders_;

@@ -8,6 +8,7 @@
 
 #include "export/export_formats.h"
 #include "export/export_options.h"
+#include "export/exporter.h"
 #include "session/export_setup.h"
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
@@ -24,6 +25,7 @@ struct RenderOptions {
   // Whether exports crop their frames, as a preset holds it.
   TrimChoice trim;
   int32_t cycle = kDefaultExportCycle;
+  int32_t variants = 1;  // RecordVariants: seeds seed .. seed + variants - 1
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
   bool toStandardOutput = false;
@@ -58,6 +60,9 @@ struct CommandLine {
 // frame files are left out.
 inline constexpr int32_t kFrameCountUnknown = -1;
 std::string OutputsProblem(const RenderOptions& options, int32_t frameCount);
+// The same for the files an export plan names, such as the sheets --split
+// makes, known only once the frames are.
+std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files);
 // The frames an export of `options` writes, as known before rendering: the
 // cycle's, or kFrameCountUnknown for a one-shot, which runs until black.
 int32_t PlannedFrameCount(const RenderOptions& options);

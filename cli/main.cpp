@@ -21,6 +21,7 @@
 #include "export/exporter.h"
 #include "export/seam_advice.h"
 #include "export/sheet.h"
+#include "export/variants.h"
 #include "io/atomic_write.h"
 #include "io/folder.h"
 #include "palettes/palette_files.h"
@@ -217,11 +218,23 @@ int main(int argc, char** argv) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       renderer.emplace(options.settings, palette, options.loop);
       cycle = renderer->Record(options.cycle, report);
+      // How the loop ends is told of the first variant, the single export.
       measure = torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
+      if (options.variants > 1) {
+        cycle = torvelin::RecordVariants(options.settings, palette, options.loop, options.cycle,
+                                         options.variants, report);
+      }
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);
       // The files of an export whose length was not known are known now:
       // none may clash.
+      if (options.exportOptions.split) {
+        if (const std::string problem = torvelin::OutputsProblem(options, plan.files);
+            !problem.empty()) {
+          std::cerr << "torvelin-render: " << problem << "\n";
+          return 2;
+        }
+      }
       if (torvelin::PlannedFrameCount(options) == torvelin::kFrameCountUnknown) {
         const auto frameCount = static_cast<int32_t>(cycle->Count());
         if (const std::string problem = torvelin::OutputsProblem(options, frameCount);

@@ -43,6 +43,9 @@ struct CycleFrames {
   // first cycles carry heat left by earlier, different ones.
   bool seamless = false;
   LoopMode mode = LoopMode::Restart;
+  // Variants of one effect, one after another (RecordVariants): how many
+  // frames each has. Empty: one animation of every frame.
+  std::vector<size_t> variantLengths;
 
   size_t Count() const { return fields.size(); }
   // The hottest cell of the last frame: 0 when the cycle ends black.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "export/anchor.h"
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/png.h"
@@ -39,6 +40,9 @@ std::optional<OptionRefusal> FindOptionRefusal(const ExportOptions& options) {
       if (const auto at = InvalidUtf8At(options.*row.text)) {
         return OptionRefusal{OptionFault::NotUtf8, i, *at};
       }
+    }
+    if (row.text == &ExportOptions::anchor) {
+      if (std::string problem = AnchorProblem(options.anchor); !problem.empty()) return problem;
     }
   }
   return std::nullopt;

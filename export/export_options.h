@@ -64,6 +64,18 @@ inline constexpr JsonLayoutInfo kJsonLayouts[] = {
 };
 static_assert(RowsInEnumOrder(kJsonLayouts, &JsonLayoutInfo::layout));
 
+struct GodotVersionInfo {
+  GodotVersion version;
+  std::string_view name;     // on the command line
+  std::string_view caption;  // in the export dialog
+};
+
+inline constexpr GodotVersionInfo kGodotVersions[] = {
+    {GodotVersion::Godot3, "3", "Godot 3 (AnimatedSprite)"},
+    {GodotVersion::Godot4, "4", "Godot 4 (AnimatedSprite2D)"},
+};
+static_assert(RowsInEnumOrder(kGodotVersions, &GodotVersionInfo::version));
+
 constexpr const LayoutInfo& InfoOf(SheetLayout layout) {
   return RowOf(kSheetLayouts, layout);
 }
@@ -115,6 +127,9 @@ struct ExportOptions {
   bool trim = false;
   int32_t trimMargin = 0;
   bool godot = false;
+  std::string anchor{};  // "X,Y" (export/anchor.h); empty: none
+  GodotVersion godotVersion = GodotVersion::Godot3;
+  bool split = false;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
@@ -261,6 +276,7 @@ inline constexpr OptionNeed kGrid{
     "--layout grid", [](const O& options) { return options.layout == SheetLayout::Grid; }};
 inline constexpr OptionNeed kJson{"--json", [](const O& options) { return options.json; }};
 inline constexpr OptionNeed kTrim{"--trim", [](const O& options) { return options.trim; }};
+inline constexpr OptionNeed kGodot{"--godot", [](const O& options) { return options.godot; }};
 
 }  // namespace export_rows
 
@@ -309,6 +325,10 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "largest sheet side in pixels; larger sheets are refused (raise it to "
                         "8192 for desktop WebGL, 16384 for desktop GPUs)",
                         "Largest sheet side, px", "MaxSize", OptionScope::Sheets),
+    export_rows::Toggle(&ExportOptions::split, "--split",
+                        "a sheet larger than --max-size is written as several sheets NAME_0, "
+                        "NAME_1 ... within it, which the metadata lists as textures",
+                        "Split a sheet over the limit", "Split", OptionScope::Sheets),
     export_rows::Toggle(&ExportOptions::trim, "--trim",
                         "crop every frame to one rectangle: the lit pixels of the whole cycle; the "
                         "metadata keeps each frame's place in the full frame",
@@ -317,9 +337,23 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "unlit pixels kept around the trimmed rectangle, within the frame",
                         "Margin around the trim, px", "TrimMargin", OptionScope::Pictures,
                         export_rows::kTrim),
-    export_rows::Toggle(&ExportOptions::godot, "--godot",
-                        "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
-                        "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
+    export_rows::Text(&ExportOptions::anchor, "--anchor", "X,Y",
+                      "the point of the whole frame a sprite's position means, in fractions of "
+                      "its width and height (0.5,1: the middle of the bottom edge), in every "
+                      "frame's metadata; without it none is written and engines take their own",
+                      "Anchor x,y", "Anchor", OptionScope::Metadata, export_rows::kJson),
+    export_rows::Toggle(
+        &ExportOptions::godot, "--godot",
+        "Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, "
+        "speed and loop flag",
+        "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
+    export_rows::Choice(kChoiceOf<GodotVersion, &ExportOptions::godotVersion, kGodotVersions,
+                                  &GodotVersionInfo::version>,
+                        "--godot-version", "VERSION",
+                        "the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: "
+                        "SpriteFrames for AnimatedSprite2D, format 3)",
+                        "Godot version", "GodotVersion", OptionScope::Metadata,
+                        export_rows::kGodot),
 };
 
 // The row of a member; in a constant expression a member without a row does

@@ -8,9 +8,11 @@
 
 #include "base/table_lookup.h"
 #include "base/text_encoding.h"
+#include "export/anchor.h"
 #include "export/export_formats.h"
 #include "export/sheet.h"
 #include "export/trim.h"
+#include "export/variants.h"
 #include "formats/sprite_sheet_json.h"
 #include "io/atomic_write.h"
 #include "settings/frame_time.h"
@@ -80,6 +82,13 @@ SpriteSheetInfo CycleMetadata(const CycleFrames& cycle, const ExportOptions& opt
   info.layout = options.jsonLayout;
   info.animation = stem;
   info.loops = cycle.mode != LoopMode::OneShot;
+  info.anchor = ParseAnchor(options.anchor);
+  info.godotVersion = options.godotVersion;
+  size_t first = 0;
+  for (size_t k = 0; k < cycle.variantLengths.size(); ++k) {
+    info.animations.push_back({VariantName(stem, k), first, cycle.variantLengths[k]});
+    first += cycle.variantLengths[k];
+  }
   if (crop && crop->Trims()) {
     const int32_t scale = options.scale;
     info.trim = SpriteTrim{
@@ -190,6 +199,108 @@ ExportPlan WireFiles(const std::vector<PlannedFile>& files, const PictureWiring&
   return plan;
 }
 
+// The most frames one sheet within the size limit holds, 0 if not one.
+size_t FramesPerSheet(const HeatField& frame, size_t count, const ExportOptions& options) {
+  size_t fits = 0;
+  size_t tooMany = count + 1;
+  while (tooMany - fits > 1) {
+    const size_t middle = fits + (tooMany - fits) / 2;
+    try {
+      ComputeSheetGeometry(frame.Width(), frame.Height(), static_cast<int32_t>(middle), options);
+      fits = middle;
+    } catch (const ExportOptionError&) {
+      tooMany = middle;
+    }
+  }
+  return fits;
+}
+
+// --split: the sheets of a cycle too large for one, each as full as the
+// limit allows, and the metadata listing each as a texture.
+ExportPlan PlanSplitExport(const CycleFrames& cycle, const ExportOptions& options,
+                           const std::filesystem::path& output, const ProgressReport& progress,
+                           const ExportFrames& frames, size_t perSheet) {
+  const FormatInfo& format = InfoOf(options.format);
+  const size_t count = frames.fields.size();
+  const size_t sheets = (count + perSheet - 1) / perSheet;
+  const std::string stem = output.stem().string();
+  std::vector<PlannedFile> files;
+  for (size_t s = 0; s < sheets; ++s) {
+    files.push_back(
+        {output.parent_path() / (NumberedName(stem, s, sheets) + output.extension().string()),
+         FileRole::Sheet});
+  }
+  for (const PlannedFile& file : ExportFileList(options, output, static_cast<int32_t>(count))) {
+    if (!IsPicture(file.role)) files.push_back(file);
+  }
+  CheckCompanionNames(files, output);
+  SpriteSheetInfo info = CycleMetadata(cycle, options, stem, frames.crop);
+  const std::vector<std::string> frameNames = MetadataFrameNames(options, stem, count);
+  const PictureWiring wiring{cycle,
+                             options,
+                             progress,
+                             format.encode,
+                             frames.trimmed,
+                             !info.loops,
+                             static_cast<int64_t>(sheets)};
+  std::vector<SheetGeometry> geometries;
+  for (size_t s = 0; s < sheets; ++s) {
+    const size_t first = s * perSheet;
+    const size_t n = std::min(perSheet, count - first);
+    geometries.push_back(ComputeSheetGeometry(frames.fields.front().Width(),
+                                              frames.fields.front().Height(),
+                                              static_cast<int32_t>(n), options));
+    SpritePicture& picture = info.pictures.emplace_back(SpritePicture{
+        files[s].path.filename().string(), geometries[s].width, geometries[s].height, {}});
+    for (size_t k = 0; k < n && !frameNames.empty(); ++k) {
+      picture.frames.push_back({frameNames[first + k], geometries[s].frames[k]});
+    }
+  }
+  // With --json, the other sheets as packs PixiJS links to the first.
+  std::vector<std::pair<PlannedFile, SpriteSheetInfo>> packs;
+  if (options.json) {
+    for (size_t s = 1; s < sheets; ++s) {
+      SpriteSheetInfo pack = info;
+      pack.pictures = {info.pictures[s]};
+      pack.animations.clear();
+      pack.listsAnimations = false;
+      // PixiJS names a json-array entry by its index in the file, which is
+      // not the frame's index past the first sheet.
+      pack.layout = JsonLayout::Hash;
+      const std::filesystem::path path =
+          std::filesystem::path(files[s].path).replace_extension(".json");
+      info.relatedPacks.push_back(path.filename().string());
+      packs.push_back({{path, FileRole::Metadata}, std::move(pack)});
+    }
+    std::vector<PlannedFile> all = files;
+    for (const auto& pack : packs) all.push_back(pack.first);
+    CheckCompanionNames(all, output);
+  }
+  ExportPlan plan;
+  for (size_t s = 0; s < sheets; ++s) {
+    const size_t first = s * perSheet;
+    const std::span<const HeatField> slice =
+        frames.fields.subspan(first, std::min(perSheet, count - first));
+    plan.contents.emplace_back(
+        files[s].path, PictureProducer(wiring, static_cast<int64_t>(s), geometries[s], slice));
+    plan.files.push_back(
+        {files[s].path, FileRole::Sheet, geometries[s].width, geometries[s].height});
+  }
+  for (size_t f = sheets; f < files.size(); ++f) {
+    const CompanionFileInfo* companion =
+        RowWhere(kCompanionFiles, &CompanionFileInfo::role, files[f].role);
+    const std::string text = companion->encode(info);
+    plan.contents.emplace_back(files[f].path, std::vector<uint8_t>(text.begin(), text.end()));
+    plan.files.push_back({files[f].path, files[f].role});
+  }
+  for (const auto& [file, pack] : packs) {
+    const std::string text = EncodeSpriteSheetJson(pack);
+    plan.contents.emplace_back(file.path, std::vector<uint8_t>(text.begin(), text.end()));
+    plan.files.push_back({file.path, file.role});
+  }
+  return plan;
+}
+
 }  // namespace
 
 ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options) {
@@ -239,6 +350,12 @@ ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
   CheckOutputName(output);
   const ExportFrames frames = FramesToExport(cycle, options);
   const size_t count = frames.fields.size();
+  if (options.split && format.kind == FormatKind::Sheet) {
+    const size_t perSheet = FramesPerSheet(frames.fields.front(), count, options);
+    if (perSheet > 0 && perSheet < count) {
+      return PlanSplitExport(cycle, options, output, progress, frames, perSheet);
+    }
+  }
   const std::vector<PlannedFile> files =
       ExportFileList(options, output, static_cast<int32_t>(count));
   CheckCompanionNames(files, output);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/godot4_sprite_frames.h"
+
 namespace torvelin {
 
 namespace {
@@ -25,6 +27,7 @@ std::string Rect2(const PixelRect& rect) {
 }  // namespace
 
 std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
+  if (info.godotVersion == GodotVersion::Godot4) return EncodeGodot4SpriteFrames(info);
   size_t frameCount = 0;
   for (const SpritePicture& picture : info.pictures) frameCount += picture.frames.size();
   std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +
@@ -53,12 +56,21 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
       frames.push_back("SubResource( " + id + " )");
     }
   }
-  text += "\n[resource]\nanimations = [ {\n\"frames\": [ ";
-  for (size_t k = 0; k < frames.size(); ++k) text += (k == 0 ? "" : ", ") + frames[k];
-  text += " ],\n\"loop\": ";
-  text += info.loops ? "true" : "false";
-  text += ",\n\"name\": " + Quoted(info.animation) +
-          ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n} ]\n";
+  text += "\n[resource]\nanimations = [ ";
+  const std::vector<SpriteAnimation> animations = AnimationsOf(info);
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const SpriteAnimation& animation = animations[a];
+    text += a == 0 ? "{" : ", {";
+    text += "\n\"frames\": [ ";
+    for (size_t k = 0; k < animation.count; ++k) {
+      text += (k == 0 ? "" : ", ") + frames[animation.first + k];
+    }
+    text += " ],\n\"loop\": ";
+    text += info.loops ? "true" : "false";
+    text += ",\n\"name\": " + Quoted(animation.name) +
+            ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n}";
+  }
+  text += " ]\n";
   return text;
 }
 

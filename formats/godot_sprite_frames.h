@@ -10,7 +10,8 @@ namespace torvelin {
 // info.animation: one AtlasTexture a frame, its region on its picture (and,
 // for trimmed frames, the margin that puts it back in place in the whole
 // frame), speed info.framesPerSecond and loop info.loops. Pictures are named
-// by their bare file names, which Godot resolves beside the resource.
+// by their bare file names, which Godot resolves beside the resource. For
+// info.godotVersion Godot4, EncodeGodot4SpriteFrames's resource instead.
 std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info);
 
 }  // namespace torvelin

@@ -10,6 +10,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// `scale`: the rectangles are in the picture's own pixels. A string, as
+// TexturePacker writes it, on sheets and frame files alike.
+constexpr const char* kUnscaled = "1";
+
 Json Rect(const PixelRect& rect) {
   return {{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}};
 }
@@ -31,6 +35,7 @@ Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
                   {"spriteSourceSize", Rect(trim.placed)},
                   {"sourceSize", Size(trim.sourceWidth, trim.sourceHeight)},
                   {"duration", info.frameDurationMs}};
+    if (info.anchor) entry["anchor"] = {{"x", info.anchor->x}, {"y", info.anchor->y}};
     if (layout == JsonLayout::Array) {
       Json named = {{"filename", frame.name}};
       named.update(entry);
@@ -44,40 +49,61 @@ Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
 
 }  // namespace
 
+std::vector<SpriteAnimation> AnimationsOf(const SpriteSheetInfo& info) {
+  if (!info.animations.empty()) return info.animations;
+  size_t count = 0;
+  for (const SpritePicture& picture : info.pictures) count += picture.frames.size();
+  return {{info.animation, 0, count}};
+}
+
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
   const char* format = info.alpha ? "RGBA8888" : "RGB888";
-  Json loop = Json::array();
+  std::vector<std::string> names;
   for (const SpritePicture& picture : info.pictures) {
-    for (const SpriteFrame& frame : picture.frames) loop.push_back(frame.name);
+    for (const SpriteFrame& frame : picture.frames) names.push_back(frame.name);
   }
-  const int32_t last = static_cast<int32_t>(loop.size()) - 1;
   Json document;
   Json meta = {{"app", "Torvelin"}, {"version", kVersion}};
-  if (info.pictures.size() == 1) {
+  if (info.pictures.size() == 1 || !info.relatedPacks.empty()) {
     const SpritePicture& sheet = info.pictures.front();
     document["frames"] = Frames(sheet, info);
     meta["image"] = sheet.image;
     meta["format"] = format;
     meta["size"] = Size(sheet.width, sheet.height);
-    meta["scale"] = "1";
-  } else {
+    meta["scale"] = kUnscaled;
+    if (!info.relatedPacks.empty()) meta["related_multi_packs"] = info.relatedPacks;
+  }
+  if (info.pictures.size() > 1) {
     Json textures = Json::array();
     for (const SpritePicture& picture : info.pictures) {
       textures.push_back({{"image", picture.image},
                           {"format", format},
                           {"size", Size(picture.width, picture.height)},
-                          {"scale", 1},
+                          {"scale", kUnscaled},
                           {"frames", Frames(picture, info)}});
     }
     document["textures"] = std::move(textures);
   }
-  document["animations"] = {{info.animation, std::move(loop)}};
+  Json animations = Json::object();
+  Json tags = Json::array();
+  const std::vector<SpriteAnimation> listed =
+      info.listsAnimations ? AnimationsOf(info) : std::vector<SpriteAnimation>{};
+  for (const SpriteAnimation& animation : listed) {
+    Json frames = Json::array();
+    for (size_t k = 0; k < animation.count; ++k) frames.push_back(names[animation.first + k]);
+    animations[animation.name] = std::move(frames);
+    // Aseprite's tags repeat forever without `repeat`, else that many times.
+    Json tag = {{"name", animation.name},
+                {"from", animation.first},
+                {"to", static_cast<int64_t>(animation.first + animation.count) - 1},
+                {"direction", "forward"}};
+    if (!info.loops) tag["repeat"] = "1";
+    tags.push_back(std::move(tag));
+  }
+  if (info.listsAnimations) document["animations"] = std::move(animations);
   meta["frameRate"] = info.framesPerSecond;
   meta["loop"] = info.loops;
-  // Aseprite's tags repeat forever without `repeat`, else that many times.
-  Json tag = {{"name", info.animation}, {"from", 0}, {"to", last}, {"direction", "forward"}};
-  if (!info.loops) tag["repeat"] = "1";
-  meta["frameTags"] = Json::array({std::move(tag)});
+  if (info.listsAnimations) meta["frameTags"] = std::move(tags);
   document["meta"] = std::move(meta);
   return document.dump(2) + "\n";
 }

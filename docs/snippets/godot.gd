@@ -44,4 +44,11 @@ func _ready():
 		atlas.margin = Rect2(placed["x"], placed["y"], whole["w"] - placed["w"], whole["h"] - placed["h"])
 		sprite_frames.add_frame(name, atlas)
 	frames = sprite_frames
+	# With --anchor, that point of the whole frame stands at the node's position.
+	var first = found[data["animations"][name][0]][1]
+	if first.has("anchor"):
+		centered = false
+		offset = -Vector2(first["anchor"]["x"] * first["sourceSize"]["w"], first["anchor"]["y"] * first["sourceSize"]["h"])
+	if not meta["loop"]:  # a finished one-shot is removed from the scene
+		connect("animation_finished", self, "queue_free")
 	play(name)

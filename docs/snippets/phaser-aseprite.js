@@ -10,5 +10,7 @@ class FireScene extends Phaser.Scene {
     const [animation] = this.anims.createFromAseprite('fire'); // named after the export
     this.fire = this.add.sprite(100, 100, 'fire');
     this.fire.play({ key: animation.key, repeat: meta.loop ? -1 : 0 });
+    // A finished one-shot is removed, not left on its last frame.
+    this.fire.once('animationcomplete', () => this.fire.destroy());
   }
 }

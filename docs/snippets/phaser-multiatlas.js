@@ -17,5 +17,7 @@ class FireScene extends Phaser.Scene {
       repeat: meta.loop ? -1 : 0, // a one-shot stops on its last frame
     });
     this.fire = this.add.sprite(100, 100, 'fire').play(name);
+    // A finished one-shot is removed, not left on its last frame.
+    this.fire.once('animationcomplete', () => this.fire.destroy());
   }
 }

@@ -774,6 +774,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "{dir}/g.png"},
                 "-o {dir}/g.png would write {dir}/g_1.png, which is the file --palette-file "
                 "reads"},
+        // Split sheets are named once the frames are known, and checked then.
+        Hostile{"SplitSheetOverThePaletteRead",
+                {"--palette-file", "{dir}/g_1.png", "--split", "--max-size", "64", "--frames", "3",
+                 "--json", "-o", "{dir}/g.png"},
+                "-o {dir}/g.png would write {dir}/g_1.png, which is the file --palette-file "
+                "reads"},
+        Hostile{"AnchorOutsideTheFrame",
+                {"--anchor", "1.5,0", "--json", "-o", "{dir}/a.png"},
+                "--anchor: \"1.5,0\" is not X,Y; expected two fractions of the frame from 0 to 1"},
+        Hostile{"VariantsWithoutMetadata",
+                {"--variants", "2", "-o", "{dir}/a.png"},
+                "--variants is not allowed without --json or --godot"},
+        Hostile{"VariantsOfAGif",
+                {"--variants", "2", "-o", "{dir}/a.gif"},
+                "--variants is not allowed with format gif; expected bmp or png"},
+        Hostile{"TooManyVariants",
+                {"--variants", "65", "--json", "-o", "{dir}/a.png"},
+                "--variants: 65 is not allowed; expected an integer in 1..64"},
+        Hostile{"GodotVersionWithoutGodot",
+                {"--godot-version", "4", "--json", "-o", "{dir}/a.png"},
+                "--godot-version is not allowed without --godot"},
         // An option asked for where it does not apply is refused at its
         // default value too.
         Hostile{"DefaultSpacingForAGif",

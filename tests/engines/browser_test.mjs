@@ -6,7 +6,7 @@
 // written on the README's exports. Usage: node browser_test.mjs EXPORTS_DIR
 // Exits 1 on any failure, including a browser or engine that cannot start.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -103,13 +103,31 @@ try {
     c.report = readFileSync(join(exportsDir, c.name, 'report.txt'), 'utf8');
     runs.push(['pixiTiled', c]);
   }
+  // The README's exports over a sky blue, as a level shows them: each
+  // transparent pixel must let exactly its share of the sky through.
+  const sky = [135, 206, 235];
+  for (const line of readFileSync(join(exportsDir, 'snippets.txt'), 'utf8').trim().split('\n')) {
+    const name = line.split(' ')[0];
+    const c = { name, file: 'fire', transparent: true, background: sky,
+      frames: readdirSync(join(exportsDir, name, 'ref')).length };
+    if (existsSync(join(exportsDir, name, 'fire.png'))) {
+      for (const engine of ['phaserAtlas', 'phaserAtlasCanvas', 'phaserAseprite', 'pixi']) {
+        runs.push([engine, c]);
+      }
+    } else {
+      runs.push(['phaserMultiatlas', c], ['phaserMultiatlasCanvas', c]);
+    }
+  }
   for (const engine of ['phaserTrimPair', 'phaserTrimPairCanvas', 'pixiTrimPair']) {
     runs.push([engine, { name: 'trim_pair' }]);
+  }
+  for (const engine of ['phaserVariants', 'phaserVariantsCanvas', 'pixiVariants']) {
+    runs.push([engine, { name: 'variants' }]);
   }
   for (const [engine, c] of runs) {
     const result = await page.evaluate(
       (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);
-    report(`${engine} ${c.name}`, result);
+    report(`${engine} ${c.name}${c.background ? ` over ${c.background}` : ''}`, result);
   }
   // Chromium's own GIF decoder: how often each GIF repeats.
   for (const [name, expected] of [['loop', Infinity], ['once', 0]]) {

@@ -11,15 +11,41 @@ function urlOf(testCase, file) {
   return `/exports/${testCase.name}/${file}`;
 }
 
-// Frame names, rectangles and the whole frame's size in order, from either
-// metadata layout.
+// The export's sheet and metadata are s.png and s.json unless the case names
+// another title (the README's exports are fire.*), which is also the
+// animation's name.
+function titleOf(testCase) {
+  return testCase.file || 's';
+}
+
+// What the engine draws over: black, or the case's background [r, g, b].
+function backgroundOf(testCase) {
+  return testCase.background || [0, 0, 0];
+}
+
+function cssColour([r, g, b]) {
+  return `rgb(${r}, ${g}, ${b})`;
+}
+
+// Frame names, rectangles, the whole frame's size and the anchor (if any) in
+// order, from either metadata layout.
 function framesOf(json) {
   if (json.textures) return json.textures.flatMap((t) => framesOf(t));
   if (Array.isArray(json.frames)) {
-    return json.frames.map((f) => ({ name: f.filename, rect: f.frame, source: f.sourceSize }));
+    return json.frames.map((f) => ({ name: f.filename, rect: f.frame, source: f.sourceSize,
+      anchor: f.anchor }));
   }
   return Object.entries(json.frames).map(([name, f]) => ({ name, rect: f.frame,
-    source: f.sourceSize }));
+    source: f.sourceSize, anchor: f.anchor }));
+}
+
+// Where sample i is placed so that its whole frame covers cell i: the cell's
+// corner, or with an anchor the anchor's point of the cell, which the engine
+// must then take for the sprite's position.
+function placeOf(frame, i) {
+  const { w, h } = frame.source;
+  const anchor = frame.anchor || { x: 0, y: 0 };
+  return [i * w + anchor.x * w, anchor.y * h];
 }
 
 // Frames 0, 1, the middle one and the last.
@@ -54,8 +80,13 @@ async function referenceFrame(testCase, k, width, height) {
   return pixelsOf(await loadImage(urlOf(testCase, file)), width, height);
 }
 
-// Compares sample i of the drawn row (frames side by side) with its frame.
+// Compares sample i of the drawn row (frames side by side) with its frame
+// over the case's background: a transparent export's pixel lets the
+// background through as much as its brightest channel leaves dark, so over
+// colour B the frame's colour F shows as F + (1 - max(F) / 255) B (over black,
+// F itself).
 async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
+  const background = backgroundOf(testCase);
   const rowWidth = w * indices.length;
   for (let i = 0; i < indices.length; ++i) {
     const k = indices[i];
@@ -68,11 +99,14 @@ async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
         const r = (y * w + x) * 4;
         const d = (y * rowWidth + i * w + x) * 4;
         if (reference[r] + reference[r + 1] + reference[r + 2] > 0) ++lit;
+        const through = testCase.transparent
+          ? 1 - Math.max(reference[r], reference[r + 1], reference[r + 2]) / 255 : 0;
+        const expected = [0, 1, 2].map((c) => reference[r + c] + through * background[c]);
         for (let c = 0; c < 3; ++c) {
-          if (Math.abs(reference[r + c] - drawn[d + c]) > kTolerance) {
+          if (Math.abs(expected[c] - drawn[d + c]) > kTolerance) {
             if (bad === 0) {
               first = `(${x}, ${y}) drawn ${drawn.slice(d, d + 3)} expected ${
-                reference.slice(r, r + 3)}`;
+                expected.map(Math.round)}`;
             }
             ++bad;
             break;
@@ -81,7 +115,10 @@ async function compareDrawn(testCase, drawn, indices, w, h, engine, errors) {
       }
     }
     if (bad > 0) errors.push(`${engine} frame ${k}: ${bad} of ${w * h} pixels differ, first ${first}`);
-    if (lit === 0) errors.push(`frame ${k}: the reference is all black, a useless check`);
+    // Over a colour, an unlit frame must show only that colour: no black box.
+    if (lit === 0 && !testCase.background) {
+      errors.push(`frame ${k}: the reference is all black, a useless check`);
+    }
   }
 }
 
@@ -91,7 +128,8 @@ function sameRect(a, b) {
 
 async function checkPhaser(testCase, loader, renderType) {
   const aseprite = loader === 'aseprite';
-  const json = await (await fetch(urlOf(testCase, 's.json'))).json();
+  const title = titleOf(testCase);
+  const json = await (await fetch(urlOf(testCase, `${title}.json`))).json();
   const expected = framesOf(json);
   const errors = [];
   // Trimmed frames are drawn where the whole frame would be.
@@ -104,18 +142,19 @@ async function checkPhaser(testCase, loader, renderType) {
       type: renderType,
       width: w * indices.length,
       height: h,
-      backgroundColor: '#000000',
+      backgroundColor: cssColour(backgroundOf(testCase)),
       banner: false,
       audio: { noAudio: true },
       render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
       scene: {
         preload() {
+          const [png, data] = [urlOf(testCase, `${title}.png`), urlOf(testCase, `${title}.json`)];
           if (loader === 'aseprite') {
-            this.load.aseprite(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+            this.load.aseprite(key, png, data);
           } else if (loader === 'multiatlas') {
-            this.load.multiatlas(key, urlOf(testCase, 's.json'), `/exports/${testCase.name}/`);
+            this.load.multiatlas(key, data, `/exports/${testCase.name}/`);
           } else {
-            this.load.atlas(key, urlOf(testCase, 's.png'), urlOf(testCase, 's.json'));
+            this.load.atlas(key, png, data);
           }
         },
         create() {
@@ -123,7 +162,8 @@ async function checkPhaser(testCase, loader, renderType) {
           const names = texture.getFrameNames();
           const rects = names.map((name) => {
             const f = texture.get(name);
-            return { name, rect: { x: f.cutX, y: f.cutY, w: f.cutWidth, h: f.cutHeight } };
+            return { name, rect: { x: f.cutX, y: f.cutY, w: f.cutWidth, h: f.cutHeight },
+              pivot: f.customPivot ? { x: f.pivotX, y: f.pivotY } : undefined };
           });
           let animation;
           if (aseprite) {
@@ -139,7 +179,9 @@ async function checkPhaser(testCase, loader, renderType) {
           }
           const animationFrames = animation ? animation.frames.map((f) => f.textureFrame) : [];
           indices.forEach((k, i) => {
-            this.add.image(i * w, 0, key, expected[k].name).setOrigin(0, 0);
+            // An anchored frame keeps the origin its metadata gives.
+            const image = this.add.image(...placeOf(expected[k], i), key, expected[k].name);
+            if (!expected[k].anchor) image.setOrigin(0, 0);
           });
           // A sprite playing the loop, offscreen: which frames it shows.
           const shown = new Set();
@@ -182,6 +224,8 @@ async function checkPhaser(testCase, loader, renderType) {
     if (!got) errors.push(`frame "${e.name}" missing`);
     else if (!sameRect(got.rect, e.rect)) {
       errors.push(`frame "${e.name}" at ${JSON.stringify(got.rect)}, expected ${JSON.stringify(e.rect)}`);
+    } else if (JSON.stringify(got.pivot) !== JSON.stringify(e.anchor)) {
+      errors.push(`frame "${e.name}" pivot ${JSON.stringify(got.pivot)}, expected ${JSON.stringify(e.anchor)}`);
     }
   }
   const sizes = (json.textures || [json.meta]).map((t) => t.size);
@@ -205,15 +249,17 @@ async function checkPhaser(testCase, loader, renderType) {
 }
 
 async function checkPixi(testCase) {
-  const url = urlOf(testCase, 's.json');
+  const title = titleOf(testCase);
+  const url = urlOf(testCase, `${title}.json`);
   const json = await (await fetch(url)).json();
   const expected = framesOf(json);
   const errors = [];
   const { w, h } = expected[0].source;
   const indices = sampleIndices(expected.length);
   const app = new PIXI.Application();
-  await app.init({ width: w * indices.length, height: h, background: '#000000',
-    preference: 'webgl', antialias: false, preserveDrawingBuffer: true });
+  await app.init({ width: w * indices.length, height: h,
+    background: cssColour(backgroundOf(testCase)), preference: 'webgl', antialias: false,
+    preserveDrawingBuffer: true });
   try {
     const sheet = await PIXI.Assets.load(url);
     sheet.textureSource.scaleMode = 'nearest';
@@ -233,20 +279,26 @@ async function checkPixi(testCase) {
         errors.push(`texture "${e.name}" frame ${JSON.stringify(got)} size ${texture.width} x ${
           texture.height}, expected ${JSON.stringify(e.rect)}`);
       }
+      const { x, y } = texture.defaultAnchor || { x: 0, y: 0 };
+      const anchor = { x, y };
+      if (JSON.stringify(anchor) !== JSON.stringify(e.anchor || { x: 0, y: 0 })) {
+        errors.push(`texture "${e.name}" anchor ${JSON.stringify(anchor)}, expected ${JSON.stringify(e.anchor)}`);
+      }
     }
     // The one animation is named after the export: s.png's is "s".
-    const loop = sheet.animations.s || [];
-    if (Object.keys(sheet.animations).join() !== 's' || loop.length !== expected.length ||
+    const loop = sheet.animations[title] || [];
+    if (Object.keys(sheet.animations).join() !== title || loop.length !== expected.length ||
         loop.some((texture, i) => texture !== sheet.textures[expected[i].name])) {
-      errors.push(`animation "s" has ${loop.length} textures, expected the ${expected.length} frames in order`);
+      errors.push(`animation "${title}" has ${loop.length} textures, expected the ${expected.length} frames in order`);
     }
     const animated = new PIXI.AnimatedSprite(loop);
     if (animated.totalFrames !== expected.length) {
       errors.push(`AnimatedSprite has ${animated.totalFrames} frames`);
     }
     indices.forEach((k, i) => {
+      // A sprite takes its texture's anchor, which the metadata gives.
       const sprite = new PIXI.Sprite(sheet.textures[expected[k].name]);
-      sprite.x = i * w;
+      sprite.position.set(...placeOf(expected[k], i));
       app.stage.addChild(sprite);
     });
     app.renderer.render(app.stage);
@@ -462,16 +514,143 @@ async function checkTrimPair(engine, renderType) {
     `renderer ${renderer}`, errors };
 }
 
+// The variants sheet (variants/fire.*): each variant's animation in Phaser
+// (the Aseprite loader's one animation a tag) or PixiJS, its frames in
+// order, played in a loop until it starts again; frames 0, 1, the middle and
+// the last of each drawn in a row of their own and compared with the single
+// export of the variant's seed (variants/vK/ref), and each variant's first
+// frame unlike the others'.
+async function checkVariants(engine, renderType) {
+  const folder = '/exports/variants/';
+  const json = await (await fetch(`${folder}fire.json`)).json();
+  const names = Object.keys(json.animations);
+  const frames = framesOf(json);
+  const byName = Object.fromEntries(frames.map((f) => [f.name, f]));
+  const { w, h } = frames[0].source;
+  const errors = [];
+  if (names.join() !== 'fire_0,fire_1,fire_2') errors.push(`animations ${names}`);
+  const samples = sampleIndices(json.animations[names[0]].length);
+  const width = w * samples.length;
+  const height = h * names.length;
+  const placed = []; // [frame entry, column, row]
+  names.forEach((name, row) => samples.forEach((k, i) => {
+    placed.push([byName[json.animations[name][k]], i, row]);
+  }));
+  let drawn;
+  let parsed; // name -> frame names as the engine's animation lists them
+  const wrapped = new Set();
+  if (engine === 'pixi') {
+    const app = new PIXI.Application();
+    await app.init({ width, height, background: '#000000', preference: 'webgl',
+      antialias: false, preserveDrawingBuffer: true });
+    try {
+      const sheet = await PIXI.Assets.load(`${folder}fire.json`);
+      sheet.textureSource.scaleMode = 'nearest';
+      const nameOf = new Map(Object.entries(sheet.textures).map(([n, t]) => [t, n]));
+      parsed = Object.fromEntries(Object.entries(sheet.animations)
+        .map(([name, textures]) => [name, textures.map((t) => nameOf.get(t))]));
+      for (const [entry, i, row] of placed) {
+        const sprite = new PIXI.Sprite(sheet.textures[entry.name]);
+        sprite.position.set(i * w, row * h);
+        app.stage.addChild(sprite);
+      }
+      app.renderer.render(app.stage);
+      drawn = pixelsOf(app.canvas, width, height);
+      const players = names.map((name) => {
+        const player = new PIXI.AnimatedSprite(sheet.animations[name]);
+        player.animationSpeed = json.meta.frameRate / 60;
+        player.loop = json.meta.loop;
+        player.onLoop = () => wrapped.add(name);
+        player.play();
+        return player;
+      });
+      const started = performance.now();
+      // The players follow the shared ticker.
+      while (wrapped.size < names.length && performance.now() - started < 10000) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      players.forEach((player) => player.destroy());
+      await PIXI.Assets.unload(`${folder}fire.json`);
+    } finally {
+      app.destroy(true);
+    }
+  } else {
+    ({ drawn, parsed } = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+      const game = new Phaser.Game({
+        type: renderType, width, height, backgroundColor: '#000000', banner: false,
+        audio: { noAudio: true },
+        render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+        scene: {
+          preload() {
+            this.load.aseprite('variants', `${folder}fire.png`, `${folder}fire.json`);
+          },
+          create() {
+            const animations = this.anims.createFromAseprite('variants');
+            const found = Object.fromEntries(animations.map((a) => [a.key,
+              a.frames.map((f) => f.textureFrame)]));
+            for (const [entry, i, row] of placed) {
+              this.add.image(i * w, row * h, 'variants', entry.name).setOrigin(0, 0);
+            }
+            for (const animation of animations) {
+              const player = this.add.sprite(-10 * w, 0, 'variants');
+              player.on('animationrepeat', () => wrapped.add(animation.key));
+              player.play({ key: animation.key, repeat: -1 });
+            }
+            this.game.renderer.snapshot((image) => {
+              const pixels = pixelsOf(image, width, height);
+              const started = performance.now();
+              const wait = () => {
+                if (wrapped.size < names.length && performance.now() - started < 10000) {
+                  setTimeout(wait, 50);
+                  return;
+                }
+                clearTimeout(timer);
+                game.destroy(true);
+                resolve({ drawn: pixels, parsed: found });
+              };
+              wait();
+            });
+          },
+        },
+      });
+    }));
+  }
+  for (const name of names) {
+    if ((parsed[name] || []).join() !== json.animations[name].join()) {
+      errors.push(`animation ${name}: frames ${(parsed[name] || []).join()}`);
+    }
+    if (!wrapped.has(name)) errors.push(`animation ${name} did not start again`);
+  }
+  const firsts = [];
+  for (let v = 0; v < names.length; ++v) {
+    const rowPixels = drawn.subarray(v * width * h * 4, (v + 1) * width * h * 4);
+    const testCase = { name: `variants/v${v}`, frames: json.animations[names[v]].length,
+      transparent: true };
+    await compareDrawn(testCase, rowPixels, samples, w, h, `${engine} ${names[v]}`, errors);
+    firsts.push((await referenceFrame(testCase, 0, w, h)).join());
+  }
+  if (new Set(firsts).size !== names.length) errors.push('two variants begin alike');
+  return { summary: `${names.length} variants of ${json.animations[names[0]].length} frames, ` +
+    `${wrapped.size} looping`, errors };
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
     if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas', Phaser.WEBGL);
     if (engine === 'phaserAtlasCanvas') return await checkPhaser(testCase, 'atlas', Phaser.CANVAS);
     if (engine === 'phaserAseprite') return await checkPhaser(testCase, 'aseprite', Phaser.WEBGL);
     if (engine === 'phaserMultiatlas') return await checkPhaser(testCase, 'multiatlas', Phaser.WEBGL);
+    if (engine === 'phaserMultiatlasCanvas') {
+      return await checkPhaser(testCase, 'multiatlas', Phaser.CANVAS);
+    }
     if (engine === 'phaserTrimPair') return await checkTrimPair('phaser', Phaser.WEBGL);
     if (engine === 'phaserTrimPairCanvas') return await checkTrimPair('phaser', Phaser.CANVAS);
     if (engine === 'pixiTrimPair') return await checkTrimPair('pixi');
     if (engine === 'pixiTiled') return await checkPixiTiled(testCase);
+    if (engine === 'phaserVariants') return await checkVariants('phaser', Phaser.WEBGL);
+    if (engine === 'phaserVariantsCanvas') return await checkVariants('phaser', Phaser.CANVAS);
+    if (engine === 'pixiVariants') return await checkVariants('pixi');
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

@@ -14,6 +14,7 @@ cp "$here/../../docs/snippets/godot.gd" "$project/godot.gd"
 while read -r name _; do
   cp -R "$exports/$name" "$project/$name"
 done <"$exports/snippets.txt"
+cp -R "$exports/variants" "$project/variants"
 # The editor imports the pictures, then quits; a first start may quit before
 # its scan is done, so it starts until every picture has been imported.
 pictures=$(find "$project" -name '*.png' | wc -l)

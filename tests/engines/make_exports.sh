@@ -62,6 +62,9 @@ add_tiling fire-wall
 add_tiling ground-fire
 add trimmed 8 2 0 fire --trim --trim-margin 1 --layout grid --extrude 1 --spacing 1
 add trimmed_transparent 8 1 1 portal --trim --trim-margin 1 --transparent --json-layout hash
+# Anchored sheets: a sprite placed at a point puts the anchor there.
+add anchored 8 1 1 fire --transparent --anchor 0.5,1 --layout grid
+add anchored_trimmed 8 2 1 fire --trim --trim-margin 1 --transparent --anchor 0.25,1 --json-layout hash
 # A sheet as large as the default limit allows: 64 frames of 64 make 4096.
 add at_limit 64 1 0 fire
 
@@ -97,17 +100,35 @@ snippet() {
   echo "$name $snippets" >>"$out/snippets.txt"
 }
 snippet loop true "phaser-atlas phaser-aseprite pixi godot" \
-  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --json --godot
+  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --json --godot
 snippet once false "phaser-atlas phaser-aseprite pixi godot" \
-  --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --json --json-layout hash --godot
+  --preset "$presets/explosion.json" --fps 30 --layout grid --trim --trim-margin 1 --transparent --json --json-layout hash --godot
 snippet sequence true "phaser-multiatlas godot" \
-  --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --json --godot
+  --preset "$presets/campfire.json" --format png-frames --trim --trim-margin 1 --transparent --json --godot
+# The campfire standing on its base.
+snippet anchored true "phaser-atlas phaser-aseprite pixi godot" \
+  --preset "$presets/campfire.json" --layout grid --trim --trim-margin 1 --transparent --anchor 0.5,1 --json --godot
+# The campfire split across two sheets of at most 256 pixels a side.
+snippet split true "phaser-multiatlas pixi godot" \
+  --preset "$presets/campfire.json" --layout grid --transparent --split --max-size 256 --json --godot
 # Their frames whole, one file each, for the pixel checks.
-for name in loop sequence; do
+for name in loop sequence anchored split; do
   "$render" --preset "$presets/campfire.json" --format png-frames -o "$out/$name/ref/f.png" >/dev/null
 done
 "$render" --preset "$presets/explosion.json" --fps 30 --format png-frames -o "$out/once/ref/f.png" \
   >/dev/null
+
+# Three variants of the campfire on one sheet, and the single export of each
+# variant's seed, whole, for the pixel checks.
+mkdir -p "$out/variants"
+(cd "$out/variants" && "$render" --preset "$presets/campfire.json" --variants 3 --layout grid \
+  --trim --trim-margin 1 --transparent --json --godot -o fire.png >/dev/null)
+seed=$(sed -n 's/.*"seed": *\(-*[0-9]*\).*/\1/p' "$presets/campfire.json")
+for k in 0 1 2; do
+  mkdir -p "$out/variants/v$k/ref"
+  "$render" --preset "$presets/campfire.json" --seed $((seed + k)) --format png-frames \
+    -o "$out/variants/v$k/ref/f.png" >/dev/null
+done
 
 # GIFs as the presets page writes them: a loop repeats, a one-shot plays once.
 mkdir -p "$out/gif"

@@ -1,8 +1,8 @@
 // Runs in a page served from an export's folder (so that the snippets'
 // "fire.json" is that export's): window.runSnippet(name) runs
 // docs/snippets/NAME.js as written and checks what it plays: the export's
-// animation, at its frame rate, looping or stopping on the last frame as
-// fire.loops says. Returns {summary, errors}.
+// animation, at its frame rate, looping or playing to its last frame and
+// then removed, as fire.loops says. Returns {summary, errors}.
 'use strict';
 
 const kPatience = 10000; // ms to wait for a loop to wrap or a one-shot to end
@@ -33,28 +33,39 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-// What a player shows, watched until it wraps (a loop) or stops (a one-shot).
-// `state()` gives {playing, frame} with the frame's index.
+// What a player shows, watched until it wraps (a loop) or is removed once
+// finished (a one-shot). `state()` gives {playing, frame, gone}: the frame's
+// index, and whether the snippet has removed the sprite.
 async function watch(state, count, loops, errors) {
   let previous = state().frame;
   let wrapped = false;
   let highest = previous;
   await until(() => {
     const now = state();
+    if (now.gone) return true;
     if (now.frame < previous) wrapped = true;
     previous = now.frame;
     highest = Math.max(highest, now.frame);
-    return loops ? wrapped : !now.playing;
-  }, loops ? 'the loop did not start again' : 'the one-shot did not stop');
-  if (!loops) {
-    if (wrapped) errors.push('the one-shot started again');
-    await sleep(300);
-    const after = state();
-    if (after.frame !== count - 1 || after.playing) {
-      errors.push(`the one-shot rests on frame ${after.frame} (playing ${after.playing}), expected ${count - 1}`);
-    }
-  } else if (highest !== count - 1) {
-    errors.push(`the loop reached frame ${highest} before wrapping, expected ${count - 1}`);
+    return loops && wrapped;
+  }, loops ? 'the loop did not start again' : 'the finished one-shot was not removed');
+  if (loops && state().gone) errors.push('the loop was removed');
+  if (!loops && wrapped) errors.push('the one-shot started again');
+  if (highest !== count - 1) {
+    errors.push(`played to frame ${highest} before ${loops ? 'wrapping' : 'its removal'}, expected ${count - 1}`);
+  }
+}
+
+// The point of the whole frame the sprite's position means: --anchor's, or
+// the centre the snippets take without one.
+function anchorOf(json) {
+  const [first] = Object.values(json.frames || json.textures[0].frames);
+  return first.anchor || { x: 0.5, y: 0.5 };
+}
+
+function checkAnchor(got, json, errors) {
+  const expected = anchorOf(json);
+  if (got.x !== expected.x || got.y !== expected.y) {
+    errors.push(`anchor ${got.x}, ${got.y}, expected ${expected.x}, ${expected.y}`);
   }
 }
 
@@ -71,6 +82,7 @@ async function runPhaser(name, json, loops, errors) {
   const scene = game.scene.scenes[0];
   await until(() => scene.fire && scene.fire.anims.currentAnim, 'the snippet made no sprite');
   const sprite = scene.fire;
+  checkAnchor({ x: sprite.originX, y: sprite.originY }, json, errors);
   const animation = sprite.anims.currentAnim;
   const count = animation.frames.length;
   const title = Object.keys(json.animations)[0];
@@ -84,8 +96,10 @@ async function runPhaser(name, json, loops, errors) {
   if (perFrame.some((ms) => Math.abs(ms - expected) > 1)) {
     errors.push(`frames last ${[...new Set(perFrame)]} ms, expected ${expected} (${json.meta.frameRate} fps)`);
   }
-  await watch(() => ({ playing: sprite.anims.isPlaying, frame: sprite.anims.currentFrame.index - 1 }),
-    count, loops, errors);
+  // Destroyed, a sprite leaves its scene and its animation state.
+  await watch(() => (sprite.scene ? { playing: sprite.anims.isPlaying,
+    frame: sprite.anims.currentFrame.index - 1 } : { gone: true }), count, loops, errors);
+  if (!loops && scene.children.exists(sprite)) errors.push('the finished one-shot is still shown');
   game.destroy(true);
   return `${count} frames of "${animation.key}" at ${Math.round(1000 / perFrame[0])} fps`;
 }
@@ -97,6 +111,16 @@ async function runPixi(json, loops, errors) {
   await import('/snippets/pixi.js');
   const sprite = app.stage.children.find((child) => child instanceof PIXI.AnimatedSprite);
   if (!sprite) throw new Error('the snippet added no AnimatedSprite');
+  checkAnchor(sprite.anchor, json, errors);
+  // Every frame a texture, on as many pictures as the metadata lists.
+  const pictures = (json.textures || [json.meta]).length;
+  if (sprite.textures.some((texture) => !texture || !texture.source)) {
+    const missing = sprite.textures.map((texture, k) => (texture && texture.source ? -1 : k))
+      .filter((k) => k >= 0);
+    errors.push(`frames ${missing} without their texture`);
+  } else if (new Set(sprite.textures.map((texture) => texture.source)).size !== pictures) {
+    errors.push(`frames on ${new Set(sprite.textures.map((t) => t.source)).size} pictures, expected ${pictures}`);
+  }
   const title = Object.keys(json.animations)[0];
   if (sprite.totalFrames !== json.animations[title].length) {
     errors.push(`${sprite.totalFrames} frames, expected ${json.animations[title].length}`);
@@ -104,10 +128,13 @@ async function runPixi(json, loops, errors) {
   if (Math.abs(sprite.animationSpeed - json.meta.frameRate / 60) > 1e-9) {
     errors.push(`animation speed ${sprite.animationSpeed}, expected ${json.meta.frameRate} / 60`);
   }
-  await watch(() => ({ playing: sprite.playing, frame: sprite.currentFrame }), sprite.totalFrames,
-    loops, errors);
+  const count = sprite.totalFrames;
+  await watch(() => (sprite.destroyed ? { gone: true }
+    : { playing: sprite.playing, frame: sprite.currentFrame }), count, loops, errors);
+  if (!loops && app.stage.children.includes(sprite)) errors.push('the finished one-shot is still on the stage');
+  const speed = sprite.animationSpeed;
   app.destroy(true);
-  return `${sprite.totalFrames} frames at ${sprite.animationSpeed * 60} fps`;
+  return `${count} frames at ${speed * 60} fps`;
 }
 
 window.runSnippet = async (name) => {

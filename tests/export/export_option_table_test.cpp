@@ -88,16 +88,19 @@ TEST(ExportOptionTable, AnOptionIsRefusedExactlyWhereItDoesNotApply) {
       options.layout = SheetLayout::Grid;
       if (row.needs.met != nullptr && !row.needs.met(options)) {
         options.json = true;
+        options.godot = true;
         options.trim = Applies(OptionScope::Pictures, format);
       }
       if (!Applies(OptionScope::Sheets, format)) options.layout = SheetLayout::Strip;
-      if (!Applies(OptionScope::Metadata, format)) options.json = false;
+      if (!Applies(OptionScope::Metadata, format)) options.json = options.godot = false;
       if (row.IsNumber()) {
         options.*row.number = row.range.max;
       } else if (row.IsToggle()) {
         options.*row.toggle = true;
       } else if (row.IsChoice()) {
         row.choice->set(options, row.choice->value(row.choice->count - 1));
+      } else if (row.text == &ExportOptions::anchor) {
+        options.anchor = "0.5,1";
       } else {
         options.*row.text = "f{frame}";
       }

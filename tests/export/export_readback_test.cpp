@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/byte_sink.h"
+#include "export/anchor.h"
 #include "export/cycle_render.h"
 #include "export/export_formats.h"
 #include "export/exporter.h"
@@ -431,6 +432,8 @@ TEST(PngFrames, EachFileIsOneScaledFrameListedInTheMetadata) {
     const Json& texture = json["textures"][k];
     EXPECT_EQ(texture["image"], "f_" + std::to_string(k) + ".png");
     EXPECT_EQ(texture["size"], (Json{{"w", 24}, {"h", 20}}));
+    // The same type as a sheet's meta.scale, which PixiJS reads.
+    EXPECT_EQ(texture["scale"], "1");
     ASSERT_EQ(texture["frames"].size(), 1u);
     EXPECT_EQ(texture["frames"][0]["filename"], std::to_string(k));
     EXPECT_EQ(texture["frames"][0]["frame"], (Json{{"x", 0}, {"y", 0}, {"w", 24}, {"h", 20}}));
@@ -499,6 +502,117 @@ TEST(Metadata, ListsEveryFrameInTheJsonArrayLayout) {
        Json::array({{{"name", "s"}, {"from", 0}, {"to", 2}, {"direction", "forward"}}})}};
   EXPECT_EQ(json["meta"], meta);
   EXPECT_EQ(json["animations"], (Json{{"s", {"0", "1", "2"}}}));
+}
+
+// An anchor goes into every frame's entry, sheet or frame files, trimmed or
+// not, in fractions of the whole frame; without one no entry names one.
+TEST(Metadata, AnAnchorIsInEveryFrameAndOnlyWhenAsked) {
+  const struct {
+    ExportFormat format;
+    bool trim;
+    const char* anchor;
+  } cases[] = {{ExportFormat::Png, false, "0.5,1"},
+               {ExportFormat::Png, true, "0.25,0.75"},
+               {ExportFormat::PngFrames, true, "0,1"},
+               {ExportFormat::Png, true, ""},
+               {ExportFormat::PngFrames, false, ""}};
+  for (const auto& c : cases) {
+    ExportOptions options = Options(c.format);
+    options.json = true;
+    options.trim = c.trim;
+    options.anchor = c.anchor;
+    TempFolder folder;
+    ExportCycle(Plain(3, 8, 6), options, folder / "s.png");
+    const Json json = ReadJson(folder / "s.json");
+    std::vector<Json> entries;
+    if (json.contains("frames")) {
+      for (const Json& entry : json["frames"]) entries.push_back(entry);
+    }
+    if (json.contains("textures")) {
+      for (const Json& texture : json["textures"]) entries.push_back(texture["frames"][0]);
+    }
+    ASSERT_EQ(entries.size(), 3u) << c.anchor;
+    const std::optional<SpriteAnchor> anchor = ParseAnchor(c.anchor);
+    for (const Json& entry : entries) {
+      if (!anchor) {
+        EXPECT_FALSE(entry.contains("anchor")) << entry;
+        continue;
+      }
+      EXPECT_EQ(entry["anchor"], (Json{{"x", anchor->x}, {"y", anchor->y}})) << c.anchor;
+    }
+  }
+}
+
+// --split: a cycle too large for one sheet lands on sheets within the limit,
+// each as full as it allows, every frame once with its pixels, listed as
+// textures; a cycle that fits stays one sheet, as without --split.
+TEST(Split, ASheetOverTheLimitBecomesSeveralWithin) {
+  const CycleFrames& cycle = Rendered(PaletteKind::Fire);  // 12 x 10 frames
+  const struct {
+    int32_t maxSize;
+    SheetLayout layout;
+    std::vector<int32_t> perSheet;  // frames on each sheet; one entry: no split
+  } cases[] = {{16, SheetLayout::Strip, {1, 1, 1, 1}}, {24, SheetLayout::Strip, {2, 2}},
+               {36, SheetLayout::Strip, {3, 1}},       {24, SheetLayout::Grid, {4}},
+               {20, SheetLayout::Grid, {2, 2}},        {4096, SheetLayout::Strip, {4}}};
+  for (const auto& c : cases) {
+    ExportOptions options = Options(ExportFormat::Png);
+    options.layout = c.layout;
+    options.maxSize = c.maxSize;
+    options.split = true;
+    options.json = true;
+    TempFolder folder;
+    const auto written = ExportCycle(cycle, options, folder / "s.png");
+    const Json json = ReadJson(folder / "s.json");
+    const std::string label = std::to_string(c.maxSize) + " " + std::string(InfoOf(c.layout).name);
+    if (c.perSheet.size() == 1) {
+      EXPECT_TRUE(json.contains("frames")) << label;
+      EXPECT_EQ(written.front().path, folder / "s.png") << label;
+      continue;
+    }
+    ASSERT_EQ(json["textures"].size(), c.perSheet.size()) << label;
+    size_t k = 0;
+    for (size_t s = 0; s < c.perSheet.size(); ++s) {
+      const Json& texture = json["textures"][s];
+      EXPECT_EQ(texture["image"], "s_" + std::to_string(s) + ".png") << label;
+      ASSERT_EQ(texture["frames"].size(), static_cast<size_t>(c.perSheet[s])) << label;
+      const PngPicture png = ReadPng(folder / texture["image"].get<std::string>());
+      EXPECT_LE(std::max(png.width, png.height), c.maxSize) << label;
+      EXPECT_EQ(texture["size"], (Json{{"w", png.width}, {"h", png.height}})) << label;
+      for (const Json& frame : texture["frames"]) {
+        EXPECT_EQ(frame["filename"], std::to_string(k)) << label;
+        const Json& rect = frame["frame"];
+        for (int32_t y = 0; y < 10; ++y) {
+          for (int32_t x = 0; x < 12; ++x) {
+            ASSERT_EQ(png.At(rect["x"].get<int32_t>() + x, rect["y"].get<int32_t>() + y),
+                      Expected(PixelOf(cycle, k, x, y), false))
+                << label << " frame " << k;
+          }
+        }
+        ++k;
+      }
+    }
+    EXPECT_EQ(k, cycle.Count()) << label;
+    EXPECT_EQ(json["animations"]["s"].size(), cycle.Count()) << label;
+    // The first sheet as a one-sheet file, the others as packs linked to it.
+    EXPECT_EQ(json["frames"], json["textures"][0]["frames"]) << label;
+    EXPECT_EQ(json["meta"]["image"], "s_0.png") << label;
+    Json related = Json::array();
+    for (size_t s = 1; s < c.perSheet.size(); ++s) {
+      const std::string name = "s_" + std::to_string(s) + ".json";
+      related.push_back(name);
+      const Json pack = ReadJson(folder / name);
+      EXPECT_EQ(pack["meta"]["image"], "s_" + std::to_string(s) + ".png") << label;
+      EXPECT_FALSE(pack.contains("animations")) << label;
+      ASSERT_TRUE(pack["frames"].is_object()) << label;
+      for (const Json& frame : json["textures"][s]["frames"]) {
+        EXPECT_EQ(pack["frames"][frame["filename"].get<std::string>()]["frame"], frame["frame"])
+            << label;
+      }
+    }
+    EXPECT_EQ(json["meta"]["related_multi_packs"], related) << label;
+    EXPECT_EQ(written.size(), 2 * c.perSheet.size()) << label;
+  }
 }
 
 TEST(Metadata, DurationIsTheFrameRateRoundedToMilliseconds) {

@@ -182,6 +182,26 @@
         <source>Godot resource (.tres) beside the file</source>
         <translation>Ресурс Godot (.tres) рядом с файлом</translation>
     </message>
+    <message>
+        <source>Anchor x,y</source>
+        <translation>Точка привязки x,y</translation>
+    </message>
+    <message>
+        <source>Godot version</source>
+        <translation>Версия Godot</translation>
+    </message>
+    <message>
+        <source>Godot 3 (AnimatedSprite)</source>
+        <translation>Godot 3 (AnimatedSprite)</translation>
+    </message>
+    <message>
+        <source>Godot 4 (AnimatedSprite2D)</source>
+        <translation>Godot 4 (AnimatedSprite2D)</translation>
+    </message>
+    <message>
+        <source>Split a sheet over the limit</source>
+        <translation>Делить лист сверх предела</translation>
+    </message>
 </context>
 <context>
     <name>TableHelp</name>
@@ -358,8 +378,20 @@
         <translation>тёмные пиксели, оставляемые вокруг обрезанного прямоугольника, в пределах кадра</translation>
     </message>
     <message>
-        <source>Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag</source>
-        <translation>SpriteFrames для Godot 3 в NAME.tres: кадры, скорость и признак повтора</translation>
+        <source>Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, speed and loop flag</source>
+        <translation>SpriteFrames для Godot в NAME.tres (для Godot 3, если --godot-version не говорит 4): кадры, скорость и признак повтора</translation>
+    </message>
+    <message>
+        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
+        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё точка не записывается и движки берут свою</translation>
+    </message>
+    <message>
+        <source>the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: SpriteFrames for AnimatedSprite2D, format 3)</source>
+        <translation>для какой версии Godot ресурс (3: SpriteFrames для AnimatedSprite; 4: SpriteFrames для AnimatedSprite2D, формат 3)</translation>
+    </message>
+    <message>
+        <source>a sheet larger than --max-size is written as several sheets NAME_0, NAME_1 ... within it, which the metadata lists as textures</source>
+        <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
     </message>
 </context>
 <context>

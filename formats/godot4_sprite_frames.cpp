@@ -1,0 +1,79 @@
+#include "formats/godot4_sprite_frames.h"
+
+#include <string>
+#include <vector>
+
+namespace torvelin {
+
+namespace {
+
+// A string as Godot's text resources quote it.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string Rect2(const PixelRect& rect) {
+  return "Rect2(" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+         std::to_string(rect.w) + ", " + std::to_string(rect.h) + ")";
+}
+
+std::string PictureId(size_t picture) {
+  return Quoted(std::to_string(picture + 1));
+}
+
+}  // namespace
+
+std::string EncodeGodot4SpriteFrames(const SpriteSheetInfo& info) {
+  size_t frameCount = 0;
+  for (const SpritePicture& picture : info.pictures) frameCount += picture.frames.size();
+  std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +
+                     std::to_string(info.pictures.size() + frameCount + 1) + " format=3]\n\n";
+  for (size_t i = 0; i < info.pictures.size(); ++i) {
+    text += "[ext_resource type=\"Texture2D\" path=" + Quoted(info.pictures[i].image) +
+            " id=" + PictureId(i) + "]\n";
+  }
+  std::vector<std::string> frames;
+  for (size_t i = 0; i < info.pictures.size(); ++i) {
+    for (const SpriteFrame& frame : info.pictures[i].frames) {
+      const std::string id = Quoted("AtlasTexture_" + std::to_string(frames.size() + 1));
+      text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
+      text += "atlas = ExtResource(" + PictureId(i) + ")\n";
+      text += "region = " + Rect2(frame.rect) + "\n";
+      if (info.trim) {
+        // The region's offset in the whole frame, and how much wider and
+        // taller the whole frame is.
+        const SpriteTrim& trim = *info.trim;
+        text += "margin = " +
+                Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
+                       trim.sourceHeight - trim.placed.h}) +
+                "\n";
+      }
+      text += "filter_clip = true\n";
+      frames.push_back("SubResource(" + id + ")");
+    }
+  }
+  text += "\n[resource]\nanimations = [";
+  const std::vector<SpriteAnimation> animations = AnimationsOf(info);
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const SpriteAnimation& animation = animations[a];
+    text += a == 0 ? "{" : ", {";
+    text += "\n\"frames\": [";
+    for (size_t k = 0; k < animation.count; ++k) {
+      text += k == 0 ? "{" : ", {";
+      text += "\n\"duration\": 1.0,\n\"texture\": " + frames[animation.first + k] + "\n}";
+    }
+    text += "],\n\"loop\": ";
+    text += info.loops ? "true" : "false";
+    text += ",\n\"name\": &" + Quoted(animation.name) +
+            ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n}";
+  }
+  text += "]\n";
+  return text;
+}
+
+}  // namespace torvelin
