@@ -42,7 +42,7 @@ std::optional<OptionRefusal> FindOptionRefusal(const ExportOptions& options) {
       }
     }
     if (row.text == &ExportOptions::anchor) {
-      if (std::string problem = AnchorProblem(options.anchor); !problem.empty()) return problem;
+      if (!AnchorProblem(options.anchor).empty()) return OptionRefusal{OptionFault::NotAnAnchor, i};
     }
   }
   return std::nullopt;
@@ -62,6 +62,8 @@ std::string OptionRefusalText(const OptionRefusal& refusal, const ExportOptions&
     case OptionFault::NotUtf8:
       return flag + ": the text is not UTF-8 at byte " + std::to_string(refusal.badByte + 1) +
              "; the metadata holds UTF-8 only";
+    case OptionFault::NotAnAnchor:
+      return AnchorProblem(options.anchor);
     case OptionFault::kCount:
       break;
   }

@@ -118,6 +118,7 @@ enum class OptionFault {
   NotForFormat,  // changed from its default where the format has no use for it
   WithoutNeed,   // changed without the option it needs (row.needs)
   NotUtf8,       // a text the metadata cannot hold
+  NotAnAnchor,   // an anchor that is not "X,Y" (export/anchor.h)
   kCount
 };
 struct OptionRefusal {

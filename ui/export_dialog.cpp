@@ -136,6 +136,11 @@ QString OptionRefusalWords(const OptionRefusal& refusal, const ExportOptions& op
       return ExportDialog::tr("%1 is not valid text at character %2")
           .arg(Quoted(row))
           .arg(refusal.badByte + 1);
+    case OptionFault::NotAnAnchor:
+      return ExportDialog::tr(
+                 "%1 is not X,Y: two fractions of the frame from 0 to 1, such as 0.5,1 for the "
+                 "middle of the bottom edge")
+          .arg(Quoted(row));
     case OptionFault::kCount:
       break;
   }

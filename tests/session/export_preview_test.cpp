@@ -287,6 +287,15 @@ TEST(ExportPreview, RefusalSaysWhichOptionAndKeepsTheExportersWords) {
                     })),
        RefusalKind::Option, rowOf(ExportRowOf(&ExportOptions::frameNames)), OptionFault::NotUtf8,
        true},
+      {"an anchor that is not X,Y",
+       OrderOf(Roomy(), {},
+               With(ExportFormat::Png,
+                    [](ExportOptions& o) {
+                      o.json = true;
+                      o.anchor = "2,0";
+                    })),
+       RefusalKind::Option, rowOf(ExportRowOf(&ExportOptions::anchor)), OptionFault::NotAnAnchor,
+       true},
       {"frame names without {frame}",
        OrderOf(Roomy(), {},
                With(ExportFormat::Png,

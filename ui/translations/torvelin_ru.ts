@@ -807,6 +807,10 @@
         <source>%1 need {frame}, the frame&apos;s number, and may hold {title}, the file&apos;s name</source>
         <translation>%1: нужен {frame}, номер кадра; можно добавить {title}, имя файла</translation>
     </message>
+    <message>
+        <source>%1 is not X,Y: two fractions of the frame from 0 to 1, such as 0.5,1 for the middle of the bottom edge</source>
+        <translation>%1 — не X,Y: нужны две доли кадра от 0 до 1, например 0.5,1 для середины нижнего края</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportPreviewWindow</name>
