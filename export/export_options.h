@@ -115,16 +115,18 @@ struct ExportOptions {
   bool trim = false;
   int32_t trimMargin = 0;
   bool godot = false;
+  bool optimize = false;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
 enum class OptionScope {
   EveryFormat,
-  Sheets,    // every frame on one picture
-  Pictures,  // sheets and frame files, not animations
-  Alpha,     // formats with an alpha channel
-  Indexed,   // formats that can hold a palette picture
-  Metadata,  // formats that sprite-sheet metadata can describe
+  Sheets,      // every frame on one picture
+  Pictures,    // sheets and frame files, not animations
+  Alpha,       // formats with an alpha channel
+  Indexed,     // formats that can hold a palette picture
+  Metadata,    // formats that sprite-sheet metadata can describe
+  Compressed,  // formats whose encoder can work harder for a smaller file
   kCount
 };
 
@@ -134,9 +136,10 @@ struct OptionScopeInfo {
 };
 
 inline constexpr OptionScopeInfo kOptionScopes[] = {
-    {OptionScope::EveryFormat, "every"}, {OptionScope::Sheets, "sheets"},
-    {OptionScope::Pictures, "pictures"}, {OptionScope::Alpha, "alpha"},
-    {OptionScope::Indexed, "indexed"},   {OptionScope::Metadata, "metadata"},
+    {OptionScope::EveryFormat, "every"},     {OptionScope::Sheets, "sheets"},
+    {OptionScope::Pictures, "pictures"},     {OptionScope::Alpha, "alpha"},
+    {OptionScope::Indexed, "indexed"},       {OptionScope::Metadata, "metadata"},
+    {OptionScope::Compressed, "compressed"},
 };
 static_assert(RowsInEnumOrder(kOptionScopes, &OptionScopeInfo::scope));
 
@@ -320,6 +323,12 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
     export_rows::Toggle(&ExportOptions::godot, "--godot",
                         "Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag",
                         "Godot resource (.tres) beside the file", "Godot", OptionScope::Metadata),
+    // File size.
+    export_rows::Toggle(&ExportOptions::optimize, "--optimize",
+                        "smaller files, slower: PNGs of few colours as palette PNGs, the best of "
+                        "several compressions, GIF frames cropped to what changed; the same "
+                        "pixels",
+                        "Smallest files (slower)", "Optimize", OptionScope::Compressed),
 };
 
 // The row of a member; in a constant expression a member without a row does

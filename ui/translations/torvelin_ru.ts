@@ -178,6 +178,10 @@
         <source>Godot resource (.tres) beside the file</source>
         <translation>Ресурс Godot (.tres) рядом с файлом</translation>
     </message>
+    <message>
+        <source>Smallest files (slower)</source>
+        <translation>Файлы поменьше (медленнее)</translation>
+    </message>
 </context>
 <context>
     <name>TableHelp</name>
@@ -356,6 +360,10 @@
     <message>
         <source>Godot 3 SpriteFrames in NAME.tres: the frames, speed and loop flag</source>
         <translation>SpriteFrames для Godot 3 в NAME.tres: кадры, скорость и признак повтора</translation>
+    </message>
+    <message>
+        <source>smaller files, slower: PNGs of few colours as palette PNGs, the best of several compressions, GIF frames cropped to what changed; the same pixels</source>
+        <translation>файлы поменьше, но медленнее: PNG из немногих цветов — с палитрой, лучшее из нескольких сжатий, кадры GIF обрезаны до изменившегося; пиксели те же</translation>
     </message>
 </context>
 <context>
