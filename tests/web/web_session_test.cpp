@@ -81,8 +81,7 @@ TEST(WebTables, ExportOptionsComeFromTheExportTableInEnglish) {
     }
     return std::vector<std::string>{};
   };
-  EXPECT_EQ(optionsOf("gif"),
-            std::vector<std::string>({"--scale", "--transparent", "--optimize"}));
+  EXPECT_EQ(optionsOf("gif"), std::vector<std::string>({"--scale", "--transparent", "--optimize"}));
   EXPECT_EQ(optionsOf("png").size(), std::size(kExportOptionRows));
   const Json& columns = table["options"][1];
   EXPECT_EQ(columns["needs"], Json({{"flag", "--layout"}, {"value", "grid"}}));
