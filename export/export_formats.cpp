@@ -1,5 +1,6 @@
 #include "export/export_formats.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -85,22 +86,28 @@ ExportOptions WithoutInapplicable(ExportOptions options) {
 namespace {
 
 // The rows, telling `input.advanced` how many are made as each is: a count,
-// since a BMP asks for its rows from the bottom up.
-RowSource ReportingRows(RowSource rows, const PictureInput& input) {
+// since a BMP asks for its rows from the bottom up. An encoder that pulls
+// every row `passes` times reports all of them.
+RowSource ReportingRows(RowSource rows, const PictureInput& input, int passes = 1) {
   if (input.advanced) {
-    rows.fillRow = [fill = std::move(rows.fillRow), &input, height = rows.height,
-                    made = int32_t{0}](int32_t y, uint8_t* row) mutable {
+    rows.fillRow = [fill = std::move(rows.fillRow), &input, total = int64_t{rows.height} * passes,
+                    made = int64_t{0}](int32_t y, uint8_t* row) mutable {
       fill(y, row);
-      input.advanced(++made, height);
+      input.advanced(std::min(++made, total), total);
     };
   }
   return rows;
 }
 
 // The picture's rows, reporting as they are made.
-RowSource PictureRows(const PictureInput& input, SheetPixels pixels) {
+RowSource PictureRows(const PictureInput& input, SheetPixels pixels, int passes = 1) {
   return ReportingRows(
-      SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels), input);
+      SheetRows(input.frames, input.palette, input.geometry, input.options.scale, pixels), input,
+      passes);
+}
+
+CompressionEffort EffortOf(const ExportOptions& options) {
+  return options.optimize ? CompressionEffort::Smallest : CompressionEffort::Default;
 }
 
 }  // namespace
@@ -113,21 +120,27 @@ void EncodePngPicture(const PictureInput& input, const ByteSink& out) {
   if (input.options.indexed) {
     IndexedSheet indexed = IndexedSheetRows(input.frames, input.palette, input.geometry,
                                             input.options.scale, input.options.transparent);
-    EncodeIndexedPng(ReportingRows(std::move(indexed.indices), input), indexed.palette, out);
+    const CompressionEffort effort = EffortOf(input.options);
+    EncodeIndexedPng(ReportingRows(std::move(indexed.indices), input, PngRowPasses(effort, true)),
+                     indexed.palette, out, effort);
     return;
   }
-  EncodePng(PictureRows(input, input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb),
-            out);
+  const CompressionEffort effort = EffortOf(input.options);
+  EncodePng(PictureRows(input, input.options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb,
+                        PngRowPasses(effort, false)),
+            out, effort);
 }
 
 void EncodeGifPicture(const PictureInput& input, const ByteSink& out) {
   const auto count = static_cast<int64_t>(input.frames.size());
-  EncodeGif(input.frames, input.palette, input.options.scale, input.options.transparent,
-            GifDelayCentiseconds(input.framesPerSecond),
-            input.playsOnce ? GifPlayback::Once : GifPlayback::Forever, out,
-            [&input, count](size_t done) {
-              if (input.advanced) input.advanced(static_cast<int64_t>(done), count);
-            });
+  EncodeGif(
+      input.frames, input.palette, input.options.scale, input.options.transparent,
+      GifDelayCentiseconds(input.framesPerSecond),
+      input.playsOnce ? GifPlayback::Once : GifPlayback::Forever, out,
+      [&input, count](size_t done) {
+        if (input.advanced) input.advanced(static_cast<int64_t>(done), count);
+      },
+      EffortOf(input.options));
 }
 
 }  // namespace torvelin

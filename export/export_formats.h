@@ -48,6 +48,7 @@ struct FormatInfo {
   bool allowsTransparency;
   bool allowsMetadata;       // sprite-sheet JSON beside the files
   bool allowsIndexed;        // a palette picture
+  bool compresses;           // an encoder that can try for a smaller file
   std::string_view caption;  // in the export dialog
   PictureEncoder encode;
 };
@@ -55,13 +56,13 @@ struct FormatInfo {
 // Every export format. A GIF has no use for sheet metadata; BMP has no alpha;
 // a GIF is indexed already.
 inline constexpr FormatInfo kExportFormats[] = {
-    {ExportFormat::Bmp, "bmp", ".bmp", "image/bmp", FormatKind::Sheet, false, true, false, "BMP",
-     &EncodeBmpPicture},
-    {ExportFormat::Png, "png", ".png", "image/png", FormatKind::Sheet, true, true, true,
+    {ExportFormat::Bmp, "bmp", ".bmp", "image/bmp", FormatKind::Sheet, false, true, false, false,
+     "BMP", &EncodeBmpPicture},
+    {ExportFormat::Png, "png", ".png", "image/png", FormatKind::Sheet, true, true, true, true,
      "PNG, sheet", &EncodePngPicture},
     {ExportFormat::PngFrames, "png-frames", ".png", "image/png", FormatKind::Sequence, true, true,
-     true, "PNG, frames", &EncodePngPicture},
-    {ExportFormat::Gif, "gif", ".gif", "image/gif", FormatKind::Animation, true, false, false,
+     true, true, "PNG, frames", &EncodePngPicture},
+    {ExportFormat::Gif, "gif", ".gif", "image/gif", FormatKind::Animation, true, false, false, true,
      "GIF", &EncodeGifPicture},
 };
 static_assert(RowsInEnumOrder(kExportFormats, &FormatInfo::format));
@@ -85,6 +86,8 @@ constexpr bool Applies(OptionScope scope, const FormatInfo& format) {
       return format.allowsIndexed;
     case OptionScope::Metadata:
       return format.allowsMetadata;
+    case OptionScope::Compressed:
+      return format.compresses;
     case OptionScope::kCount:
       break;
   }

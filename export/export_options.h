@@ -130,16 +130,18 @@ struct ExportOptions {
   std::string anchor{};  // "X,Y" (export/anchor.h); empty: none
   GodotVersion godotVersion = GodotVersion::Godot3;
   bool split = false;
+  bool optimize = false;
 };
 
 // Which formats an option applies to; the format's row says what it can do.
 enum class OptionScope {
   EveryFormat,
-  Sheets,    // every frame on one picture
-  Pictures,  // sheets and frame files, not animations
-  Alpha,     // formats with an alpha channel
-  Indexed,   // formats that can hold a palette picture
-  Metadata,  // formats that sprite-sheet metadata can describe
+  Sheets,      // every frame on one picture
+  Pictures,    // sheets and frame files, not animations
+  Alpha,       // formats with an alpha channel
+  Indexed,     // formats that can hold a palette picture
+  Metadata,    // formats that sprite-sheet metadata can describe
+  Compressed,  // formats whose encoder can work harder for a smaller file
   kCount
 };
 
@@ -149,9 +151,10 @@ struct OptionScopeInfo {
 };
 
 inline constexpr OptionScopeInfo kOptionScopes[] = {
-    {OptionScope::EveryFormat, "every"}, {OptionScope::Sheets, "sheets"},
-    {OptionScope::Pictures, "pictures"}, {OptionScope::Alpha, "alpha"},
-    {OptionScope::Indexed, "indexed"},   {OptionScope::Metadata, "metadata"},
+    {OptionScope::EveryFormat, "every"},     {OptionScope::Sheets, "sheets"},
+    {OptionScope::Pictures, "pictures"},     {OptionScope::Alpha, "alpha"},
+    {OptionScope::Indexed, "indexed"},       {OptionScope::Metadata, "metadata"},
+    {OptionScope::Compressed, "compressed"},
 };
 static_assert(RowsInEnumOrder(kOptionScopes, &OptionScopeInfo::scope));
 
@@ -354,6 +357,12 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "SpriteFrames for AnimatedSprite2D, format 3)",
                         "Godot version", "GodotVersion", OptionScope::Metadata,
                         export_rows::kGodot),
+    // File size.
+    export_rows::Toggle(&ExportOptions::optimize, "--optimize",
+                        "smaller files, slower: PNGs of few colours as palette PNGs, the best of "
+                        "several compressions, GIF frames cropped to what changed; the same "
+                        "pixels",
+                        "Smallest files (slower)", "Optimize", OptionScope::Compressed),
 };
 
 // The row of a member; in a constant expression a member without a row does

@@ -7,6 +7,7 @@
 
 #include "base/byte_sink.h"
 #include "engine/heat_field.h"
+#include "formats/compression_effort.h"
 #include "render/palette.h"
 
 namespace torvelin {
@@ -22,8 +23,12 @@ enum class GifPlayback { Forever, Once };
 // `framesDone(k)`, when given, is told after each frame. Throws
 // std::invalid_argument for frames of different sizes and std::runtime_error
 // if giflib fails, and passes on what `out` or `framesDone` throw.
+// CompressionEffort::Smallest writes each frame as the smallest rectangle
+// that changes the screen (unchanged pixels inside it transparent where
+// that is smaller); played, it shows the same pictures.
 void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_t scale,
                bool transparent, int32_t delayCentiseconds, GifPlayback playback,
-               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone = {});
+               const ByteSink& out, const std::function<void(size_t framesDone)>& framesDone = {},
+               CompressionEffort effort = CompressionEffort::Default);
 
 }  // namespace torvelin

@@ -1,13 +1,18 @@
 #include "formats/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "formats/libpng_steps.h"
 
@@ -67,6 +72,18 @@ class PngWriter {
     filterRepeats_ = true;
   }
 
+  // zlib at its highest level with `strategy`, and libpng's filters
+  // limited to `filters` (libpng picks among them row by row by its own
+  // heuristic). Call before WriteInfo.
+  void CompressHardest(int strategy, int filters) {
+    Run([&] {
+      png_set_compression_level(png_, Z_BEST_COMPRESSION);
+      png_set_compression_mem_level(png_, MAX_MEM_LEVEL);
+      png_set_compression_strategy(png_, strategy);
+      png_set_filter(png_, 0, filters);
+    });
+  }
+
   // The pixels, one row at a time, then the end of the file.
   void WriteRows(const RowSource& rows) {
     std::vector<uint8_t> row(rows.RowBytes());
@@ -114,24 +131,177 @@ class PngWriter {
   char message_[256] = "";
 };
 
-}  // namespace
+// One way of compressing the rows, tried for the smallest file.
+struct CompressionTrial {
+  int strategy;
+  int filters;  // PNG_FILTER_* bits, or 0 for the repeated-rows rule
+};
 
-void EncodePng(const RowSource& rows, const ByteSink& out) {
+// The trials: libpng's adaptive filter choice, no filter and the
+// repeated-rows rule, each with zlib's default, filtered and run-length
+// strategies.
+constexpr CompressionTrial kTrials[] = {
+    {Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS},
+    {Z_FILTERED, PNG_ALL_FILTERS},
+    {Z_RLE, PNG_ALL_FILTERS},
+    {Z_DEFAULT_STRATEGY, PNG_FILTER_NONE},
+    {Z_FILTERED, PNG_FILTER_NONE},
+    {Z_RLE, PNG_FILTER_NONE},
+    {Z_DEFAULT_STRATEGY, 0},
+    {Z_FILTERED, 0},
+    {Z_RLE, 0},
+};
+
+// What the file's header says of its pixels.
+struct PngShape {
+  int bitDepth = 8;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  const PngPalette* palette = nullptr;  // palette pictures only
+};
+
+PngShape TrueColourShape(const RowSource& rows) {
   if (rows.channels != 3 && rows.channels != 4) {
     throw std::runtime_error("PNG encoding failed: " + std::to_string(rows.channels) + " channels");
   }
+  return {8, rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, nullptr};
+}
+
+PngShape PaletteShape(const RowSource& indices, const PngPalette& palette) {
+  const size_t entries = palette.colours.size();
+  if (entries == 0 || entries > 256) {
+    throw std::runtime_error("PNG encoding failed: a palette of " + std::to_string(entries) +
+                             " colours");
+  }
+  if (indices.channels != 1) throw std::runtime_error("PNG encoding failed: indices of bytes");
+  // As few bits per pixel as the palette needs; the rows keep a byte each.
+  const int bitDepth = entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
+  return {bitDepth, PNG_COLOR_TYPE_PALETTE, &palette};
+}
+
+// The palette's chunks: PLTE, and tRNS up to the last entry that is not
+// opaque.
+void SetPalette(PngWriter& writer, const PngPalette& palette) {
+  png_color colours[256] = {};
+  png_byte alphas[256];
+  std::memset(alphas, 255, sizeof alphas);
+  int alphaCount = 0;
+  for (size_t i = 0; i < palette.colours.size(); ++i) {
+    const std::array<uint8_t, 4>& colour = palette.colours[i];
+    colours[i] = {colour[0], colour[1], colour[2]};
+    if (palette.alpha) {
+      alphas[i] = colour[3];
+      if (colour[3] < 255) alphaCount = static_cast<int>(i) + 1;
+    }
+  }
+  png_set_PLTE(writer.Png(), writer.Info(), colours, static_cast<int>(palette.colours.size()));
+  if (alphaCount > 0) png_set_tRNS(writer.Png(), writer.Info(), alphas, alphaCount, nullptr);
+}
+
+// One file; `trial` is null for the default compression, whose bytes stay
+// as they always were.
+void WritePng(const RowSource& rows, const PngShape& shape, const CompressionTrial* trial,
+              const ByteSink& out) {
   PngWriter writer(out);
-  writer.WriteHeader(rows, 8, rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
-  writer.FilterRepeatedRowsOnly();
+  writer.WriteHeader(rows, shape.bitDepth, shape.colourType);
+  if (trial != nullptr) writer.CompressHardest(trial->strategy, trial->filters);
+  const bool repeatedRowsRule = trial != nullptr ? trial->filters == 0 : shape.palette == nullptr;
+  if (repeatedRowsRule) writer.FilterRepeatedRowsOnly();
   writer.Run([&] {
+    if (shape.palette != nullptr) SetPalette(writer, *shape.palette);
     png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(writer.Png(), writer.Info());
+    if (shape.bitDepth < 8) png_set_packing(writer.Png());
   });
   writer.WriteRows(rows);
 }
 
-std::vector<uint8_t> EncodePng(const RowSource& rows) {
-  return CollectBytes([&rows](const ByteSink& out) { EncodePng(rows, out); });
+// The smallest of the default file and the trials' files.
+std::vector<uint8_t> SmallestOf(const RowSource& rows, const PngShape& shape) {
+  std::vector<uint8_t> smallest =
+      CollectBytes([&](const ByteSink& sink) { WritePng(rows, shape, nullptr, sink); });
+  for (const CompressionTrial& trial : kTrials) {
+    std::vector<uint8_t> bytes =
+        CollectBytes([&](const ByteSink& sink) { WritePng(rows, shape, &trial, sink); });
+    if (bytes.size() < smallest.size()) smallest = std::move(bytes);
+  }
+  return smallest;
+}
+
+// A true-colour picture of at most 256 colours as palette indices: the
+// colours that are not opaque first, so that tRNS stays short.
+struct PaletteRows {
+  PngPalette palette;
+  RowSource indices;
+};
+
+uint32_t ColourKey(const uint8_t* pixel, int32_t channels) {
+  const uint32_t alpha = channels == 4 ? pixel[3] : 255;
+  return uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[2]} << 8 | alpha;
+}
+
+std::optional<PaletteRows> AsPaletteRows(const RowSource& rows) {
+  std::unordered_map<uint32_t, uint8_t> indexOf;
+  std::vector<uint8_t> row(rows.RowBytes());
+  for (int32_t y = 0; y < rows.height; ++y) {
+    rows.fillRow(y, row.data());
+    for (size_t at = 0; at < row.size(); at += static_cast<size_t>(rows.channels)) {
+      indexOf.try_emplace(ColourKey(row.data() + at, rows.channels), 0);
+      if (indexOf.size() > 256) return std::nullopt;
+    }
+  }
+  std::vector<uint32_t> keys;
+  for (const auto& [key, index] : indexOf) keys.push_back(key);
+  std::sort(keys.begin(), keys.end(), [](uint32_t a, uint32_t b) {
+    const bool aOpaque = (a & 255) == 255;
+    const bool bOpaque = (b & 255) == 255;
+    return aOpaque != bOpaque ? bOpaque : a < b;
+  });
+  PaletteRows result;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const uint32_t key = keys[i];
+    result.palette.colours.push_back({static_cast<uint8_t>(key >> 24),
+                                      static_cast<uint8_t>(key >> 16),
+                                      static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)});
+    if ((key & 255) != 255) result.palette.alpha = true;
+    indexOf[key] = static_cast<uint8_t>(i);
+  }
+  result.indices = RowSource{
+      rows.width, rows.height, 1,
+      [rows, indexOf = std::move(indexOf), colourRow = std::vector<uint8_t>(rows.RowBytes())](
+          int32_t y, uint8_t* out) mutable {
+        rows.fillRow(y, colourRow.data());
+        for (int32_t x = 0; x < rows.width; ++x) {
+          out[x] = indexOf.at(
+              ColourKey(colourRow.data() + static_cast<size_t>(x * rows.channels), rows.channels));
+        }
+      }};
+  return result;
+}
+
+}  // namespace
+
+int PngRowPasses(CompressionEffort effort, bool paletteRows) {
+  if (effort == CompressionEffort::Default) return 1;
+  // The default and the trials; a true-colour picture's colours are
+  // counted, and it is tried as a palette picture as well.
+  const int tries = static_cast<int>(std::size(kTrials)) + 1;
+  return paletteRows ? tries : 1 + 2 * tries;
+}
+
+void EncodePng(const RowSource& rows, const ByteSink& out, CompressionEffort effort) {
+  const PngShape shape = TrueColourShape(rows);
+  if (effort == CompressionEffort::Default) return WritePng(rows, shape, nullptr, out);
+  std::vector<uint8_t> smallest = SmallestOf(rows, shape);
+  if (const std::optional<PaletteRows> indexed = AsPaletteRows(rows)) {
+    std::vector<uint8_t> bytes =
+        SmallestOf(indexed->indices, PaletteShape(indexed->indices, indexed->palette));
+    if (bytes.size() < smallest.size()) smallest = std::move(bytes);
+  }
+  out(smallest);
+}
+
+std::vector<uint8_t> EncodePng(const RowSource& rows, CompressionEffort effort) {
+  return CollectBytes([&](const ByteSink& out) { EncodePng(rows, out, effort); });
 }
 
 std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
@@ -142,42 +312,17 @@ std::vector<uint8_t> EncodePng(const RgbImage& sheet) {
       }});
 }
 
-void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out) {
-  const size_t entries = palette.colours.size();
-  if (entries == 0 || entries > 256) {
-    throw std::runtime_error("PNG encoding failed: a palette of " + std::to_string(entries) +
-                             " colours");
-  }
-  if (indices.channels != 1) throw std::runtime_error("PNG encoding failed: indices of bytes");
-  png_color colours[256] = {};
-  png_byte alphas[256];
-  std::memset(alphas, 255, sizeof alphas);
-  int alphaCount = 0;  // up to the last entry that is not opaque
-  for (size_t i = 0; i < entries; ++i) {
-    const std::array<uint8_t, 4>& colour = palette.colours[i];
-    colours[i] = {colour[0], colour[1], colour[2]};
-    if (palette.alpha) {
-      alphas[i] = colour[3];
-      if (colour[3] < 255) alphaCount = static_cast<int>(i) + 1;
-    }
-  }
-  // As few bits per pixel as the palette needs; the rows keep a byte each.
-  const int bitDepth = entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
-
-  PngWriter writer(out);
-  writer.WriteHeader(indices, bitDepth, PNG_COLOR_TYPE_PALETTE);
-  writer.Run([&] {
-    png_set_PLTE(writer.Png(), writer.Info(), colours, static_cast<int>(entries));
-    if (alphaCount > 0) png_set_tRNS(writer.Png(), writer.Info(), alphas, alphaCount, nullptr);
-    png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
-    png_write_info(writer.Png(), writer.Info());
-    if (bitDepth < 8) png_set_packing(writer.Png());
-  });
-  writer.WriteRows(indices);
+void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out,
+                      CompressionEffort effort) {
+  const PngShape shape = PaletteShape(indices, palette);
+  if (effort == CompressionEffort::Default) return WritePng(indices, shape, nullptr, out);
+  out(SmallestOf(indices, shape));
 }
 
-std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette) {
-  return CollectBytes([&](const ByteSink& out) { EncodeIndexedPng(indices, palette, out); });
+std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,
+                                      CompressionEffort effort) {
+  return CollectBytes(
+      [&](const ByteSink& out) { EncodeIndexedPng(indices, palette, out, effort); });
 }
 
 }  // namespace torvelin

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_sink.h"
+#include "formats/compression_effort.h"
 #include "formats/row_source.h"
 #include "render/image.h"
 
@@ -14,8 +15,16 @@ namespace torvelin {
 // green, blue), RGBA with straight alpha for four-channel ones. The rows are
 // pulled one at a time and compressed once, straight into the file's bytes.
 // Throws std::runtime_error if libpng fails, and passes on what `out` throws.
-void EncodePng(const RowSource& rows, const ByteSink& out);
-std::vector<uint8_t> EncodePng(const RowSource& rows);
+//
+// With CompressionEffort::Smallest, a picture of at most 256 colours is
+// written as a palette PNG (its colours in PLTE, alphas in tRNS), and the
+// rows are compressed with several filter rules and zlib strategies at
+// zlib's highest level, of which the smallest file is kept; it reads back
+// as the same pixels.
+void EncodePng(const RowSource& rows, const ByteSink& out,
+               CompressionEffort effort = CompressionEffort::Default);
+std::vector<uint8_t> EncodePng(const RowSource& rows,
+                               CompressionEffort effort = CompressionEffort::Default);
 std::vector<uint8_t> EncodePng(const RgbImage& sheet);
 
 // The colour table of a palette PNG: red, green, blue, alpha (straight) of
@@ -29,7 +38,13 @@ struct PngPalette {
 // them: PLTE holds the colours in order, tRNS their alphas (up to the last
 // that is not opaque) when `alpha` is set. Throws std::runtime_error if
 // libpng fails, and passes on what `out` throws.
-void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out);
-std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette);
+// CompressionEffort::Smallest tries as EncodePng does.
+void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const ByteSink& out,
+                      CompressionEffort effort = CompressionEffort::Default);
+std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,
+                                      CompressionEffort effort = CompressionEffort::Default);
+
+// How many times the encoders above pull every row, for progress.
+int PngRowPasses(CompressionEffort effort, bool paletteRows);
 
 }  // namespace torvelin

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -222,17 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
 // whole, whichever order the format takes the rows in (a BMP's is bottom-up).
 TEST(Progress, EncodingOnlyRisesToTheWhole) {
   const CycleFrames& cycle = Rendered(PaletteKind::Fire);
-  for (const auto& [format, name] : {std::pair{ExportFormat::Bmp, "s.bmp"},
-                                     {ExportFormat::Png, "s.png"},
-                                     {ExportFormat::PngFrames, "f.png"},
-                                     {ExportFormat::Gif, "l.gif"}}) {
-    SCOPED_TRACE(name);
+  for (const auto& [format, name, optimize] : {std::tuple{ExportFormat::Bmp, "s.bmp", false},
+                                               {ExportFormat::Png, "s.png", false},
+                                               {ExportFormat::PngFrames, "f.png", false},
+                                               {ExportFormat::Gif, "l.gif", false},
+                                               {ExportFormat::Png, "s.png", true},
+                                               {ExportFormat::PngFrames, "f.png", true},
+                                               {ExportFormat::Gif, "l.gif", true}}) {
+    SCOPED_TRACE(std::string(name) + (optimize ? " --optimize" : ""));
+    ExportOptions options = Options(format);
+    options.optimize = optimize;
     std::vector<std::pair<int64_t, int64_t>> steps;
     const ProgressReport report = [&steps](std::string_view what, int64_t done, int64_t total) {
       if (what == "encoding") steps.emplace_back(done, total);
       return true;
     };
-    const ExportPlan plan = PlanExport(cycle, Options(format), name, report);
+    const ExportPlan plan = PlanExport(cycle, options, name, report);
     for (const FileContent& content : plan.contents) CollectBytes(content.produce);
     ASSERT_FALSE(steps.empty());
     for (size_t k = 1; k < steps.size(); ++k) {

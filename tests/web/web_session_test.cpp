@@ -72,7 +72,8 @@ TEST(WebTables, ExportOptionsComeFromTheExportTableInEnglish) {
       EXPECT_EQ(out["max"], row.range.max);
     }
   }
-  // A GIF takes no sheet options and no metadata; a PNG sheet takes all.
+  // A GIF takes no sheet options and no metadata, only its scale, transparency and
+  // effort; a PNG sheet takes all.
   const Json& formats = table["formats"];
   const auto optionsOf = [&](const std::string& name) {
     for (const Json& format : formats) {
@@ -80,7 +81,7 @@ TEST(WebTables, ExportOptionsComeFromTheExportTableInEnglish) {
     }
     return std::vector<std::string>{};
   };
-  EXPECT_EQ(optionsOf("gif"), std::vector<std::string>({"--scale", "--transparent"}));
+  EXPECT_EQ(optionsOf("gif"), std::vector<std::string>({"--scale", "--transparent", "--optimize"}));
   EXPECT_EQ(optionsOf("png").size(), std::size(kExportOptionRows));
   const Json& columns = table["options"][1];
   EXPECT_EQ(columns["needs"], Json({{"flag", "--layout"}, {"value", "grid"}}));

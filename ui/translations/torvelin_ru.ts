@@ -202,6 +202,10 @@
         <source>Split a sheet over the limit</source>
         <translation>Делить лист сверх предела</translation>
     </message>
+    <message>
+        <source>Smallest files (slower)</source>
+        <translation>Файлы поменьше (медленнее)</translation>
+    </message>
 </context>
 <context>
     <name>TableHelp</name>
@@ -392,6 +396,10 @@
     <message>
         <source>a sheet larger than --max-size is written as several sheets NAME_0, NAME_1 ... within it, which the metadata lists as textures</source>
         <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
+    </message>
+    <message>
+        <source>smaller files, slower: PNGs of few colours as palette PNGs, the best of several compressions, GIF frames cropped to what changed; the same pixels</source>
+        <translation>файлы поменьше, но медленнее: PNG из немногих цветов — с палитрой, лучшее из нескольких сжатий, кадры GIF обрезаны до изменившегося; пиксели те же</translation>
     </message>
 </context>
 <context>
