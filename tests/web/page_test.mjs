@@ -713,6 +713,8 @@ try {
 
   // ---- a broken link: the page says so and starts on its preset
   {
+    // A preset that loads, so that only the export can refuse the link.
+    const shipped = { format: 'torvelin-preset', version: 2 };
     const links = [
       ['not JSON', 'garbage'],
       ['no export', encodeURIComponent('{"preset": {}}')],
@@ -720,6 +722,10 @@ try {
         { format: 'tiff', options: {} } }))],
       ['a setting out of range', encodeURIComponent(JSON.stringify({ preset: { format:
         'torvelin-preset', version: 2, filter: { decay: 5000 } }, export: { options: {} } }))],
+      ['an export option out of range', encodeURIComponent(JSON.stringify({ preset: shipped, export:
+        { format: 'png', options: { '--scale': 9 } } }))],
+      ['a crossfade past 128 frames', encodeURIComponent(JSON.stringify({ preset: shipped, export:
+        { format: 'png', loop: 'crossfade', crossfadeFrames: 500, options: {} } }))],
       ['a huge preset', encodeURIComponent(JSON.stringify({ preset: { name: 'x'.repeat(1100000) },
         export: { options: {} } }))],
     ];
