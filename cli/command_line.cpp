@@ -552,6 +552,9 @@ class CommandLineReader {
     options_.toStandardOutput = output_.text == "-";
     options_.savePreset = savePreset_.text;
     options_.savePalette = savePalette_.text;
+    if (preset_.Given() && preset_.text.empty()) {
+      return NotAllowed("--preset", "an empty name", "a shipped preset's name or a preset file");
+    }
     if (preset_.Given()) {
       try {
         presetPath_ = ResolvePresetArgument(preset_.text, presetFolders_);

@@ -12,6 +12,21 @@ namespace {
 
 constexpr const char* kPresetExtension = ".json";
 
+#ifdef TORVELIN_SOURCE_PRESETS
+// Whether `folder` is `root` or inside it, after links and dots are resolved.
+bool IsWithin(const std::filesystem::path& folder, const std::filesystem::path& root) {
+  std::error_code folderError;
+  std::error_code rootError;
+  const std::filesystem::path resolvedFolder =
+      std::filesystem::weakly_canonical(folder, folderError);
+  const std::filesystem::path resolvedRoot = std::filesystem::weakly_canonical(root, rootError);
+  if (folderError || rootError) return false;
+  return std::mismatch(resolvedRoot.begin(), resolvedRoot.end(), resolvedFolder.begin(),
+                       resolvedFolder.end())
+             .first == resolvedRoot.end();
+}
+#endif
+
 }  // namespace
 
 std::vector<std::filesystem::path> ShippedPresetCandidates(
@@ -22,7 +37,12 @@ std::vector<std::filesystem::path> ShippedPresetCandidates(
     candidates.push_back(programFolder / "presets");
   }
 #ifdef TORVELIN_SOURCE_PRESETS
-  candidates.push_back(std::filesystem::path(TORVELIN_SOURCE_PRESETS));
+  // Only a program in this build's own folder reads the source tree: an
+  // installed copy without its presets says so rather than reading the
+  // build machine's (which would also hide a package that lacks them).
+  if (programFolder.empty() || IsWithin(programFolder, TORVELIN_BUILD_FOLDER)) {
+    candidates.push_back(std::filesystem::path(TORVELIN_SOURCE_PRESETS));
+  }
 #endif
   return candidates;
 }

@@ -489,8 +489,10 @@ function startPage(pageScript) {
     return JSON.stringify({ preset: currentPreset(), export: exportRequestObject() });
   }
   // A link is outside input: it is checked whole, by the program, before any
-  // control changes.
-  function applyState(text) {
+  // control changes. Undo and Redo step back to states the controls held,
+  // a cycle typed out of range among them: those come back as they were,
+  // the export refused as it was then.
+  function applyState(text, { ownState = false } = {}) {
     const state = JSON.parse(text);
     const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
     if (!isObject(state) || !isObject(state.preset) || !isObject(state.export) ||
@@ -498,7 +500,7 @@ function startPage(pageScript) {
       throw new Error('it holds no preset and export');
     }
     const refused = session.useExport(JSON.stringify(state.export));
-    if (refused) throw new Error(pageWords(refused));
+    if (refused && !ownState) throw new Error(pageWords(refused));
     const error = session.loadPresetFile('link.json',
       new TextEncoder().encode(JSON.stringify(state.preset)));
     if (error) throw new Error(error);
@@ -545,9 +547,15 @@ function startPage(pageScript) {
   }
   function stepTo(from, to) {
     if (from.length === 0) return;
+    const step = from[from.length - 1];
+    try {
+      applyState(step.state, { ownState: true });
+    } catch (error) {
+      showError(`Undo or Redo cannot restore that state: ${error.message}`);
+      return;
+    }
+    from.pop();
     to.push({ state: shownState, preset: shownPreset });
-    const step = from.pop();
-    applyState(step.state);
     shownState = step.state;
     presetShown = step.preset;
     shownPreset = step.preset;

@@ -17,6 +17,7 @@
 #include "session/export_setup.h"
 #include "settings/frame_time.h"
 #include "settings/heaviest_settings.h"
+#include "settings/loop_mode.h"
 #include "settings/palette_text.h"
 
 namespace torvelin::web {
@@ -287,6 +288,10 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
       request.setup.loop.mode = *mode;
     } else if (key == "crossfadeFrames") {
       request.setup.loop.crossfadeFrames = IntegerAt(value, key);
+      if (!kCrossfadeFrames.Contains(request.setup.loop.crossfadeFrames)) {
+        Refuse("crossfadeFrames: " + std::to_string(request.setup.loop.crossfadeFrames) +
+               " is outside " + RangeText(kCrossfadeFrames));
+      }
     } else if (key == "options") {
       if (!value.is_object()) Refuse("options: expected an object keyed by flag");
       for (const auto& item : value.items()) {
@@ -299,6 +304,10 @@ ExportRequest ExportRequestFromJson(const std::string& text) {
     } else {
       Refuse("unknown key \"" + key + "\" in the export request");
     }
+  }
+  // Whole, as the exporter will hold it: a link is refused before it is used.
+  if (const std::string problem = ExportOptionsProblem(request.setup.options); !problem.empty()) {
+    Refuse(problem);
   }
   return request;
 }

@@ -690,6 +690,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"EmptyOutput", {"-o", ""}, "--output: an empty name is not allowed"},
         Hostile{"EmptyPreset", {"--save-preset", ""}, "--save-preset: an empty name"},
+        Hostile{"EmptyPresetToLoad",
+                {"--preset", "", "-o", "{dir}/out.png"},
+                "--preset: an empty name is not allowed; expected a shipped preset's name or a "
+                "preset file"},
         Hostile{"PresetAndSheetSameName",
                 {"-o", "{dir}/old.png", "--save-preset", "{dir}/old.png"},
                 "--save-preset and -o {dir}/old.png would both write"},

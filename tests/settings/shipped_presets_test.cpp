@@ -39,15 +39,25 @@ TEST(ShippedPresets, ANameHasNoFolderAndNoExtension) {
   for (const auto& c : cases) EXPECT_EQ(IsPresetName(c.text), c.name) << c.text;
 }
 
-TEST(ShippedPresets, CandidatesAreInstalledThenBesideThenTheSourceTree) {
-  const std::vector<std::filesystem::path> candidates =
-      ShippedPresetCandidates(std::filesystem::path("/opt/torvelin/bin"));
-  ASSERT_EQ(candidates.size(), 3u);
-  EXPECT_EQ(candidates[0], std::filesystem::path("/opt/torvelin/share/torvelin/presets"));
-  EXPECT_EQ(candidates[1], std::filesystem::path("/opt/torvelin/bin/presets"));
-  EXPECT_EQ(candidates[2], std::filesystem::path(TORVELIN_PRESETS_DIR));
-  EXPECT_EQ(ShippedPresetCandidates({}),
-            std::vector<std::filesystem::path>{std::filesystem::path(TORVELIN_PRESETS_DIR)});
+TEST(ShippedPresets, CandidatesAreInstalledThenBesideThenTheSourceTreeForABuild) {
+  const std::filesystem::path source(TORVELIN_PRESETS_DIR);
+  const std::filesystem::path build(TORVELIN_BUILD_FOLDER);
+  const struct {
+    std::filesystem::path programFolder;
+    std::vector<std::filesystem::path> candidates;
+  } cases[] = {
+      // Installed elsewhere: never the build machine's source tree.
+      {"/opt/torvelin/bin", {"/opt/torvelin/share/torvelin/presets", "/opt/torvelin/bin/presets"}},
+      {build.parent_path() / "elsewhere" / "bin",
+       {build.parent_path() / "elsewhere/share/torvelin/presets",
+        build.parent_path() / "elsewhere/bin/presets"}},
+      // Run from this build's folder: the source tree's presets last.
+      {build / "cli", {build / "share/torvelin/presets", build / "cli/presets", source}},
+      {{}, {source}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShippedPresetCandidates(c.programFolder), c.candidates) << c.programFolder;
+  }
 }
 
 // Names resolve in the first folder that exists, and only there; a path is

@@ -223,6 +223,31 @@ try {
     await page.click('#redo');
     const redone = await page.$eval('#setting-filter-softBlur', (box) => box.checked);
     check('Redo makes it again', redone);
+    // A cycle typed out of range is a state the controls held: Undo and Redo
+    // step back to it and over it with no page error.
+    const setBox = (id, value) => page.$eval(`#${id}`, (box, to) => {
+      box.value = to;
+      box.dispatchEvent(new Event('change'));
+    }, value);
+    const cycleBox = () => page.$eval('#export-cycle', (box) => box.value);
+    const errorsBefore = consoleErrors.length;
+    const cycleBefore = await cycleBox();
+    const nameBefore = await page.$eval('#export-name', (box) => box.value);
+    await setBox('export-cycle', '1');
+    await setBox('export-name', 'typed');
+    await page.click('#undo');
+    const cycleTyped = await cycleBox();
+    await page.click('#undo');
+    const cycleUndone = await cycleBox();
+    await page.click('#redo');
+    const cycleRedone = await cycleBox();
+    check('Undo and Redo step back to and over a cycle typed out of range',
+      cycleTyped === '1' && cycleUndone === cycleBefore && cycleRedone === '1' &&
+      consoleErrors.length === errorsBefore,
+      JSON.stringify({ cycleBefore, cycleTyped, cycleUndone, cycleRedone,
+        errors: consoleErrors.slice(errorsBefore) }));
+    await setBox('export-cycle', cycleBefore);
+    await setBox('export-name', nameBefore);
 
     // Two colours, black to pure green: every pixel then has no red or blue.
     const palette = join(work, 'green.gpl');
@@ -688,6 +713,8 @@ try {
 
   // ---- a broken link: the page says so and starts on its preset
   {
+    // A preset that loads, so that only the export can refuse the link.
+    const shipped = { format: 'torvelin-preset', version: 2 };
     const links = [
       ['not JSON', 'garbage'],
       ['no export', encodeURIComponent('{"preset": {}}')],
@@ -695,6 +722,10 @@ try {
         { format: 'tiff', options: {} } }))],
       ['a setting out of range', encodeURIComponent(JSON.stringify({ preset: { format:
         'torvelin-preset', version: 2, filter: { decay: 5000 } }, export: { options: {} } }))],
+      ['an export option out of range', encodeURIComponent(JSON.stringify({ preset: shipped, export:
+        { format: 'png', options: { '--scale': 9 } } }))],
+      ['a crossfade past 128 frames', encodeURIComponent(JSON.stringify({ preset: shipped, export:
+        { format: 'png', loop: 'crossfade', crossfadeFrames: 500, options: {} } }))],
       ['a huge preset', encodeURIComponent(JSON.stringify({ preset: { name: 'x'.repeat(1100000) },
         export: { options: {} } }))],
     ];

@@ -354,6 +354,9 @@ TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
   struct Case {
     std::string request;
     const char* message;
+    // Whether reading the request alone refuses it, as a link is checked;
+    // a crossfade is held to the preset's cycle only once both are known.
+    bool refusedByReading = true;
   };
   const Case cases[] = {
       {R"({"format": "tga"})", "format: \"tga\" is not one of bmp, png, png-frames, gif"},
@@ -366,7 +369,9 @@ TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
       {R"({"format": "gif", "options": {"--spacing": 3}})",
        "--spacing is not allowed with format gif; expected bmp or png"},
       {R"({"loop": "crossfade", "crossfadeFrames": 17})",
-       "a crossfade of 17 frames does not fit a cycle of 16 frames; allowed is 1..16"},
+       "a crossfade of 17 frames does not fit a cycle of 16 frames; allowed is 1..16", false},
+      {R"({"loop": "crossfade", "crossfadeFrames": 500})",
+       "crossfadeFrames: 500 is outside 1..128"},
       {R"({"name": "../fire"})",
        "file name \"../fire\" is not allowed; expected a name without / \\ : * ? \" < > |"},
       {R"({"colour": "red"})", "unknown key \"colour\" in the export request"},
@@ -380,6 +385,11 @@ TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
     EXPECT_NE(result.error.find(c.message), std::string::npos)
         << c.request << "\n  gave: " << result.error;
     EXPECT_TRUE(result.files.empty());
+    // A link's export is checked by the same reading, so it is refused too.
+    if (c.refusedByReading) {
+      const std::string used = session.UseExport(c.request);
+      EXPECT_NE(used.find(c.message), std::string::npos) << c.request << "\n  gave: " << used;
+    }
     session.AdvanceFrame();
   }
 }
