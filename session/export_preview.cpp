@@ -98,8 +98,9 @@ bool FrameNamesAccepted(const ExportOptions& options) {
 
 // What made PlanExport refuse, told by asking each check in turn, in the
 // exporter's order; `message` is the exporter's own.
-ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, size_t frameCount,
-                       std::string message) {
+ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options,
+                       const std::vector<PlannedFile>& files, std::string message) {
+  const size_t frameCount = cycle.Count();
   ExportRefusal refusal;
   refusal.message = std::move(message);
   if (!RangeOf(&EffectSettings::framesPerSecond).Contains(cycle.framesPerSecond)) {
@@ -108,6 +109,9 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, s
     refusal.kind = RefusalKind::Option;
     refusal.row = option->row;
     refusal.option = option;
+  } else if (const std::optional<std::filesystem::path> name = NameMetadataCannotHold(files)) {
+    refusal.kind = RefusalKind::MetadataName;
+    refusal.file = name;
   } else if (AsksForCompanions(options) && !FrameNamesAccepted(options)) {
     refusal.kind = RefusalKind::FrameNames;
     refusal.row = RowIndex(ExportRowOf(&ExportOptions::frameNames));
@@ -143,7 +147,7 @@ ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
     preview.files.clear();
     for (const ExportedFile& file : plan->files) preview.files.push_back({file.path, file.role});
   } catch (const std::exception& error) {
-    preview.refusal = Classify(cycle, options, cycle.Count(), error.what());
+    preview.refusal = Classify(cycle, options, preview.files, error.what());
   }
 
   // The frames can be shown whenever they can be trimmed: even a sheet too

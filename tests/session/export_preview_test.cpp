@@ -333,6 +333,50 @@ TEST(ExportPreview, RefusalSaysWhichOptionAndKeepsTheExportersWords) {
   EXPECT_TRUE(preview.frames.empty());
 }
 
+// A picture's name that is not UTF-8 is refused, naming the picture, only
+// where metadata beside it would hold the name; frame files name the first.
+TEST(ExportPreview, NameTheMetadataCannotHoldIsRefusedNamingThePicture) {
+  struct Case {
+    const char* name;
+    ExportFormat format;
+    bool json;
+    bool godot;
+    const char* output;
+    const char* refusedFile;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"a sheet with JSON", ExportFormat::Png, true, false, "f\xff.png", "f\xff.png"},
+      {"a sheet with a Godot resource", ExportFormat::Png, false, true, "f\xff.png", "f\xff.png"},
+      {"frame files with JSON", ExportFormat::PngFrames, true, false, "f\xff.png", "f\xff_0.png"},
+      {"a sheet without metadata", ExportFormat::Png, false, false, "f\xff.png", nullptr},
+      {"a UTF-8 name with JSON", ExportFormat::Png, true, false, "f\xc3\xa9.png", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = With(c.format);
+    options.json = c.json;
+    options.godot = c.godot;
+    const ExportOrder order = OrderOf(Roomy(), {}, options);
+    Session session;
+    const ExportPreview preview = session.PreviewExport(order, c.output);
+    EXPECT_FALSE(preview.frames.empty());
+    if (c.refusedFile == nullptr) {
+      EXPECT_FALSE(preview.Refused()) << preview.refusal->message;
+      continue;
+    }
+    ASSERT_TRUE(preview.Refused());
+    EXPECT_EQ(preview.refusal->kind, RefusalKind::MetadataName);
+    ASSERT_TRUE(preview.refusal->file);
+    EXPECT_EQ(preview.refusal->file->string(), c.refusedFile);
+    try {
+      ExportCycle(session.ExportCycle(order), order.setup.options, c.output);
+      ADD_FAILURE() << "the export was not refused";
+    } catch (const ExportOptionError& error) {
+      EXPECT_EQ(preview.refusal->message, error.what());
+    }
+  }
+}
+
 // The preview and the export after it share one render.
 TEST(ExportPreview, PreviewAndExportRenderOnce) {
   const ExportOrder order = OrderOf(Roomy(), {}, With(ExportFormat::Png));

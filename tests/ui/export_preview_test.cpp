@@ -25,6 +25,7 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
+#include "session/session.h"
 #include "settings/frame_time.h"
 #include "settings/preset.h"
 #include "tests/ui/window_fixture.h"
@@ -309,6 +310,23 @@ class ExportPreviewTest : public QObject {
       }
       QCOMPARE(refused, !okEnabled);
     }
+  }
+
+  // A picture's name the metadata cannot hold is refused in the dialog's
+  // words, naming the picture and the boxes that write metadata.
+  void metadataNameRefusedInTheDialogsWords() {
+    torvelin::ExportOrder order;
+    order.setup.options.json = true;
+    torvelin::Session session;
+    const torvelin::ExportPreview preview = session.PreviewExport(order, "f\xff.png");
+    QVERIFY(preview.Refused());
+    const QString reason = torvelin::ui::RefusalText(*preview.refusal, order.setup.options);
+    QVERIFY2(reason.contains(QStringLiteral("Метаданные JSON рядом с файлом")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("Ресурс Godot (.tres) рядом с файлом")),
+             qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("f\uFFFD.png")), qPrintable(reason));
+    QVERIFY2(reason.startsWith(QStringLiteral("Метаданные не могут")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("--")), qPrintable(reason));
   }
 
   // Through the real window: a GIF export keeps what the dialog held for

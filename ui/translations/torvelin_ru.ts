@@ -771,6 +771,10 @@
         <source>%1 need {frame}, the frame&apos;s number, and may hold {title}, the file&apos;s name</source>
         <translation>%1: нужен {frame}, номер кадра; можно добавить {title}, имя файла</translation>
     </message>
+    <message>
+        <source>The metadata cannot name the picture “%1”: its name is not valid text. Rename the file, or untick %2 and %3.</source>
+        <translation>Метаданные не могут назвать картинку «%1»: её имя — не допустимый текст. Переименуйте файл или снимите галочки %2 и %3.</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportPreviewWindow</name>
