@@ -312,6 +312,58 @@ class ExportPreviewTest : public QObject {
     }
   }
 
+  // Real key presses, wherever the focus is in the preview window: Space
+  // pauses and plays, the arrows step a frame back or on (wrapping at the
+  // ends) and pause; in the zoom box they change the zoom.
+  void keysPauseAndStep() {
+    Exporter exporter;
+    exporter.RunPasses(1);
+    QStringList faults;
+    exporter.form->SetExportDialogRunner([&](ExportDialog& dialog) {
+      Control<QLineEdit>(dialog, "Folder")->setText(exporter.folder.path());
+      Control<QLineEdit>(dialog, "FileName")->setText("fire");
+      dialog.ShowPreviewWindow();
+      ExportPreviewWindow* window = dialog.PreviewWindow();
+      window->activateWindow();
+      if (!QTest::qWaitForWindowActive(window)) {
+        faults << "the preview window never became active";
+        return false;
+      }
+      const size_t count = window->FrameCount();
+      for (const char* focus : {"FrameSlider", "Zoom", "PlayButton", "Backdrop"}) {
+        QWidget* target = Control<QWidget>(*window, focus);
+        target->setFocus();
+        const auto expect = [&](bool ok, const char* what) {
+          if (!ok) faults << QStringLiteral("%1 with the focus on %2").arg(what, focus);
+        };
+        window->SetPlaying(true);
+        QTest::keyClick(target, Qt::Key_Space);
+        expect(!window->Playing(), "Space did not pause");
+        QTest::keyClick(target, Qt::Key_Space);
+        expect(window->Playing(), "Space did not play again");
+        const size_t before = window->CurrentFrame();
+        if (target == Control<QWidget>(*window, "Zoom")) {
+          auto* zoom = Control<QSpinBox>(*window, "Zoom");
+          const int zoomBefore = zoom->value();
+          QTest::keyClick(target, Qt::Key_Up);
+          expect(zoom->value() == zoomBefore + 1 && window->CurrentFrame() == before,
+                 "Up did not raise the zoom alone");
+          continue;
+        }
+        QTest::keyClick(target, Qt::Key_Right);
+        expect(!window->Playing() && window->CurrentFrame() == (before + 1) % count,
+               "Right did not step on, paused");
+        QTest::keyClick(target, Qt::Key_Left);
+        QTest::keyClick(target, Qt::Key_Left);
+        expect(!window->Playing() && window->CurrentFrame() == (before + count - 1) % count,
+               "Left did not step back, paused");
+      }
+      return false;
+    });
+    exporter.Click("ExportButton");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+  }
+
   // A picture's name the metadata cannot hold is refused in the dialog's
   // words, naming the picture and the boxes that write metadata.
   void metadataNameRefusedInTheDialogsWords() {
