@@ -129,6 +129,28 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options,
   return refusal;
 }
 
+// Whether each indexed picture finds a palette entry for its background,
+// asked as the encoder asks it: the sheet, or every frame file.
+std::optional<ExportRefusal> IndexedPaletteRefusal(const ExportFrames& frames,
+                                                   const CycleFrames& cycle, const ExportPlan& plan,
+                                                   const ExportOptions& options) {
+  const bool sheet = InfoOf(options.format).kind == FormatKind::Sheet;
+  const size_t pictures = sheet ? 1 : frames.fields.size();
+  try {
+    for (size_t k = 0; k < pictures; ++k) {
+      IndexedSheetRows(sheet ? frames.fields : frames.fields.subspan(k, 1), cycle.palette,
+                       plan.geometry, options.scale, options.transparent);
+    }
+  } catch (const ExportOptionError& error) {
+    ExportRefusal refusal;
+    refusal.kind = RefusalKind::PaletteFull;
+    refusal.row = RowIndex(ExportRowOf(&ExportOptions::indexed));
+    refusal.message = error.what();
+    return refusal;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
@@ -166,6 +188,8 @@ ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
     preview.frames.push_back(Picture(rows, 1));
   }
 
+  if (plan && options.indexed)
+    preview.refusal = IndexedPaletteRefusal(frames, cycle, *plan, options);
   if (plan && InfoOf(options.format).kind == FormatKind::Sheet) {
     RgbaRows rows(frames.fields, cycle.palette, plan->geometry, options.scale, alpha);
     preview.sheetWidth = rows.Width();

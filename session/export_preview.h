@@ -22,6 +22,7 @@ enum class RefusalKind {
   FrameRate,      // the rate the files would play at is out of its range
   Loop,           // the loop does not fit the cycle
   MetadataName,   // a picture's name the metadata cannot hold: not UTF-8
+  PaletteFull,    // an indexed PNG's palette has no entry free for the background
   FrameNames,     // the frame names' pattern, which FrameName refuses
   Other,          // anything else the exporter refuses (`message` says it)
   kCount

@@ -178,6 +178,11 @@ QString RefusalText(const ExportRefusal& refusal, const ExportOptions& options) 
           .arg(QFile::decodeName(refusal.file->filename().string().c_str()),
                Quoted(ExportRowOf(&ExportOptions::json)),
                Quoted(ExportRowOf(&ExportOptions::godot)));
+    case RefusalKind::PaletteFull:
+      return ExportDialog::tr(
+                 "The frames use every entry of this palette, and the background needs one of its "
+                 "own: untick %1 or choose another palette.")
+          .arg(Quoted(ExportRowOf(&ExportOptions::indexed)));
     case RefusalKind::FrameNames:
       return ExportDialog::tr(
                  "%1 need {frame}, the frame's number, and may hold {title}, the "

@@ -365,7 +365,8 @@ class ExportPreviewTest : public QObject {
   }
 
   // A picture's name the metadata cannot hold is refused in the dialog's
-  // words, naming the picture and the boxes that write metadata.
+  // words, naming the picture and the boxes that write metadata; a palette
+  // with no entry free for an indexed PNG's background names its box.
   void metadataNameRefusedInTheDialogsWords() {
     torvelin::ExportOrder order;
     order.setup.options.json = true;
@@ -379,6 +380,14 @@ class ExportPreviewTest : public QObject {
     QVERIFY2(reason.contains(QStringLiteral("f\uFFFD.png")), qPrintable(reason));
     QVERIFY2(reason.startsWith(QStringLiteral("Метаданные не могут")), qPrintable(reason));
     QVERIFY2(!reason.contains(QStringLiteral("--")), qPrintable(reason));
+
+    // An indexed PNG without a free palette entry names its box too.
+    torvelin::ExportRefusal full;
+    full.kind = torvelin::RefusalKind::PaletteFull;
+    full.message = "an indexed PNG needs 1 palette entries ...; export without --indexed";
+    const QString palette = torvelin::ui::RefusalText(full, order.setup.options);
+    QVERIFY2(palette.contains(QStringLiteral("«PNG с палитрой»")), qPrintable(palette));
+    QVERIFY2(!palette.contains(QStringLiteral("--")), qPrintable(palette));
   }
 
   // Through the real window: a GIF export keeps what the dialog held for

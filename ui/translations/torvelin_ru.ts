@@ -775,6 +775,10 @@
         <source>The metadata cannot name the picture “%1”: its name is not valid text. Rename the file, or untick %2 and %3.</source>
         <translation>Метаданные не могут назвать картинку «%1»: её имя — не допустимый текст. Переименуйте файл или снимите галочки %2 и %3.</translation>
     </message>
+    <message>
+        <source>The frames use every entry of this palette, and the background needs one of its own: untick %1 or choose another palette.</source>
+        <translation>Кадры занимают все цвета этой палитры, а фону нужен свой: снимите галочку %1 или выберите другую палитру.</translation>
+    </message>
 </context>
 <context>
     <name>torvelin::ui::ExportPreviewWindow</name>
