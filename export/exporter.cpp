@@ -58,16 +58,10 @@ void CheckCompanionNames(const std::vector<PlannedFile>& files,
                               " would replace the sheet; give the sheet another extension");
     }
   }
-  if (std::all_of(files.begin(), files.end(),
-                  [](const PlannedFile& file) { return IsPicture(file.role); })) {
-    return;
-  }
-  for (const PlannedFile& file : files) {
-    if (IsPicture(file.role) && InvalidUtf8At(file.path.filename().string())) {
-      throw ExportOptionError("the metadata cannot name " + file.path.string() +
-                              ": the name is not UTF-8; rename the output or leave out --json "
-                              "and --godot");
-    }
+  if (const std::optional<std::filesystem::path> name = NameMetadataCannotHold(files)) {
+    throw ExportOptionError("the metadata cannot name " + name->string() +
+                            ": the name is not UTF-8; rename the output or leave out --json "
+                            "and --godot");
   }
 }
 
@@ -340,6 +334,17 @@ std::string FrameName(const std::string& pattern, const std::string& title, size
                             "\" need {frame}, or every frame gets the same name");
   }
   return name;
+}
+
+std::optional<std::filesystem::path> NameMetadataCannotHold(const std::vector<PlannedFile>& files) {
+  if (std::all_of(files.begin(), files.end(),
+                  [](const PlannedFile& file) { return IsPicture(file.role); })) {
+    return std::nullopt;
+  }
+  for (const PlannedFile& file : files) {
+    if (IsPicture(file.role) && InvalidUtf8At(file.path.filename().string())) return file.path;
+  }
+  return std::nullopt;
 }
 
 ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,

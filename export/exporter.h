@@ -45,6 +45,10 @@ struct ExportFrames {
 };
 ExportFrames FramesToExport(const CycleFrames& cycle, const ExportOptions& options);
 
+// The first picture among `files` whose name the metadata beside it cannot
+// hold, since it is not UTF-8; none where no metadata is written.
+std::optional<std::filesystem::path> NameMetadataCannotHold(const std::vector<PlannedFile>& files);
+
 ExportPlan PlanExport(const CycleFrames& cycle, const ExportOptions& options,
                       const std::filesystem::path& output, const ProgressReport& progress = {});
 

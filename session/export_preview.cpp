@@ -98,8 +98,9 @@ bool FrameNamesAccepted(const ExportOptions& options) {
 
 // What made PlanExport refuse, told by asking each check in turn, in the
 // exporter's order; `message` is the exporter's own.
-ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, size_t frameCount,
-                       std::string message) {
+ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options,
+                       const std::vector<PlannedFile>& files, std::string message) {
+  const size_t frameCount = cycle.Count();
   ExportRefusal refusal;
   refusal.message = std::move(message);
   if (!RangeOf(&EffectSettings::framesPerSecond).Contains(cycle.framesPerSecond)) {
@@ -108,6 +109,9 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, s
     refusal.kind = RefusalKind::Option;
     refusal.row = option->row;
     refusal.option = option;
+  } else if (const std::optional<std::filesystem::path> name = NameMetadataCannotHold(files)) {
+    refusal.kind = RefusalKind::MetadataName;
+    refusal.file = name;
   } else if (AsksForCompanions(options) && !FrameNamesAccepted(options)) {
     refusal.kind = RefusalKind::FrameNames;
     refusal.row = RowIndex(ExportRowOf(&ExportOptions::frameNames));
@@ -123,6 +127,28 @@ ExportRefusal Classify(const CycleFrames& cycle, const ExportOptions& options, s
     }
   }
   return refusal;
+}
+
+// Whether each indexed picture finds a palette entry for its background,
+// asked as the encoder asks it: the sheet, or every frame file.
+std::optional<ExportRefusal> IndexedPaletteRefusal(const ExportFrames& frames,
+                                                   const CycleFrames& cycle, const ExportPlan& plan,
+                                                   const ExportOptions& options) {
+  const bool sheet = InfoOf(options.format).kind == FormatKind::Sheet;
+  const size_t pictures = sheet ? 1 : frames.fields.size();
+  try {
+    for (size_t k = 0; k < pictures; ++k) {
+      IndexedSheetRows(sheet ? frames.fields : frames.fields.subspan(k, 1), cycle.palette,
+                       plan.geometry, options.scale, options.transparent);
+    }
+  } catch (const ExportOptionError& error) {
+    ExportRefusal refusal;
+    refusal.kind = RefusalKind::PaletteFull;
+    refusal.row = RowIndex(ExportRowOf(&ExportOptions::indexed));
+    refusal.message = error.what();
+    return refusal;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -143,7 +169,7 @@ ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
     preview.files.clear();
     for (const ExportedFile& file : plan->files) preview.files.push_back({file.path, file.role});
   } catch (const std::exception& error) {
-    preview.refusal = Classify(cycle, options, cycle.Count(), error.what());
+    preview.refusal = Classify(cycle, options, preview.files, error.what());
   }
 
   // The frames can be shown whenever they can be trimmed: even a sheet too
@@ -162,6 +188,8 @@ ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
     preview.frames.push_back(Picture(rows, 1));
   }
 
+  if (plan && options.indexed)
+    preview.refusal = IndexedPaletteRefusal(frames, cycle, *plan, options);
   if (plan && InfoOf(options.format).kind == FormatKind::Sheet) {
     RgbaRows rows(frames.fields, cycle.palette, plan->geometry, options.scale, alpha);
     preview.sheetWidth = rows.Width();

@@ -21,6 +21,8 @@ enum class RefusalKind {
   SheetTooLarge,  // the sheet's side above the limit, or too many pixels
   FrameRate,      // the rate the files would play at is out of its range
   Loop,           // the loop does not fit the cycle
+  MetadataName,   // a picture's name the metadata cannot hold: not UTF-8
+  PaletteFull,    // an indexed PNG's palette has no entry free for the background
   FrameNames,     // the frame names' pattern, which FrameName refuses
   Other,          // anything else the exporter refuses (`message` says it)
   kCount
@@ -29,8 +31,9 @@ struct ExportRefusal {
   RefusalKind kind = RefusalKind::Other;
   // The row in kExportOptionRows the refusal concerns, if one.
   std::optional<size_t> row;
-  std::optional<OptionRefusal> option;  // Option
-  std::optional<SheetExcess> sheet;     // SheetTooLarge
+  std::optional<OptionRefusal> option;        // Option
+  std::optional<SheetExcess> sheet;           // SheetTooLarge
+  std::optional<std::filesystem::path> file;  // MetadataName: the picture
   // The refusal as torvelin-render words it, naming flags.
   std::string message;
 };

@@ -175,6 +175,19 @@ QString RefusalText(const ExportRefusal& refusal, const ExportOptions& options) 
     case RefusalKind::Loop:
       return ExportDialog::tr(
           "The crossfade is longer than the cycle: shorten it or raise the frame count.");
+    case RefusalKind::MetadataName:
+      if (!refusal.file) break;
+      return ExportDialog::tr(
+                 "The metadata cannot name the picture “%1”: its name is not valid text. "
+                 "Rename the file, or untick %2 and %3.")
+          .arg(QFile::decodeName(refusal.file->filename().string().c_str()),
+               Quoted(ExportRowOf(&ExportOptions::json)),
+               Quoted(ExportRowOf(&ExportOptions::godot)));
+    case RefusalKind::PaletteFull:
+      return ExportDialog::tr(
+                 "The frames use every entry of this palette, and the background needs one of its "
+                 "own: untick %1 or choose another palette.")
+          .arg(Quoted(ExportRowOf(&ExportOptions::indexed)));
     case RefusalKind::FrameNames:
       return ExportDialog::tr(
                  "%1 need {frame}, the frame's number, and may hold {title}, the "

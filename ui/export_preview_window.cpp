@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -155,6 +156,7 @@ ExportPreviewWindow::ExportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::
   zoom_->setObjectName(QStringLiteral("Zoom"));
   zoom_->setRange(1, 8);
   zoom_->setValue(4);
+  zoom_->installEventFilter(this);
   zoom_->setPrefix(QStringLiteral("×"));
   zoom_->setToolTip(tr("Zoom: every pixel as a square of 1 to 8 screen pixels"));
   backdrop_ = new QComboBox(loopPage);
@@ -219,6 +221,16 @@ ExportPreviewWindow::ExportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::
   connect(back, &QShortcut::activated, this, [this] { Step(-1); });
   auto* on = new QShortcut(QKeySequence(Qt::Key_Right), this);
   connect(on, &QShortcut::activated, this, [this] { Step(1); });
+}
+
+// A space typed into the zoom box would be refused there: it pauses and
+// plays, as everywhere else in the window. The box keeps its arrows.
+bool ExportPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == zoom_ && event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    return true;  // left unaccepted: the shortcut takes the key
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ExportPreviewWindow::BackdropChanged() {

@@ -84,6 +84,9 @@ class ExportPreviewWindow : public QWidget {
   // The frame rate's next frame, as the timer shows it.
   void Advance();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowFrame(size_t k);
   void BackdropChanged();

@@ -185,16 +185,12 @@ void SetBoxRange(SpinEdit& box, SettingRange range) {
   }
 }
 
-// "Frames per cycle (1..128)": a setting's help, and its range where it has
-// one. The help of a box whose flag turns its setting off says what
-// unticking does.
+// "Frame count: frames per cycle; more make a longer loop (1..128)": a
+// setting's help, and its range where it has one.
 QString SettingTip(const SettingRow& setting) {
   QString tip = TableHelp(setting.help);
   if (setting.IsNumber() && !IsUnlimited(setting.range)) {
     tip += QStringLiteral(" (%1)").arg(QString::fromStdString(RangeText(setting.range)));
-  }
-  if (!setting.IsNumber() && !setting.flagTurns) {
-    tip = QCoreApplication::translate("WindowLayout", "Unticked: %1").arg(tip);
   }
   return AsTooltip(tip);
 }
@@ -476,15 +472,18 @@ std::unique_ptr<QStyle> MakeSpinRepeatStyle() {
 
 namespace {
 
-// "Particle count: spark attempts per frame (0..200)": a box's tooltip
-// begins with the words of the label that names it, so that the two say
-// one thing in one set of words.
+// "Particle count: spark attempts per frame; ... (1..3000)": a box's
+// tooltip begins with the words of the label that names it, so that the two
+// say one thing in one set of words. The settings' help begins so already;
+// a help that does not (a translation behind its caption) is named here.
 void NameTip(QWidget& box, const char* caption) {
   QString name = QCoreApplication::translate("WindowLayout", caption);
   if (name.endsWith(QLatin1Char('='))) name.chop(1);
+  name += QStringLiteral(": ");
   QString tip = box.toolTip();
+  if (tip.startsWith(name)) return;
   if (!tip.isEmpty()) tip[0] = tip[0].toLower();
-  box.setToolTip(name + QStringLiteral(": ") + tip);
+  box.setToolTip(name + tip);
 }
 
 }  // namespace

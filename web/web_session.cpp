@@ -41,10 +41,13 @@ std::string SettingKey(const SettingRow& row) {
 }
 
 // The caption of a setting's control on the page, which its messages name:
-// its help, or "Sparks on" for a toggle whose flag switches it off.
+// the window's caption that its help begins with ("Decay: heat the ..."), or
+// "Sparks on" for a toggle whose flag switches it off.
 std::string PageCaption(const SettingRow& row) {
-  std::string text = !row.IsNumber() && !row.flagTurns ? std::string(row.presetGroup) + " on"
-                                                       : std::string(row.help);
+  const std::string_view help = row.help;
+  std::string text = !row.IsNumber() && !row.flagTurns
+                         ? std::string(row.presetGroup) + " on"
+                         : std::string(help.substr(0, help.find(": ")));
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;

@@ -342,6 +342,100 @@ TEST(ExportPreview, RefusalSaysWhichOptionAndKeepsTheExportersWords) {
   EXPECT_TRUE(preview.frames.empty());
 }
 
+// A picture's name that is not UTF-8 is refused, naming the picture, only
+// where metadata beside it would hold the name; frame files name the first.
+TEST(ExportPreview, NameTheMetadataCannotHoldIsRefusedNamingThePicture) {
+  struct Case {
+    const char* name;
+    ExportFormat format;
+    bool json;
+    bool godot;
+    const char* output;
+    const char* refusedFile;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"a sheet with JSON", ExportFormat::Png, true, false, "f\xff.png", "f\xff.png"},
+      {"a sheet with a Godot resource", ExportFormat::Png, false, true, "f\xff.png", "f\xff.png"},
+      {"frame files with JSON", ExportFormat::PngFrames, true, false, "f\xff.png", "f\xff_0.png"},
+      {"a sheet without metadata", ExportFormat::Png, false, false, "f\xff.png", nullptr},
+      {"a UTF-8 name with JSON", ExportFormat::Png, true, false, "f\xc3\xa9.png", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = With(c.format);
+    options.json = c.json;
+    options.godot = c.godot;
+    const ExportOrder order = OrderOf(Roomy(), {}, options);
+    Session session;
+    const ExportPreview preview = session.PreviewExport(order, c.output);
+    EXPECT_FALSE(preview.frames.empty());
+    if (c.refusedFile == nullptr) {
+      EXPECT_FALSE(preview.Refused()) << preview.refusal->message;
+      continue;
+    }
+    ASSERT_TRUE(preview.Refused());
+    EXPECT_EQ(preview.refusal->kind, RefusalKind::MetadataName);
+    ASSERT_TRUE(preview.refusal->file);
+    EXPECT_EQ(preview.refusal->file->string(), c.refusedFile);
+    try {
+      ExportCycle(session.ExportCycle(order), order.setup.options, c.output);
+      ADD_FAILURE() << "the export was not refused";
+    } catch (const ExportOptionError& error) {
+      EXPECT_EQ(preview.refusal->message, error.what());
+    }
+  }
+}
+
+// An indexed PNG whose frames use all 256 entries of a palette without
+// black has none left for a background that shows: the preview refuses it
+// as the encoder does, for a sheet and for frame files, and only then.
+TEST(ExportPreview, IndexedPaletteWithoutAFreeEntryIsRefused) {
+  CycleFrames cycle;
+  HeatField every(16, 16);  // each heat once
+  for (size_t i = 0; i < every.Cells().size(); ++i) every.Cells()[i] = static_cast<uint8_t>(i);
+  cycle.fields = {every, every};
+  for (size_t i = 0; i < cycle.palette.size(); ++i) {
+    cycle.palette[i] = {static_cast<uint8_t>(i), 255, 0};
+  }
+  struct Case {
+    const char* name;
+    ExportFormat format;
+    void (*change)(ExportOptions&);
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a sheet with a border", ExportFormat::Png, [](ExportOptions& o) { o.border = 1; }, true},
+      {"frame files padded to a power of two", ExportFormat::PngFrames,
+       [](ExportOptions& o) {
+         o.scale = 3;
+         o.powerOfTwo = true;
+       },
+       true},
+      {"a sheet without background", ExportFormat::Png, [](ExportOptions&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOrder order;
+    order.setup.options = With(c.format, c.change);
+    order.setup.options.indexed = true;
+    const ExportPreview preview = PreviewExport(order, cycle, "every.png");
+    TempFolder folder;
+    std::string exported;
+    try {
+      ExportCycle(cycle, order.setup.options, folder / "every.png");
+    } catch (const ExportOptionError& error) {
+      exported = error.what();
+    }
+    ASSERT_EQ(preview.Refused(), c.refused) << exported;
+    EXPECT_EQ(exported.empty(), !c.refused);
+    if (!c.refused) continue;
+    EXPECT_EQ(preview.refusal->kind, RefusalKind::PaletteFull);
+    EXPECT_EQ(preview.refusal->row,
+              static_cast<size_t>(&ExportRowOf(&ExportOptions::indexed) - kExportOptionRows));
+    EXPECT_EQ(preview.refusal->message, exported);
+  }
+}
+
 // The preview and the export after it share one render.
 TEST(ExportPreview, PreviewAndExportRenderOnce) {
   const ExportOrder order = OrderOf(Roomy(), {}, With(ExportFormat::Png));

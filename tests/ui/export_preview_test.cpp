@@ -25,6 +25,7 @@
 #include "export/export_formats.h"
 #include "export/exporter.h"
 #include "export/sheet.h"
+#include "session/session.h"
 #include "settings/frame_time.h"
 #include "settings/preset.h"
 #include "tests/ui/window_fixture.h"
@@ -309,6 +310,84 @@ class ExportPreviewTest : public QObject {
       }
       QCOMPARE(refused, !okEnabled);
     }
+  }
+
+  // Real key presses, wherever the focus is in the preview window: Space
+  // pauses and plays, the arrows step a frame back or on (wrapping at the
+  // ends) and pause; in the zoom box they change the zoom.
+  void keysPauseAndStep() {
+    Exporter exporter;
+    exporter.RunPasses(1);
+    QStringList faults;
+    exporter.form->SetExportDialogRunner([&](ExportDialog& dialog) {
+      Control<QLineEdit>(dialog, "Folder")->setText(exporter.folder.path());
+      Control<QLineEdit>(dialog, "FileName")->setText("fire");
+      dialog.ShowPreviewWindow();
+      ExportPreviewWindow* window = dialog.PreviewWindow();
+      window->activateWindow();
+      if (!QTest::qWaitForWindowActive(window)) {
+        faults << "the preview window never became active";
+        return false;
+      }
+      const size_t count = window->FrameCount();
+      for (const char* focus : {"FrameSlider", "Zoom", "PlayButton", "Backdrop"}) {
+        QWidget* target = Control<QWidget>(*window, focus);
+        target->setFocus();
+        const auto expect = [&](bool ok, const char* what) {
+          if (!ok) faults << QStringLiteral("%1 with the focus on %2").arg(what, focus);
+        };
+        window->SetPlaying(true);
+        QTest::keyClick(target, Qt::Key_Space);
+        expect(!window->Playing(), "Space did not pause");
+        QTest::keyClick(target, Qt::Key_Space);
+        expect(window->Playing(), "Space did not play again");
+        const size_t before = window->CurrentFrame();
+        if (target == Control<QWidget>(*window, "Zoom")) {
+          auto* zoom = Control<QSpinBox>(*window, "Zoom");
+          const int zoomBefore = zoom->value();
+          QTest::keyClick(target, Qt::Key_Up);
+          expect(zoom->value() == zoomBefore + 1 && window->CurrentFrame() == before,
+                 "Up did not raise the zoom alone");
+          continue;
+        }
+        QTest::keyClick(target, Qt::Key_Right);
+        expect(!window->Playing() && window->CurrentFrame() == (before + 1) % count,
+               "Right did not step on, paused");
+        QTest::keyClick(target, Qt::Key_Left);
+        QTest::keyClick(target, Qt::Key_Left);
+        expect(!window->Playing() && window->CurrentFrame() == (before + count - 1) % count,
+               "Left did not step back, paused");
+      }
+      return false;
+    });
+    exporter.Click("ExportButton");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+  }
+
+  // A picture's name the metadata cannot hold is refused in the dialog's
+  // words, naming the picture and the boxes that write metadata; a palette
+  // with no entry free for an indexed PNG's background names its box.
+  void metadataNameRefusedInTheDialogsWords() {
+    torvelin::ExportOrder order;
+    order.setup.options.json = true;
+    torvelin::Session session;
+    const torvelin::ExportPreview preview = session.PreviewExport(order, "f\xff.png");
+    QVERIFY(preview.Refused());
+    const QString reason = torvelin::ui::RefusalText(*preview.refusal, order.setup.options);
+    QVERIFY2(reason.contains(QStringLiteral("Метаданные JSON рядом с файлом")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("Ресурс Godot (.tres) рядом с файлом")),
+             qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("f\uFFFD.png")), qPrintable(reason));
+    QVERIFY2(reason.startsWith(QStringLiteral("Метаданные не могут")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("--")), qPrintable(reason));
+
+    // An indexed PNG without a free palette entry names its box too.
+    torvelin::ExportRefusal full;
+    full.kind = torvelin::RefusalKind::PaletteFull;
+    full.message = "an indexed PNG needs 1 palette entries ...; export without --indexed";
+    const QString palette = torvelin::ui::RefusalText(full, order.setup.options);
+    QVERIFY2(palette.contains(QStringLiteral("«PNG с палитрой»")), qPrintable(palette));
+    QVERIFY2(!palette.contains(QStringLiteral("--")), qPrintable(palette));
   }
 
   // Through the real window: a GIF export keeps what the dialog held for

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include "ui/export_dialog.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
+#include "ui/table_texts.h"
 
 using torvelin::ui::ChooseLanguage;
 using torvelin::ui::ExportChoices;
@@ -173,14 +175,63 @@ class LanguageTest : public QObject {
     // The table's range and what unticking a box does are in the tip.
     QVERIFY(torvelin::testing::Control<QWidget>(form, "SpinEdit2")->toolTip().endsWith("(1..128)"));
     const QString ring = torvelin::testing::Control<QWidget>(form, "UseRing")->toolTip();
-    QCOMPARE(ring, language == Language::Russian ? QStringLiteral("Без галочки: выключить кольцо")
-                                                 : QStringLiteral("Unticked: switch the ring off"));
+    QCOMPARE(ring, language == Language::Russian
+                       ? QStringLiteral("Использовать кольцо, без галочки: кольцо не рисуется; "
+                                        "искры и линии горят по-прежнему")
+                       : QStringLiteral("Use ring unticked: no ring is drawn; the sparks and the "
+                                        "lines still burn"));
 
     ExportDialog dialog(ExportChoices{}, 64, 64, 16);
     for (const torvelin::ExportOptionRow& row : torvelin::kExportOptionRows) {
       const QString tip = torvelin::testing::Control<QWidget>(dialog, row.control)->toolTip();
       QVERIFY2(!tip.isEmpty(), row.control.data());
       QCOMPARE(tip.contains(kCyrillic), language == Language::Russian);
+    }
+  }
+
+  // A setting's help, and so its tooltip, the renderer's --help and the
+  // page's caption, begins with the words of the caption that names its
+  // control, once: the label beside a box ("X=" as "X"), a box's own text.
+  void tooltipsBeginWithTheirCaptionOnce_data() { tooltips_data(); }
+  void tooltipsBeginWithTheirCaptionOnce() {
+    QFETCH(Language, language);
+    InstallLanguage(language);
+    MainForm form;
+    const QMap<QString, QString> labelOfBox = {{"XSize", "Label1"},
+                                               {"YSize", "Label2"},
+                                               {"SpinEdit5", "Label8"},
+                                               {"SpinEdit2", "Label5"},
+                                               {"SpinEdit9", "Label11"},
+                                               {"Zatuh", "Label4_"},
+                                               {"SpinEdit1", "Label3"},
+                                               {"SpinEdit3", "Label6"},
+                                               {"SpinEdit4", "Label7"},
+                                               {"SpinEdit6", "Label4"},
+                                               {"SpinEdit7", "Label9"},
+                                               {"SpinEdit8", "Label10"},
+                                               {"SpinEdit10", "Label12"},
+                                               {"SpinEdit11", "Label13"},
+                                               {"SpinEdit12", "Label14"},
+                                               {"SpinEdit13", "Label15"},
+                                               {"SpinEdit14", "Label16"},
+                                               {"SourceCenterX", "SourceCenterXLabel"},
+                                               {"SourceCenterY", "SourceCenterYLabel"},
+                                               {"SourceWidth", "SourceWidthLabel"}};
+    for (const torvelin::SettingRow& row : torvelin::kSettingRows) {
+      const QString name = QString::fromLatin1(row.control.data(), row.control.size());
+      QString caption;
+      if (row.IsNumber()) {
+        QVERIFY2(labelOfBox.contains(name), qPrintable(name));
+        caption = torvelin::testing::Control<QLabel>(form, labelOfBox[name])->text();
+        if (caption.endsWith('=')) caption.chop(1);
+      } else {
+        caption = torvelin::testing::Control<QCheckBox>(form, name)->text();
+      }
+      const QString help = torvelin::ui::AsTooltip(torvelin::ui::TableHelp(row.help));
+      QVERIFY2(help.startsWith(caption), qPrintable(caption + " / " + help));
+      const QString tip = torvelin::testing::Control<QWidget>(form, name)->toolTip();
+      QVERIFY2(tip.startsWith(help), qPrintable(tip));
+      QVERIFY2(tip.indexOf(caption, 1) < 0, qPrintable(tip));
     }
   }
 

@@ -174,7 +174,7 @@ try {
     const decay = await page.$eval('#setting-filter-decay', (input) => input.value);
     check('a value out of range is refused with its caption and range',
       refused && refused.kind === 'error' &&
-      refused.text === 'Heat the cooling filter subtracts: 5000 is outside 0..1000' &&
+      refused.text === 'Decay: 5000 is outside 0..1000' &&
       decay === '420', JSON.stringify({ refused, decay }));
     // A fraction is named as typed, with what the box takes.
     await page.click('#setting-filter-decay', { clickCount: 3 });
@@ -182,8 +182,8 @@ try {
     await page.keyboard.press('Tab');
     const fraction = await messageShown();
     check('a fraction is refused as not a whole number', fraction?.text ===
-      'Heat the cooling filter subtracts: 2.5 is not a whole number; expected a whole number ' +
-      'from 0 to 1000', JSON.stringify(fraction));
+      'Decay: 2.5 is not a whole number; expected a whole number from 0 to 1000',
+      JSON.stringify(fraction));
   }
 
   // ---- presets and palettes load

@@ -140,16 +140,12 @@ TEST(WebSession, RefusedSettingsNameTheValueAndKeepTheAnimation) {
   };
   const Case cases[] = {
       {"filter.decay", 2.5,
-       "Heat the cooling filter subtracts: 2.5 is not a whole number; expected a whole number "
-       "from 0 to 1000"},
-      {"cycle.seed", 1e12,
-       "Seed of the random generator from the first restart on: 1000000000000 is outside "
-       "-2147483648..2147483647"},
+       "Decay: 2.5 is not a whole number; expected a whole number from 0 to 1000"},
+      {"cycle.seed", 1e12, "RandSeed: 1000000000000 is outside -2147483648..2147483647"},
       {"cycle.frames", std::nan(""),
-       "Frames per cycle: the box is empty or not a number; expected a whole number from 1 to "
-       "128"},
-      {"filter.decay", 1001, "Heat the cooling filter subtracts: 1001 is outside 0..1000"},
-      {"field.width", 0, "Field width in cells: 0 is outside 1..256"},
+       "Frame count: the box is empty or not a number; expected a whole number from 1 to 128"},
+      {"filter.decay", 1001, "Decay: 1001 is outside 0..1000"},
+      {"field.width", 0, "X: 0 is outside 1..256"},
       {"sparks.enabled", 2, "Sparks on: 2 is not 0 (off) or 1 (on)"},
       {"filter.nothing", 1, "unknown setting filter.nothing"},
   };

@@ -183,136 +183,32 @@
         <translation>Ресурс Godot (.tres) рядом с файлом</translation>
     </message>
     <message>
+        <source>Split a sheet over the limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Anchor x,y</source>
-        <translation>Точка привязки x,y</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Godot version</source>
-        <translation>Версия Godot</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Godot 3 (AnimatedSprite)</source>
-        <translation>Godot 3 (AnimatedSprite)</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Godot 4 (AnimatedSprite2D)</source>
-        <translation>Godot 4 (AnimatedSprite2D)</translation>
-    </message>
-    <message>
-        <source>Split a sheet over the limit</source>
-        <translation>Делить лист сверх предела</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Smallest files (slower)</source>
-        <translation>Файлы поменьше (медленнее)</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TableHelp</name>
-    <message>
-        <source>field width in cells</source>
-        <translation>ширина поля в клетках</translation>
-    </message>
-    <message>
-        <source>field height in cells</source>
-        <translation>высота поля в клетках</translation>
-    </message>
-    <message>
-        <source>seed of the random generator from the first restart on</source>
-        <translation>начальное число генератора случайных чисел, с первого перезапуска</translation>
-    </message>
-    <message>
-        <source>frames per cycle</source>
-        <translation>кадров в цикле</translation>
-    </message>
-    <message>
-        <source>frames per second of the animation, GIF delays and JSON durations</source>
-        <translation>кадров в секунду: анимация, задержки GIF и длительности в JSON</translation>
-    </message>
-    <message>
-        <source>clear the field at every cycle restart</source>
-        <translation>очищать поле при каждом перезапуске цикла</translation>
-    </message>
-    <message>
-        <source>heat the cooling filter subtracts</source>
-        <translation>тепло, которое вычитает фильтр остывания</translation>
-    </message>
-    <message>
-        <source>five-cell soft blur instead of the nine-cell filter</source>
-        <translation>мягкое размытие по пяти клеткам вместо фильтра по девяти</translation>
-    </message>
-    <message>
-        <source>lift the field six rows per frame</source>
-        <translation>поднимать поле на шесть строк за кадр</translation>
-    </message>
-    <message>
-        <source>run the diffusion pass</source>
-        <translation>выполнять проход диффузии</translation>
-    </message>
-    <message>
-        <source>switch the sparks off</source>
-        <translation>выключить искры</translation>
-    </message>
-    <message>
-        <source>spark attempts per frame</source>
-        <translation>попыток создать искру за кадр</translation>
-    </message>
-    <message>
-        <source>spark spread</source>
-        <translation>разлёт искр</translation>
-    </message>
-    <message>
-        <source>spark minimum radius</source>
-        <translation>наименьший радиус искры</translation>
-    </message>
-    <message>
-        <source>switch the lines off</source>
-        <translation>выключить линии</translation>
-    </message>
-    <message>
-        <source>line attempts per frame</source>
-        <translation>попыток создать линию за кадр</translation>
-    </message>
-    <message>
-        <source>line length scale</source>
-        <translation>масштаб длины линий</translation>
-    </message>
-    <message>
-        <source>line lifetime in frames</source>
-        <translation>время жизни линии в кадрах</translation>
-    </message>
-    <message>
-        <source>switch the ring off</source>
-        <translation>выключить кольцо</translation>
-    </message>
-    <message>
-        <source>ring outer radius at cycle start</source>
-        <translation>внешний радиус кольца в начале цикла</translation>
-    </message>
-    <message>
-        <source>ring inner radius at cycle start</source>
-        <translation>внутренний радиус кольца в начале цикла</translation>
-    </message>
-    <message>
-        <source>outer radius growth in fifths of a cell per frame</source>
-        <translation>рост внешнего радиуса в пятых долях клетки за кадр</translation>
-    </message>
-    <message>
-        <source>inner radius growth in fifths of a cell per frame</source>
-        <translation>рост внутреннего радиуса в пятых долях клетки за кадр</translation>
-    </message>
-    <message>
-        <source>ring density in percent</source>
-        <translation>плотность кольца в процентах</translation>
-    </message>
-    <message>
-        <source>sources&apos; centre across the field, in percent of its width</source>
-        <translation>центр источников по горизонтали, в процентах ширины поля</translation>
-    </message>
-    <message>
-        <source>sources&apos; centre down the field, in percent of its height</source>
-        <translation>центр источников по вертикали, в процентах высоты поля</translation>
-    </message>
     <message>
         <source>frames on a sheet</source>
         <translation>расположение кадров на листе</translation>
@@ -362,14 +258,6 @@
         <translation>имена кадров в метаданных: {frame} — номер кадра, {title} — имя выходного файла без расширения</translation>
     </message>
     <message>
-        <source>join the field&apos;s left and right edges, so frames tile side by side</source>
-        <translation>соединить левый и правый края поля, чтобы кадры стыковались бок о бок</translation>
-    </message>
-    <message>
-        <source>width of the sources&apos; segment across the centre, in percent of the field&apos;s width</source>
-        <translation>ширина отрезка источников через центр, в процентах от ширины поля</translation>
-    </message>
-    <message>
         <source>largest sheet side in pixels; larger sheets are refused (raise it to 8192 for desktop WebGL, 16384 for desktop GPUs)</source>
         <translation>наибольшая сторона листа в пикселях; лист больше не создаётся (для WebGL на компьютере можно 8192, для видеокарт компьютера 16384)</translation>
     </message>
@@ -382,24 +270,136 @@
         <translation>тёмные пиксели, оставляемые вокруг обрезанного прямоугольника, в пределах кадра</translation>
     </message>
     <message>
-        <source>Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, speed and loop flag</source>
-        <translation>SpriteFrames для Godot в NAME.tres (для Godot 3, если --godot-version не говорит 4): кадры, скорость и признак повтора</translation>
+        <source>X: field width in cells; wider gives the fire more room across</source>
+        <translation>X: ширина поля в клетках; чем шире, тем больше места огню в ширину</translation>
     </message>
     <message>
-        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
-        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё точка не записывается и движки берут свою</translation>
+        <source>Y: field height in cells; taller gives the flames more room to rise</source>
+        <translation>Y: высота поля в клетках; чем выше, тем больше места пламени подняться</translation>
     </message>
     <message>
-        <source>the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: SpriteFrames for AnimatedSprite2D, format 3)</source>
-        <translation>для какой версии Godot ресурс (3: SpriteFrames для AnimatedSprite; 4: SpriteFrames для AnimatedSprite2D, формат 3)</translation>
+        <source>Wrap X: join the field&apos;s left and right edges, so frames tile side by side</source>
+        <translation>Замкнуть X: соединить левый и правый края поля, чтобы кадры стыковались бок о бок</translation>
+    </message>
+    <message>
+        <source>RandSeed: the random generator&apos;s seed from the first restart on; another seed, another fire</source>
+        <translation>RandSeed: начальное число генератора случайных чисел с первого перезапуска; другое число — другой огонь</translation>
+    </message>
+    <message>
+        <source>Frame count: frames per cycle; more make a longer loop</source>
+        <translation>Число кадров: кадров в цикле; чем больше, тем длиннее петля</translation>
+    </message>
+    <message>
+        <source>Frames/sec: playback rate of the animation, GIF and JSON; more play the loop faster</source>
+        <translation>Кадров/сек: скорость анимации, GIF и JSON; чем больше, тем быстрее идёт петля</translation>
+    </message>
+    <message>
+        <source>Full clear: clear the field at every cycle restart, so each cycle starts from black</source>
+        <translation>Полная очистка: очищать поле при каждом перезапуске цикла, чтобы цикл начинался с чёрного</translation>
+    </message>
+    <message>
+        <source>Decay: heat the cooling filter takes away each frame; more give shorter, dimmer flames</source>
+        <translation>Затухание: тепло, которое фильтр остывания отнимает за кадр; чем больше, тем короче и тусклее пламя</translation>
+    </message>
+    <message>
+        <source>Soft blur: a five-cell blur for the nine-cell filter; heat spreads more, decay bites harder</source>
+        <translation>Лёгкое размытее: размытие по пяти клеткам вместо фильтра по девяти; тепло расходится сильнее, затухание действует сильнее</translation>
+    </message>
+    <message>
+        <source>Move Up: lift the field six rows per frame, so the fire streams upward</source>
+        <translation>Move Up: поднимать поле на шесть строк за кадр, чтобы огонь струился вверх</translation>
+    </message>
+    <message>
+        <source>Diffusion: swap random neighbouring cells every frame, so the flames look ragged</source>
+        <translation>Diffusion: менять местами случайные соседние клетки каждый кадр, чтобы пламя было рваным</translation>
+    </message>
+    <message>
+        <source>Use particles unticked: no sparks are born; the lines and the ring still burn</source>
+        <translation>Использовать частицы, без галочки: искры не рождаются; линии и кольцо горят по-прежнему</translation>
+    </message>
+    <message>
+        <source>Particle count: spark attempts per frame; more give a denser spray of sparks</source>
+        <translation>Число частиц: попыток создать искру за кадр; чем больше, тем гуще сноп искр</translation>
+    </message>
+    <message>
+        <source>Spread: a spark&apos;s largest step per frame; more fling the sparks farther apart</source>
+        <translation>Разлёт: наибольший шаг искры за кадр; чем больше, тем дальше разлетаются искры</translation>
+    </message>
+    <message>
+        <source>Min radius: a spark cloud&apos;s smallest radius; more give bigger, sparser sparks</source>
+        <translation>Min радиус: наименьший радиус облака искры; чем больше, тем крупнее и реже искры</translation>
+    </message>
+    <message>
+        <source>Use lines unticked: no lines are drawn; the sparks and the ring still burn</source>
+        <translation>Использовать линии, без галочки: линии не рисуются; искры и кольцо горят по-прежнему</translation>
+    </message>
+    <message>
+        <source>Line count: line attempts per frame; more give more streaks of flame</source>
+        <translation>Число линий: попыток создать линию за кадр; чем больше, тем больше языков пламени</translation>
+    </message>
+    <message>
+        <source>Size: line length scale; more give longer lines reaching farther out</source>
+        <translation>Размер: масштаб длины линий; чем больше, тем длиннее линии и дальше они тянутся</translation>
+    </message>
+    <message>
+        <source>Lifetime: frames each line burns; more keep lines longer, none start late in the cycle</source>
+        <translation>Время жизни: сколько кадров горит линия; чем больше, тем дольше линии и раньше в цикле перестают появляться новые</translation>
+    </message>
+    <message>
+        <source>Use ring unticked: no ring is drawn; the sparks and the lines still burn</source>
+        <translation>Использовать кольцо, без галочки: кольцо не рисуется; искры и линии горят по-прежнему</translation>
+    </message>
+    <message>
+        <source>Outer radius: the ring&apos;s outer radius at cycle start; more start a wider ring</source>
+        <translation>Внешний радиус: внешний радиус кольца в начале цикла; чем больше, тем шире кольцо в начале</translation>
+    </message>
+    <message>
+        <source>Inner radius: the ring&apos;s inner radius at cycle start; nearer the outer, a thinner ring</source>
+        <translation>Внутренний радиус: внутренний радиус кольца в начале цикла; чем ближе к внешнему, тем тоньше кольцо</translation>
+    </message>
+    <message>
+        <source>Outer speed: outer radius growth in fifths of a cell per frame; more widen the ring faster</source>
+        <translation>Внешняя скорость: рост внешнего радиуса в пятых долях клетки за кадр; чем больше, тем быстрее растёт кольцо</translation>
+    </message>
+    <message>
+        <source>Inner speed: inner radius growth in fifths of a cell per frame; more widen its hole faster</source>
+        <translation>Внутренняя скорость: рост внутреннего радиуса в пятых долях клетки за кадр; чем больше, тем быстрее растёт дыра в кольце</translation>
+    </message>
+    <message>
+        <source>Density %: ring points per hundred cells of its area; more give a more solid ring</source>
+        <translation>Плотность %: точек кольца на сто клеток его площади; чем больше, тем сплошнее кольцо</translation>
+    </message>
+    <message>
+        <source>X: the sources&apos; centre across the field, in percent of its width; more move it right</source>
+        <translation>X: центр источников по горизонтали, в процентах ширины поля; чем больше, тем правее</translation>
+    </message>
+    <message>
+        <source>Y: the sources&apos; centre down the field, in percent of its height; more move it down</source>
+        <translation>Y: центр источников по вертикали, в процентах высоты поля; чем больше, тем ниже</translation>
+    </message>
+    <message>
+        <source>Width: the sources&apos; segment across the centre, in percent of the field&apos;s width; more spread sparks and lines sideways</source>
+        <translation>Ширина: отрезок источников через центр, в процентах ширины поля; чем больше, тем шире по сторонам искры и линии</translation>
     </message>
     <message>
         <source>a sheet larger than --max-size is written as several sheets NAME_0, NAME_1 ... within it, which the metadata lists as textures</source>
-        <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, speed and loop flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: SpriteFrames for AnimatedSprite2D, format 3)</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>smaller files, slower: PNGs of few colours as palette PNGs, the best of several compressions, GIF frames cropped to what changed; the same pixels</source>
-        <translation>файлы поменьше, но медленнее: PNG из немногих цветов — с палитрой, лучшее из нескольких сжатий, кадры GIF обрезаны до изменившегося; пиксели те же</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -575,10 +575,6 @@
     <message>
         <source>Y</source>
         <translation>Y</translation>
-    </message>
-    <message>
-        <source>Unticked: %1</source>
-        <translation>Без галочки: %1</translation>
     </message>
     <message>
         <source>Width</source>
@@ -816,8 +812,16 @@
         <translation>%1: нужен {frame}, номер кадра; можно добавить {title}, имя файла</translation>
     </message>
     <message>
+        <source>The metadata cannot name the picture “%1”: its name is not valid text. Rename the file, or untick %2 and %3.</source>
+        <translation>Метаданные не могут назвать картинку «%1»: её имя — не допустимый текст. Переименуйте файл или снимите галочки %2 и %3.</translation>
+    </message>
+    <message>
+        <source>The frames use every entry of this palette, and the background needs one of its own: untick %1 or choose another palette.</source>
+        <translation>Кадры занимают все цвета этой палитры, а фону нужен свой: снимите галочку %1 или выберите другую палитру.</translation>
+    </message>
+    <message>
         <source>%1 is not X,Y: two fractions of the frame from 0 to 1, such as 0.5,1 for the middle of the bottom edge</source>
-        <translation>%1 — не X,Y: нужны две доли кадра от 0 до 1, например 0.5,1 для середины нижнего края</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
