@@ -184,27 +184,27 @@
     </message>
     <message>
         <source>Split a sheet over the limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Делить лист сверх предела</translation>
     </message>
     <message>
         <source>Anchor x,y</source>
-        <translation type="unfinished"></translation>
+        <translation>Точка привязки x,y</translation>
     </message>
     <message>
         <source>Godot version</source>
-        <translation type="unfinished"></translation>
+        <translation>Версия Godot</translation>
     </message>
     <message>
         <source>Godot 3 (AnimatedSprite)</source>
-        <translation type="unfinished"></translation>
+        <translation>Godot 3 (AnimatedSprite)</translation>
     </message>
     <message>
         <source>Godot 4 (AnimatedSprite2D)</source>
-        <translation type="unfinished"></translation>
+        <translation>Godot 4 (AnimatedSprite2D)</translation>
     </message>
     <message>
         <source>Smallest files (slower)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы поменьше (медленнее)</translation>
     </message>
 </context>
 <context>
@@ -383,23 +383,23 @@
     </message>
     <message>
         <source>a sheet larger than --max-size is written as several sheets NAME_0, NAME_1 ... within it, which the metadata lists as textures</source>
-        <translation type="unfinished"></translation>
+        <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
     </message>
     <message>
         <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
-        <translation type="unfinished"></translation>
+        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё точка не записывается и движки берут свою</translation>
     </message>
     <message>
         <source>Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, speed and loop flag</source>
-        <translation type="unfinished"></translation>
+        <translation>SpriteFrames для Godot в NAME.tres (для Godot 3, если --godot-version не говорит 4): кадры, скорость и признак повтора</translation>
     </message>
     <message>
         <source>the Godot the resource is for (3: SpriteFrames for AnimatedSprite; 4: SpriteFrames for AnimatedSprite2D, format 3)</source>
-        <translation type="unfinished"></translation>
+        <translation>для какой версии Godot ресурс (3: SpriteFrames для AnimatedSprite; 4: SpriteFrames для AnimatedSprite2D, формат 3)</translation>
     </message>
     <message>
         <source>smaller files, slower: PNGs of few colours as palette PNGs, the best of several compressions, GIF frames cropped to what changed; the same pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>файлы поменьше, но медленнее: PNG из немногих цветов — с палитрой, лучшее из нескольких сжатий, кадры GIF обрезаны до изменившегося; пиксели те же</translation>
     </message>
 </context>
 <context>
@@ -821,7 +821,7 @@
     </message>
     <message>
         <source>%1 is not X,Y: two fractions of the frame from 0 to 1, such as 0.5,1 for the middle of the bottom edge</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 — не X,Y: нужны две доли кадра от 0 до 1, например 0.5,1 для середины нижнего края</translation>
     </message>
 </context>
 <context>
