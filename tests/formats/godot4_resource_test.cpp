@@ -20,12 +20,21 @@
 namespace torvelin {
 namespace {
 
+struct DictionaryEntry;
+
 struct Value {
   enum class Kind { Number, Bool, String, StringName, Call, Array, Dictionary } kind;
   std::string text;  // the number as written, the string, or the constructor's name
   bool isFloat = false;
-  std::vector<Value> items;                            // arguments or elements
-  std::vector<std::pair<std::string, Value>> entries;  // a dictionary's, in order
+  std::vector<Value> items;              // arguments or elements
+  std::vector<DictionaryEntry> entries;  // a dictionary's, in order
+};
+
+// A dictionary's key and value; not a std::pair, which cannot hold the
+// Value it is part of while Value is still incomplete.
+struct DictionaryEntry {
+  std::string key;
+  Value value;
 };
 
 struct Section {
@@ -141,7 +150,7 @@ class Parser {
         SkipSpace();
         const std::string key = QuotedString();
         Expect(':');
-        value.entries.emplace_back(key, Parse());
+        value.entries.push_back({key, Parse()});
       }
       Expect('}');
     } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
@@ -193,7 +202,7 @@ const Value& Entry(const Value& dictionary, const std::string& key) {
 
 std::string KeysOf(const Value& dictionary) {
   std::string keys;
-  for (const auto& entry : dictionary.entries) keys += entry.first + ",";
+  for (const auto& entry : dictionary.entries) keys += entry.key + ",";
   return keys;
 }
 
