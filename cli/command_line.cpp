@@ -703,8 +703,9 @@ class CommandLineReader {
   // ---- --pack: each preset is rendered as it is, only the export's
   // options and the cycle apply to all.
 
-  // The first flag given that --pack cannot take, if any.
-  std::string FlagRefusedByPack() const {
+  // The first flag given that --pack cannot take, if any, and why.
+  std::pair<std::string, std::string> FlagRefusedByPack() const {
+    const std::string own = "each preset holds its own settings, palette and loop";
     const std::pair<const char*, const TextFlag*> refused[] = {{"--preset", &preset_},
                                                                {"--variants", &variants_},
                                                                {"--palette", &palette_},
@@ -714,22 +715,26 @@ class CommandLineReader {
                                                                {"--save-preset", &savePreset_},
                                                                {"--save-palette", &savePalette_}};
     for (const auto& [name, flag] : refused) {
-      if (flag->Given()) return name;
+      if (flag->Given()) return {name, own};
     }
     for (const TextFlag& flag : settingFlags_) {
-      if (flag.Given()) return flag.option->get_name();
+      if (flag.Given()) return {flag.option->get_name(), own};
     }
-    if (options_.exportOptions.split) return "--split";
-    if (options_.exportOptions.indexed) return "--indexed";
+    if (options_.exportOptions.split) {
+      return {"--split", "the presets are packed on one sheet; raise --max-size"};
+    }
+    if (options_.exportOptions.indexed) return {"--indexed", "the presets' palettes differ"};
     return {};
   }
 
   std::string ReadPack() {
     if (pack_.option->count() == 0) return {};
-    if (const std::string flag = FlagRefusedByPack(); !flag.empty()) {
-      return Message(flag +
-                     " is not allowed with --pack; each preset holds its own settings, "
-                     "palette and loop, and the export options apply to all");
+    if (const auto [flag, why] = FlagRefusedByPack(); !flag.empty()) {
+      return Message(flag + " is not allowed with --pack; " + why);
+    }
+    if (packTexts_.size() < 2) {
+      return Message("--pack needs at least 2 presets; " + std::to_string(packTexts_.size()) +
+                     " given");
     }
     const ExportOptions& exported = options_.exportOptions;
     if (exported.format != ExportFormat::Png) {
@@ -739,10 +744,6 @@ class CommandLineReader {
     if (options_.toStandardOutput) return NotAllowed("--output", "-", "a file name with --pack");
     if (!exported.json && !exported.godot) {
       return Message("--pack is not allowed without --json or --godot");
-    }
-    if (packTexts_.size() < 2) {
-      return Message("--pack needs at least 2 presets; " + std::to_string(packTexts_.size()) +
-                     " given");
     }
     for (const std::string& text : packTexts_) {
       if (text.empty()) {
