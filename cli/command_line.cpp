@@ -720,6 +720,12 @@ class CommandLineReader {
     for (const TextFlag& flag : settingFlags_) {
       if (flag.Given()) return {flag.option->get_name(), own};
     }
+    // The packer lays the sheet out, to the size its frames take.
+    for (const ExportOptionRow* row :
+         {&ExportRowOf(&ExportOptions::columns), &ExportRowOf(&ExportOptions::extrude),
+          &ExportRowOf(&ExportOptions::powerOfTwo)}) {
+      if (Asked(*row)) return {std::string(row->flag), "the packer places every frame"};
+    }
     if (options_.exportOptions.split) {
       return {"--split", "the presets are packed on one sheet; raise --max-size"};
     }
