@@ -278,7 +278,7 @@ class CommandLineReader {
     for (const auto phase : {&CommandLineReader::ReadSettings, &CommandLineReader::ReadPalette,
                              &CommandLineReader::ReadLoopAndCycle, &CommandLineReader::ReadFiles,
                              &CommandLineReader::ReadExport, &CommandLineReader::CheckCombinations,
-                             &CommandLineReader::LayerPreset}) {
+                             &CommandLineReader::ReadPack, &CommandLineReader::LayerPreset}) {
       if (std::string problem = (this->*phase)(); !problem.empty()) return Fail(problem);
     }
     CommandLine result;
@@ -357,6 +357,14 @@ class CommandLineReader {
              "own: variant k takes the seed plus k (" +
                  RangeText(kVariantCounts) + ", default 1; needs a sheet and --json or --godot)",
              "N");
+    pack_.option = app_.add_option("--pack", packTexts_,
+                                   "several presets (files or shipped names) on one packed PNG "
+                                   "sheet, each an animation named after it with its own "
+                                   "settings, palette, frame rate and loop (at least 2; needs "
+                                   "--json or --godot)")
+                       ->type_name("PRESET...")
+                       ->expected(1, -1)
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
 
   void DeclareExport() {
@@ -692,6 +700,83 @@ class CommandLineReader {
     return {};
   }
 
+  // ---- --pack: each preset is rendered as it is, only the export's
+  // options and the cycle apply to all.
+
+  // The first flag given that --pack cannot take, if any, and why.
+  std::pair<std::string, std::string> FlagRefusedByPack() const {
+    const std::string own = "each preset holds its own settings, palette and loop";
+    const std::pair<const char*, const TextFlag*> refused[] = {{"--preset", &preset_},
+                                                               {"--variants", &variants_},
+                                                               {"--palette", &palette_},
+                                                               {"--palette-file", &paletteFile_},
+                                                               {"--palette-stops", &paletteStops_},
+                                                               {"--loop", &loop_},
+                                                               {"--save-preset", &savePreset_},
+                                                               {"--save-palette", &savePalette_}};
+    for (const auto& [name, flag] : refused) {
+      if (flag->Given()) return {name, own};
+    }
+    for (const TextFlag& flag : settingFlags_) {
+      if (flag.Given()) return {flag.option->get_name(), own};
+    }
+    // The packer lays the sheet out, to the size its frames take.
+    for (const ExportOptionRow* row :
+         {&ExportRowOf(&ExportOptions::columns), &ExportRowOf(&ExportOptions::extrude),
+          &ExportRowOf(&ExportOptions::powerOfTwo)}) {
+      if (Asked(*row)) return {std::string(row->flag), "the packer places every frame"};
+    }
+    if (options_.exportOptions.split) {
+      return {"--split", "the presets are packed on one sheet; raise --max-size"};
+    }
+    if (options_.exportOptions.indexed) return {"--indexed", "the presets' palettes differ"};
+    return {};
+  }
+
+  std::string ReadPack() {
+    if (pack_.option->count() == 0) return {};
+    if (const auto [flag, why] = FlagRefusedByPack(); !flag.empty()) {
+      return Message(flag + " is not allowed with --pack; " + why);
+    }
+    if (packTexts_.size() < 2) {
+      return Message("--pack needs at least 2 presets; " + std::to_string(packTexts_.size()) +
+                     " given");
+    }
+    const ExportOptions& exported = options_.exportOptions;
+    if (exported.format != ExportFormat::Png) {
+      return Message("--pack is not allowed with format " +
+                     std::string(InfoOf(exported.format).name) + "; expected png");
+    }
+    if (options_.toStandardOutput) return NotAllowed("--output", "-", "a file name with --pack");
+    if (!exported.json && !exported.godot) {
+      return Message("--pack is not allowed without --json or --godot");
+    }
+    for (const std::string& text : packTexts_) {
+      if (text.empty()) {
+        return NotAllowed("--pack", "an empty name", "a shipped preset's name or a preset file");
+      }
+      try {
+        const std::filesystem::path path = ResolvePresetArgument(text, presetFolders_);
+        Preset preset = LoadPreset(path);
+        const std::string name = path.stem().string();
+        for (const RenderOptions::PackedPreset& other : options_.pack) {
+          if (other.name == name) {
+            return Message("--pack: two presets are named " + name +
+                           "; each animation takes its preset's name");
+          }
+        }
+        if (const std::string problem = SettingsProblem(preset.settings); !problem.empty()) {
+          return Message("--pack: " + path.string() + ": " + problem);
+        }
+        options_.pack.push_back({name, std::move(preset)});
+        options_.inputs.push_back({path, "--pack"});
+      } catch (const PresetError& e) {
+        return Message(std::string("--pack: ") + e.what());
+      }
+    }
+    return {};
+  }
+
   // ---- Layering: flags before --preset, the preset, flags after it.
 
   std::string LayerPreset() {
@@ -777,7 +862,8 @@ class CommandLineReader {
   std::unique_ptr<bool[]> exportSwitches_;
   TextFlag palette_, paletteFile_, paletteStops_, savePalette_, cycle_, variants_;
   TextFlag format_, loop_;
-  TextFlag preset_, savePreset_, output_;
+  TextFlag preset_, savePreset_, output_, pack_;
+  std::vector<std::string> packTexts_;
   std::vector<std::filesystem::path> presetFolders_;
   // The file --preset names, its name resolved.
   std::filesystem::path presetPath_;

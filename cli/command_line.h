@@ -13,6 +13,7 @@
 #include "settings/effect_settings.h"
 #include "settings/loop_mode.h"
 #include "settings/palette_choice.h"
+#include "settings/preset.h"
 #include "settings/trim_choice.h"
 
 namespace torvelin {
@@ -26,6 +27,12 @@ struct RenderOptions {
   TrimChoice trim;
   int32_t cycle = kDefaultExportCycle;
   int32_t variants = 1;  // RecordVariants: seeds seed .. seed + variants - 1
+  // --pack: the presets packed on one sheet, each an animation of its name.
+  struct PackedPreset {
+    std::string name;
+    Preset preset;
+  };
+  std::vector<PackedPreset> pack;
   // Empty when only a preset is saved; "-" for standard output.
   std::filesystem::path output;
   bool toStandardOutput = false;

@@ -19,6 +19,7 @@
 #include "engine/errors.h"
 #include "export/cycle_render.h"
 #include "export/exporter.h"
+#include "export/pack.h"
 #include "export/seam_advice.h"
 #include "export/sheet.h"
 #include "export/variants.h"
@@ -182,6 +183,44 @@ bool StandardOutputIsTerminal() {
 #endif
 }
 
+// --pack: every preset's cycle on one sheet.
+int WritePacked(const torvelin::RenderOptions& options) {
+  torvelin::TerminalProgress progress(std::cerr, ::isatty(STDERR_FILENO) != 0);
+  const torvelin::ProgressReport report = std::ref(progress);
+  std::vector<torvelin::PackedEffect> effects;
+  for (const torvelin::RenderOptions::PackedPreset& packed : options.pack) {
+    const torvelin::Preset& preset = packed.preset;
+    // Trimmed as its own export is, or as --trim asks of all.
+    const bool trim = preset.trim.enabled || options.exportOptions.trim;
+    const int32_t margin = preset.trim.enabled ? preset.trim.margin : options.trim.margin;
+    effects.push_back(
+        {packed.name,
+         torvelin::RenderCycleFrames(preset.settings, torvelin::MakePalette(preset.palette),
+                                     options.cycle, preset.loop, report),
+         trim, margin});
+  }
+  const std::vector<torvelin::ExportedFile> files =
+      torvelin::ExportPacked(effects, options.exportOptions, options.output, report);
+  progress.Finish();
+  for (const torvelin::ExportedFile& file : files) {
+    std::cout << file.path.string() << ": ";
+    if (torvelin::IsPicture(file.role)) {
+      std::cout << file.width << " x " << file.height << " pixels, " << effects.size()
+                << " animations\n";
+    } else {
+      std::cout << (file.role == torvelin::FileRole::Metadata ? "sprite-sheet metadata"
+                                                              : "Godot SpriteFrames")
+                << "\n";
+    }
+  }
+  for (const torvelin::PackedEffect& effect : effects) {
+    std::cout << effect.name << ": " << effect.cycle.Count() << " frames at "
+              << effect.cycle.framesPerSecond << " fps"
+              << (effect.cycle.mode == torvelin::LoopMode::OneShot ? ", played once" : "") << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +239,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (!options.pack.empty()) return WritePacked(options);
     // Every file of the run, the preset included, is complete before any
     // is put in place; a failure keeps every old file.
     std::vector<torvelin::FileContent> contents;

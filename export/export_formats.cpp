@@ -106,11 +106,11 @@ RowSource PictureRows(const PictureInput& input, SheetPixels pixels, int passes 
       passes);
 }
 
+}  // namespace
+
 CompressionEffort EffortOf(const ExportOptions& options) {
   return options.optimize ? CompressionEffort::Smallest : CompressionEffort::Default;
 }
-
-}  // namespace
 
 void EncodeBmpPicture(const PictureInput& input, const ByteSink& out) {
   EncodeBmp(PictureRows(input, SheetPixels::Bgr), out);

@@ -35,6 +35,9 @@ struct PictureInput {
 };
 using PictureEncoder = void (*)(const PictureInput& input, const ByteSink& out);
 
+// How hard the PNG encoders compress, as --optimize says.
+CompressionEffort EffortOf(const ExportOptions& options);
+
 void EncodeBmpPicture(const PictureInput& input, const ByteSink& out);
 void EncodePngPicture(const PictureInput& input, const ByteSink& out);
 void EncodeGifPicture(const PictureInput& input, const ByteSink& out);

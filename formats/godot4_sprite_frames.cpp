@@ -44,10 +44,10 @@ std::string EncodeGodot4SpriteFrames(const SpriteSheetInfo& info) {
       text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
       text += "atlas = ExtResource(" + PictureId(i) + ")\n";
       text += "region = " + Rect2(frame.rect) + "\n";
-      if (info.trim) {
+      if (const std::optional<SpriteTrim>& cut = frame.trim ? frame.trim : info.trim) {
         // The region's offset in the whole frame, and how much wider and
         // taller the whole frame is.
-        const SpriteTrim& trim = *info.trim;
+        const SpriteTrim& trim = *cut;
         text += "margin = " +
                 Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
                        trim.sourceHeight - trim.placed.h}) +
@@ -68,9 +68,9 @@ std::string EncodeGodot4SpriteFrames(const SpriteSheetInfo& info) {
       text += "\n\"duration\": 1.0,\n\"texture\": " + frames[animation.first + k] + "\n}";
     }
     text += "],\n\"loop\": ";
-    text += info.loops ? "true" : "false";
+    text += LoopsOf(info, animation) ? "true" : "false";
     text += ",\n\"name\": &" + Quoted(animation.name) +
-            ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n}";
+            ",\n\"speed\": " + std::to_string(FramesPerSecondOf(info, animation)) + ".0\n}";
   }
   text += "]\n";
   return text;

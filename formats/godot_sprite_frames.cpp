@@ -43,10 +43,10 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
       text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
       text += "atlas = ExtResource( " + std::to_string(i + 1) + " )\n";
       text += "region = " + Rect2(frame.rect) + "\n";
-      if (info.trim) {
+      if (const std::optional<SpriteTrim>& cut = frame.trim ? frame.trim : info.trim) {
         // Godot's margin: the offset of the region in the whole frame, and
         // how much wider and taller the whole frame is.
-        const SpriteTrim& trim = *info.trim;
+        const SpriteTrim& trim = *cut;
         text += "margin = " +
                 Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
                        trim.sourceHeight - trim.placed.h}) +
@@ -66,9 +66,9 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
       text += (k == 0 ? "" : ", ") + frames[animation.first + k];
     }
     text += " ],\n\"loop\": ";
-    text += info.loops ? "true" : "false";
+    text += LoopsOf(info, animation) ? "true" : "false";
     text += ",\n\"name\": " + Quoted(animation.name) +
-            ",\n\"speed\": " + std::to_string(info.framesPerSecond) + ".0\n}";
+            ",\n\"speed\": " + std::to_string(FramesPerSecondOf(info, animation)) + ".0\n}";
   }
   text += " ]\n";
   return text;

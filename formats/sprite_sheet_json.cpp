@@ -28,13 +28,14 @@ Json Frames(const SpritePicture& picture, const SpriteSheetInfo& info) {
   Json frames = layout == JsonLayout::Array ? Json::array() : Json::object();
   for (const SpriteFrame& frame : picture.frames) {
     const SpriteTrim whole{{0, 0, frame.rect.w, frame.rect.h}, frame.rect.w, frame.rect.h};
-    const SpriteTrim& trim = info.trim ? *info.trim : whole;
+    const std::optional<SpriteTrim>& cut = frame.trim ? frame.trim : info.trim;
+    const SpriteTrim& trim = cut ? *cut : whole;
     Json entry = {{"frame", Rect(frame.rect)},
                   {"rotated", false},
-                  {"trimmed", info.trim.has_value()},
+                  {"trimmed", cut.has_value()},
                   {"spriteSourceSize", Rect(trim.placed)},
                   {"sourceSize", Size(trim.sourceWidth, trim.sourceHeight)},
-                  {"duration", info.frameDurationMs}};
+                  {"duration", frame.durationMs.value_or(info.frameDurationMs)}};
     if (info.anchor) entry["anchor"] = {{"x", info.anchor->x}, {"y", info.anchor->y}};
     if (layout == JsonLayout::Array) {
       Json named = {{"filename", frame.name}};
@@ -54,6 +55,14 @@ std::vector<SpriteAnimation> AnimationsOf(const SpriteSheetInfo& info) {
   size_t count = 0;
   for (const SpritePicture& picture : info.pictures) count += picture.frames.size();
   return {{info.animation, 0, count}};
+}
+
+int32_t FramesPerSecondOf(const SpriteSheetInfo& info, const SpriteAnimation& animation) {
+  return animation.framesPerSecond.value_or(info.framesPerSecond);
+}
+
+bool LoopsOf(const SpriteSheetInfo& info, const SpriteAnimation& animation) {
+  return animation.loops.value_or(info.loops);
 }
 
 std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
@@ -97,7 +106,7 @@ std::string EncodeSpriteSheetJson(const SpriteSheetInfo& info) {
                 {"from", animation.first},
                 {"to", static_cast<int64_t>(animation.first + animation.count) - 1},
                 {"direction", "forward"}};
-    if (!info.loops) tag["repeat"] = "1";
+    if (!LoopsOf(info, animation)) tag["repeat"] = "1";
     tags.push_back(std::move(tag));
   }
   if (info.listsAnimations) document["animations"] = std::move(animations);

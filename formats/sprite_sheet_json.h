@@ -16,11 +16,23 @@ enum class JsonLayout { Array, Hash, kCount };  // kCount: not a layout, how man
 // Which Godot a SpriteFrames resource is written for.
 enum class GodotVersion { Godot3, Godot4, kCount };  // kCount: how many there are
 
+// Frames cropped to one rectangle: where that rectangle lies in the whole
+// frame, in the picture's pixels (scaled), and the whole frame's size.
+struct SpriteTrim {
+  PixelRect placed;
+  int32_t sourceWidth = 0;
+  int32_t sourceHeight = 0;
+};
+
 // One frame as the metadata lists it: its name and where it lies in its
 // picture.
 struct SpriteFrame {
   std::string name;
   PixelRect rect;
+  // Set when frames differ (a packed atlas of several effects): this
+  // frame's crop and duration, in place of the sheet's.
+  std::optional<SpriteTrim> trim = {};
+  std::optional<int32_t> durationMs = {};
 };
 
 // One picture file and the frames on it.
@@ -29,14 +41,6 @@ struct SpritePicture {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<SpriteFrame> frames;
-};
-
-// Frames cropped to one rectangle: where that rectangle lies in the whole
-// frame, in the picture's pixels (scaled), and the whole frame's size.
-struct SpriteTrim {
-  PixelRect placed;
-  int32_t sourceWidth = 0;
-  int32_t sourceHeight = 0;
 };
 
 // The point of the whole frame, in fractions of its width and height, that
@@ -52,6 +56,10 @@ struct SpriteAnimation {
   std::string name;
   size_t first = 0;
   size_t count = 0;
+  // Set for animations of different effects: its own rate and looping, in
+  // place of the sheet's.
+  std::optional<int32_t> framesPerSecond = {};
+  std::optional<bool> loops = {};
 };
 
 struct SpriteSheetInfo {
@@ -79,6 +87,9 @@ struct SpriteSheetInfo {
 
 // The animations of the info: its list, or the one of every frame.
 std::vector<SpriteAnimation> AnimationsOf(const SpriteSheetInfo& info);
+// An animation's rate and looping: its own, else the sheet's.
+int32_t FramesPerSecondOf(const SpriteSheetInfo& info, const SpriteAnimation& animation);
+bool LoopsOf(const SpriteSheetInfo& info, const SpriteAnimation& animation);
 
 // Sprite-sheet metadata. For one sheet: `frames` (an array of entries named
 // by `filename`, or an object keyed by name; trimmed frames give their place

@@ -124,6 +124,9 @@ try {
   for (const engine of ['phaserVariants', 'phaserVariantsCanvas', 'pixiVariants']) {
     runs.push([engine, { name: 'variants' }]);
   }
+  for (const engine of ['phaserPacked', 'phaserPackedCanvas']) {
+    runs.push([engine, { name: 'packed' }]);
+  }
   for (const [engine, c] of runs) {
     const result = await page.evaluate(
       (engineName, testCase) => window.runCheck(engineName, testCase), engine, c);

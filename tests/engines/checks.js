@@ -635,6 +635,106 @@ async function checkVariants(engine, renderType) {
     `${wrapped.size} looping`, errors };
 }
 
+// The packed sheet (packed/fire.*, four presets): in Phaser (the Aseprite
+// loader's one animation a tag) each preset's animation, its frames in
+// order, at its own frame durations; frames 0, 1, the middle and the last of
+// each drawn in a row of their own at their place in the whole frame and
+// compared with the preset's single export (packed/NAME/ref); each played as
+// its tag says: the loops start again, the one-shot stops on its last frame.
+async function checkPacked(renderType) {
+  const folder = '/exports/packed/';
+  const json = await (await fetch(`${folder}fire.json`)).json();
+  const names = Object.keys(json.animations);
+  const frames = framesOf(json);
+  const byName = Object.fromEntries(frames.map((f) => [f.name, f]));
+  const durations = Object.fromEntries(json.frames.map((f) => [f.filename, f.duration]));
+  const { w, h } = frames[0].source;
+  const errors = [];
+  if (names.join() !== 'campfire,explosion,torch,candle') errors.push(`animations ${names}`);
+  const once = new Set(json.meta.frameTags.filter((t) => t.repeat === '1').map((t) => t.name));
+  if ([...once].join() !== 'explosion') errors.push(`played once: ${[...once]}`);
+  // A one-shot's last frame is black: its samples end before it.
+  const samples = Object.fromEntries(names.map((n) => [n,
+    sampleIndices(json.animations[n].length - (once.has(n) ? 1 : 0))]));
+  const columns = Math.max(...names.map((n) => samples[n].length));
+  const width = w * columns;
+  const height = h * names.length;
+  const wrapped = new Set();
+  const completed = new Set();
+  const { drawn, parsed } = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+    const game = new Phaser.Game({
+      type: renderType, width, height, backgroundColor: '#000000', banner: false,
+      audio: { noAudio: true },
+      render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+      scene: {
+        preload() {
+          this.load.aseprite('packed', `${folder}fire.png`, `${folder}fire.json`);
+        },
+        create() {
+          const animations = this.anims.createFromAseprite('packed');
+          const found = Object.fromEntries(animations.map((a) => [a.key,
+            a.frames.map((f) => [f.textureFrame, f.duration])]));
+          names.forEach((name, row) => samples[name].forEach((k, i) => {
+            const entry = byName[json.animations[name][k]];
+            this.add.image(i * w, row * h, 'packed', entry.name).setOrigin(0, 0);
+          }));
+          for (const animation of animations) {
+            const player = this.add.sprite(-10 * w, 0, 'packed');
+            player.on('animationrepeat', () => wrapped.add(animation.key));
+            player.on('animationcomplete', () => completed.add(animation.key));
+            // As the tags say: a loop repeats forever, a one-shot plays once.
+            player.play({ key: animation.key, repeat: once.has(animation.key) ? 0 : -1 });
+          }
+          this.game.renderer.snapshot((image) => {
+            const pixels = pixelsOf(image, width, height);
+            const started = performance.now();
+            const wait = () => {
+              const done = names.every((n) => (once.has(n) ? completed : wrapped).has(n));
+              if (!done && performance.now() - started < 10000) {
+                setTimeout(wait, 50);
+                return;
+              }
+              // A little longer, for a one-shot that would start again.
+              setTimeout(() => {
+                clearTimeout(timer);
+                game.destroy(true);
+                resolve({ drawn: pixels, parsed: found });
+              }, 500);
+            };
+            wait();
+          });
+        },
+      },
+    });
+  });
+  for (const [row, name] of names.entries()) {
+    const listed = (parsed[name] || []).map(([frame]) => frame);
+    if (listed.join() !== json.animations[name].join()) {
+      errors.push(`animation ${name}: frames ${listed.join()}`);
+    }
+    const timing = (parsed[name] || []).map(([frame, duration]) => duration === durations[frame]);
+    if (timing.includes(false)) errors.push(`animation ${name}: durations differ from the metadata`);
+    if (once.has(name)) {
+      if (!completed.has(name)) errors.push(`one-shot ${name} did not stop`);
+      if (wrapped.has(name)) errors.push(`one-shot ${name} started again`);
+    } else if (!wrapped.has(name)) {
+      errors.push(`animation ${name} did not start again`);
+    }
+    const rowPixels = new Uint8ClampedArray(w * samples[name].length * h * 4);
+    for (let y = 0; y < h; ++y) {
+      const from = ((row * h + y) * width) * 4;
+      rowPixels.set(drawn.subarray(from, from + w * samples[name].length * 4),
+        y * w * samples[name].length * 4);
+    }
+    const testCase = { name: `packed/${name}`, frames: json.animations[name].length,
+      transparent: true };
+    await compareDrawn(testCase, rowPixels, samples[name], w, h, `phaser ${name}`, errors);
+  }
+  return { summary: `${names.length} presets packed on ${json.meta.size.w} x ${
+    json.meta.size.h}, ${wrapped.size} looping, ${completed.size} stopped`, errors };
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
     if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas', Phaser.WEBGL);
@@ -651,6 +751,8 @@ window.runCheck = async (engine, testCase) => {
     if (engine === 'phaserVariants') return await checkVariants('phaser', Phaser.WEBGL);
     if (engine === 'phaserVariantsCanvas') return await checkVariants('phaser', Phaser.CANVAS);
     if (engine === 'pixiVariants') return await checkVariants('pixi');
+    if (engine === 'phaserPacked') return await checkPacked(Phaser.WEBGL);
+    if (engine === 'phaserPackedCanvas') return await checkPacked(Phaser.CANVAS);
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

@@ -15,6 +15,7 @@ while read -r name _; do
   cp -R "$exports/$name" "$project/$name"
 done <"$exports/snippets.txt"
 cp -R "$exports/variants" "$project/variants"
+cp -R "$exports/packed" "$project/packed"
 # The editor imports the pictures, then quits; a first start may quit before
 # its scan is done, so it starts until every picture has been imported.
 pictures=$(find "$project" -name '*.png' | wc -l)

@@ -130,6 +130,20 @@ for k in 0 1 2; do
     -o "$out/variants/v$k/ref/f.png" >/dev/null
 done
 
+# Four presets packed on one sheet, the torch trimmed as its preset asks (a
+# margin of 1 for the edge Phaser's canvas renderer overdraws) and
+# the explosion a one-shot, and the single export of each, whole, for the
+# pixel checks.
+mkdir -p "$out/packed/src"
+sed '/"trim"/,/}/{s/"enabled": false/"enabled": true/;s/"margin": 0/"margin": 1/}' "$presets/torch.json" >"$out/packed/src/torch.json"
+(cd "$out/packed" && "$render" --pack campfire explosion src/torch.json candle --transparent \
+  --json --godot -o fire.png >/dev/null)
+for name in campfire explosion torch candle; do
+  mkdir -p "$out/packed/$name/ref"
+  "$render" --preset "$presets/$name.json" --format png-frames -o "$out/packed/$name/ref/f.png" \
+    >/dev/null
+done
+
 # GIFs as the presets page writes them: a loop repeats, a one-shot plays once.
 mkdir -p "$out/gif"
 "$render" --preset "$presets/campfire.json" --scale 2 -o "$out/gif/loop.gif" >/dev/null

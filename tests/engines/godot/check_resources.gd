@@ -40,6 +40,7 @@ func _init():
 		watch("%s godot.gd" % parts[0], folder, sprite, true)
 	list.close()
 	check_variants("res://variants")
+	check_packed("res://packed")
 
 
 func read_json(path):
@@ -135,6 +136,51 @@ func check_variants(folder):
 		sprite.play(name)
 		watched.append({"label": label, "sprite": sprite, "loops": true, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": false, "freed": false})
 	summary_of[label] = "%d variants, %d frames each" % [names.size(), frames.get_frame_count(names[0])]
+
+
+# The packed resource (--pack of four presets): one animation a preset,
+# named as the metadata names them, looping as its tag says at its own
+# rate, its regions and its pixels those of the preset's single export
+# (NAME/ref); each played: the loops start again, the one-shot stops.
+func check_packed(folder):
+	var label = "packed fire.tres"
+	var errors = []
+	errors_of[label] = errors
+	var data = read_json(folder + "/fire.json")
+	var frames = load(folder + "/fire.tres")
+	# Godot lists its animations by name.
+	var names = data["animations"].keys()
+	names.sort()
+	if frames == null or Array(frames.get_animation_names()) != names:
+		errors.append("animations %s, expected %s" % [str(frames.get_animation_names() if frames else null), str(names)])
+		return
+	var expected = entries(data)
+	var once = 0
+	for tag in data["meta"]["frameTags"]:
+		var name = tag["name"]
+		var loops = not tag.has("repeat")
+		if not loops:
+			once += 1
+		var count = frames.get_frame_count(name)
+		if count != data["animations"][name].size() or frames.get_animation_loop(name) != loops:
+			errors.append("%s: %d frames, loop %s" % [name, count, str(frames.get_animation_loop(name))])
+			continue
+		var duration = expected[data["animations"][name][0]]["duration"]
+		if frames.get_animation_speed(name) != round(1000.0 / duration):
+			errors.append("%s: speed %s for frames of %d ms" % [name, str(frames.get_animation_speed(name)), duration])
+		for k in range(count):
+			var r = expected[data["animations"][name][k]]["frame"]
+			if frames.get_frame(name, k).region != Rect2(r["x"], r["y"], r["w"], r["h"]):
+				errors.append("%s frame %d region %s, expected %s" % [name, k, str(frames.get_frame(name, k).region), str(r)])
+		compare_pixels(folder + "/" + name, frames, name, count, errors)
+		var sprite = AnimatedSprite.new()
+		sprite.frames = frames
+		root.add_child(sprite)
+		sprite.play(name)
+		watched.append({"label": label, "sprite": sprite, "loops": loops, "count": count, "previous": sprite.frame, "wrapped": false, "highest": sprite.frame, "stopped_at": -1.0, "frees": false, "freed": false})
+	if once != 1:
+		errors.append("%d one-shots, expected the explosion" % once)
+	summary_of[label] = "%d presets packed, %d played once" % [names.size(), once]
 
 
 # Where the sprite draws its frame, as AnimatedSprite does (the offset, less
