@@ -722,7 +722,9 @@ class CommandLineReader {
     }
     // The packer lays the sheet out, to the size its frames take.
     for (const ExportOptionRow* row :
-         {&ExportRowOf(&ExportOptions::columns), &ExportRowOf(&ExportOptions::extrude),
+         {&ExportRowOf(
+              kChoiceOf<SheetLayout, &ExportOptions::layout, kSheetLayouts, &LayoutInfo::layout>),
+          &ExportRowOf(&ExportOptions::columns), &ExportRowOf(&ExportOptions::extrude),
           &ExportRowOf(&ExportOptions::powerOfTwo)}) {
       if (Asked(*row)) return {std::string(row->flag), "the packer places every frame"};
     }

@@ -381,6 +381,14 @@ constexpr const ExportOptionRow& ExportRowOf(Member ExportOptions::*member) {
   throw "export option without a row";
 }
 
+// The row of a choice member, by its column (kChoiceOf<...>).
+constexpr const ExportOptionRow& ExportRowOf(const ChoiceColumn& column) {
+  for (const ExportOptionRow& row : kExportOptionRows) {
+    if (row.choice == &column) return row;
+  }
+  throw "export option without a row";
+}
+
 constexpr SettingRange RangeOf(int32_t ExportOptions::*member) {
   return ExportRowOf(member).range;
 }
