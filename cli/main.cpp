@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/made_ahead.h"
@@ -261,8 +262,8 @@ int main(int argc, char** argv) {
       // How the loop ends is told of the first variant, the single export.
       measure = torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
       if (options.variants > 1) {
-        cycle = torvelin::RecordVariants(options.settings, palette, options.loop, options.cycle,
-                                         options.variants, report);
+        cycle = torvelin::AppendVariants(std::move(*cycle), options.settings, palette, options.loop,
+                                         options.cycle, options.variants, report);
       }
       torvelin::ExportPlan plan =
           torvelin::PlanExport(*cycle, options.exportOptions, options.output, report);

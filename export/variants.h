@@ -22,6 +22,11 @@ int32_t VariantSeed(int32_t seed, int32_t k);
 // one cycle whose variantLengths say where each begins.
 CycleFrames RecordVariants(const EffectSettings& settings, const Palette& palette, LoopChoice loop,
                            int32_t cycle, int32_t count, const ProgressReport& progress = {});
+// The same, with variant 0 (the settings' own seed) already recorded as
+// `first`, so that an export which has it does not record it again.
+CycleFrames AppendVariants(CycleFrames first, const EffectSettings& settings,
+                           const Palette& palette, LoopChoice loop, int32_t cycle, int32_t count,
+                           const ProgressReport& progress = {});
 
 // Variant k's animation name: "NAME_k".
 std::string VariantName(const std::string& title, size_t k);
