@@ -203,17 +203,7 @@ int WritePacked(const torvelin::RenderOptions& options) {
   const std::vector<torvelin::ExportedFile> files =
       torvelin::ExportPacked(effects, options.exportOptions, options.output, report);
   progress.Finish();
-  for (const torvelin::ExportedFile& file : files) {
-    std::cout << file.path.string() << ": ";
-    if (torvelin::IsPicture(file.role)) {
-      std::cout << file.width << " x " << file.height << " pixels, " << effects.size()
-                << " animations\n";
-    } else {
-      std::cout << (file.role == torvelin::FileRole::Metadata ? "sprite-sheet metadata"
-                                                              : "Godot SpriteFrames")
-                << "\n";
-    }
-  }
+  PrintWritten(std::cout, files, effects.front().cycle);
   for (const torvelin::PackedEffect& effect : effects) {
     std::cout << effect.name << ": " << effect.cycle.Count() << " frames at "
               << effect.cycle.framesPerSecond << " fps"
