@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/errors.h"
 #include "render/palette.h"
 
 namespace torvelin {
@@ -99,7 +100,18 @@ ExportPreview Session::PreviewExport(const ExportOrder& order, const std::filesy
     preview.refusal = LoopRefusal(order);
     return preview;
   }
-  return torvelin::PreviewExport(order, ExportCycle(order, progress), output, fit);
+  try {
+    return torvelin::PreviewExport(order, ExportCycle(order, progress), output, fit);
+  } catch (const EngineError& error) {
+    // Settings within their ranges that the engine cannot run: the export
+    // would fail the same way, so the preview says why instead of throwing.
+    ExportPreview preview;
+    preview.files = ExportFileList(order.setup.options, output, order.settings.frames);
+    ExportRefusal refusal;
+    refusal.message = error.what();
+    preview.refusal = refusal;
+    return preview;
+  }
 }
 
 LoopMeasure Session::MeasureExport(const ExportOrder& order, const CycleFrames& cycle) const {

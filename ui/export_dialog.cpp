@@ -580,9 +580,11 @@ void ExportDialog::Refresh() {
   preview_ = MakePreview(choices);
   QString problem;  // beside what the exporter refuses
   if (!loopValid_) {
+    // The preview's own reason: a loop that does not fit, or a cycle the
+    // engine cannot render.
     ExportRefusal loop;
     loop.kind = RefusalKind::Loop;
-    problem = RefusalText(loop, choices.options);
+    problem = RefusalText(preview_.refusal ? *preview_.refusal : loop, choices.options);
   } else if (const QString name = FileNameProblem(choices.name); !name.isEmpty()) {
     problem = name;
   } else if (choices.folder.trimmed().isEmpty()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "export/exporter.h"
 #include "session/session.h"
 #include "tests/support/small_settings.h"
@@ -451,6 +452,34 @@ TEST(ExportPreview, PreviewAndExportRenderOnce) {
   const CycleFrames& cycle = session.ExportCycle(order, counting);
   EXPECT_EQ(reports, 0) << "the export rendered the cycle again";
   EXPECT_EQ(cycle.Count(), 6u);
+}
+
+}  // namespace
+}  // namespace torvelin
+
+namespace torvelin {
+namespace {
+
+// Settings within their ranges that the engine cannot run (a field lower
+// than the rows it lifts) are a refusal of the preview, in the exporter's
+// words, not an exception out of the front end's handler.
+TEST(ExportPreview, ACycleTheEngineCannotRenderIsARefusal) {
+  EffectSettings settings = Roomy();
+  settings.fieldHeight = 4;
+  settings.moveUp = true;
+  const ExportOrder order = OrderOf(settings, {}, With(ExportFormat::Png));
+  Session session;
+  const ExportPreview preview = session.PreviewExport(order, "fire.png");
+  ASSERT_TRUE(preview.Refused());
+  EXPECT_EQ(preview.refusal->kind, RefusalKind::Other);
+  EXPECT_TRUE(preview.frames.empty());
+  EXPECT_FALSE(preview.files.empty());
+  try {
+    session.ExportCycle(order);
+    ADD_FAILURE() << "the cycle rendered";
+  } catch (const EngineError& error) {
+    EXPECT_EQ(preview.refusal->message, error.what());
+  }
 }
 
 }  // namespace
