@@ -13,7 +13,9 @@ inline bool HasSecondCore() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return false;
 #else
-  return std::thread::hardware_concurrency() > 1;
+  // Asked once: the count is read from the system, and GIF frames ask per frame.
+  static const bool hasSecond = std::thread::hardware_concurrency() > 1;
+  return hasSecond;
 #endif
 }
 

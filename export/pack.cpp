@@ -65,6 +65,13 @@ PackedLayout Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes,
     layout.width = std::max(layout.width, placed.x + placed.w + options.border);
     layout.height = std::max(layout.height, placed.y + placed.h + options.border);
   }
+  // The sheet is composed whole: it is held to the pixels an export holds.
+  if (int64_t{layout.width} * layout.height > kMaxSheetPixels) {
+    throw ExportOptionError("the packed sheet of " + std::to_string(layout.width) + " x " +
+                            std::to_string(layout.height) + " pixels is larger than " +
+                            std::to_string(kMaxSheetPixels) +
+                            " pixels in all, the most an export holds; pack fewer effects");
+  }
   return layout;
 }
 

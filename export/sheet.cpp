@@ -17,10 +17,6 @@ namespace torvelin {
 
 namespace {
 
-// Sheets beyond this many pixels (a gigabyte of RGBA) are refused rather than
-// left to fail somewhere inside an encoder.
-constexpr int64_t kMaxSheetPixels = int64_t{1} << 28;
-
 int64_t NextPowerOfTwo(int64_t value) {
   int64_t power = 1;
   while (power < value) power *= 2;

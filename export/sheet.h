@@ -23,6 +23,11 @@ struct SheetGeometry {
   int32_t columns = 1;
   int32_t extrude = 0;  // edge pixels copied outward around every frame
 };
+// The most pixels one picture of an export holds, whatever the side limit:
+// larger sheets (a gigabyte of RGBA) are refused rather than left to fail
+// somewhere inside an encoder.
+inline constexpr int64_t kMaxSheetPixels = int64_t{1} << 28;
+
 // A sheet the options refuse for its size: a side above options.maxSize, or
 // more pixels than an export holds.
 struct SheetExcess {

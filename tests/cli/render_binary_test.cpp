@@ -1252,6 +1252,26 @@ TEST(Renderer, DegenerateCyclesAreWordedSoundly) {
   }
 }
 
+// A packed sheet is composed whole, so it is held to the same pixel cap,
+// before any of it is composed, and nothing is written.
+TEST(Renderer, APackedSheetOverThePixelCapIsRefused) {
+  TempFolder folder;
+  Preset big;
+  big.settings.fieldWidth = 256;
+  big.settings.fieldHeight = 256;
+  big.settings.frames = 64;
+  SavePreset(folder / "a.json", big);
+  SavePreset(folder / "b.json", big);
+  const ProcessResult run =
+      Render({"--pack", (folder / "a.json").string(), (folder / "b.json").string(), "--scale", "8",
+              "--max-size", "65535", "--json", "-o", (folder / "packed.png").string()},
+             folder.Path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("pixels is larger than 268435456 pixels in all"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"a.json", "b.json"}));
+}
+
 // The most pixels an export holds is the number both pages name.
 TEST(Renderer, ThePixelCapIsTheOneTheDocsName) {
   TempFolder folder;
