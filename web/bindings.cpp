@@ -157,12 +157,9 @@ val Export(WebSession& session, const std::string& request, const val& progress)
     return true;
   };
   ExportResult result = session.Export(request, report);
-  if (result.error.empty()) {
+  if (result.error.empty() && !result.zipName.empty()) {
     try {
-      const ExportRequest parsed = ExportRequestFromJson(request);
-      if (InfoOf(parsed.setup.options.format).kind == FormatKind::Sequence) {
-        result.files = {ZipOfFiles(parsed.name + ".zip", result.files)};
-      }
+      result.files = {ZipOfFiles(result.zipName, result.files)};
     } catch (const std::exception& error) {
       result.error = error.what();
       result.files.clear();

@@ -554,6 +554,9 @@ ExportResult WebSession::Export(const std::string& requestJson, const ProgressRe
     }
     result.frameCount = static_cast<int32_t>(cycle.Count());
     result.loopText = LoopMeasureText(session_.MeasureExport(order, cycle));
+    if (InfoOf(request.setup.options.format).kind == FormatKind::Sequence) {
+      result.zipName = request.name + ".zip";
+    }
   } catch (const std::exception& error) {
     result.error = error.what();
     result.files.clear();

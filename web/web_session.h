@@ -41,6 +41,8 @@ struct ExportResult {
   std::string loopText;
   int32_t frameCount = 0;
   std::vector<DownloadFile> files;
+  // A sequence's files download as one zip of this name; empty for others.
+  std::string zipName;
 };
 
 // What the page shows of an export before it is made: the preview (its

@@ -267,19 +267,23 @@ TEST(WebSession, ExportsAreTheRenderersFiles) {
   struct Case {
     const char* request;
     std::vector<std::string> names;
+    std::string zipName;  // a sequence downloads as one zip
   };
   const Case cases[] = {
       {R"({"format": "png", "options": {"--json": true, "--godot": true}})",
-       {"fire.png", "fire.json", "fire.tres"}},
+       {"fire.png", "fire.json", "fire.tres"},
+       ""},
       {R"({"format": "bmp", "name": "sheet", "options": {"--layout": "grid", "--columns": 4,
            "--spacing": 2}})",
-       {"sheet.bmp"}},
+       {"sheet.bmp"},
+       ""},
       {R"({"format": "gif", "loop": "crossfade", "crossfadeFrames": 4,
            "options": {"--scale": 2, "--transparent": true}})",
-       {"fire.gif"}},
+       {"fire.gif"},
+       ""},
       {R"({"format": "png-frames", "cycle": 3, "options": {"--trim": true,
            "--trim-margin": 2, "--indexed": true}})",
-       FrameFileNames("fire", 32)},
+       FrameFileNames("fire", 32), "fire.zip"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -290,6 +294,7 @@ TEST(WebSession, ExportsAreTheRenderersFiles) {
     std::vector<std::string> names;
     for (const DownloadFile& file : result.files) names.push_back(file.name);
     EXPECT_EQ(names, c.names);
+    EXPECT_EQ(result.zipName, c.zipName);
 
     const ExportRequest request = ExportRequestFromJson(c.request);
     testing::TempFolder folder;
