@@ -770,6 +770,13 @@ class CommandLineReader {
         if (const std::string problem = SettingsProblem(preset.settings); !problem.empty()) {
           return Message("--pack: " + path.string() + ": " + problem);
         }
+        // One anchor serves every animation of the sheet: --anchor's.
+        if (!preset.anchor.empty() && !Asked(ExportRowOf(&ExportOptions::anchor))) {
+          return Message("--pack: " + path.string() + ": the preset holds the anchor " +
+                         preset.anchor +
+                         "; a packed sheet has one anchor for all its "
+                         "animations: give it with --anchor");
+        }
         options_.pack.push_back({name, std::move(preset)});
         options_.inputs.push_back({path, "--pack"});
       } catch (const PresetError& e) {
@@ -817,6 +824,12 @@ class CommandLineReader {
     exported.trim = preset.trim.enabled &&
                     Applies(ExportRowOf(&ExportOptions::trim).scope, InfoOf(exported.format));
     exported.trimMargin = exported.trim ? preset.trim.margin : ExportOptions{}.trimMargin;
+    // --anchor, even an empty one, else the preset's, which serves the
+    // exports with metadata.
+    const ExportOptionRow& anchorRow = ExportRowOf(&ExportOptions::anchor);
+    if (Asked(anchorRow)) preset.anchor = exported.anchor;
+    options_.anchor = preset.anchor;
+    exported.anchor = Applies(anchorRow, exported) ? preset.anchor : std::string();
     // The settings and the loop must render, also when they are only saved.
     if (const std::string problem = SettingsProblem(options_.settings); !problem.empty()) {
       return Message(problem);
@@ -840,7 +853,8 @@ class CommandLineReader {
   std::string SavedFilesProblem() const {
     if (!options_.savePreset.empty()) {
       try {
-        SavablePresetText({options_.settings, options_.palette, options_.loop, options_.trim});
+        SavablePresetText(
+            {options_.settings, options_.palette, options_.loop, options_.trim, options_.anchor});
       } catch (const PresetError& e) {
         return Message("--save-preset: " + options_.savePreset.string() + ": " + e.what());
       }

@@ -25,6 +25,8 @@ struct RenderOptions {
   LoopChoice loop;
   // Whether exports crop their frames, as a preset holds it.
   TrimChoice trim;
+  // The anchor a preset holds, or --anchor's: what a saved preset holds.
+  std::string anchor;
   int32_t cycle = kDefaultExportCycle;
   int32_t variants = 1;  // RecordVariants: seeds seed .. seed + variants - 1
   // --pack: the presets packed on one sheet, each an animation of its name.

@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     // The command line has checked that both load again.
     if (!options.savePreset.empty()) {
       const std::string preset = torvelin::SavablePresetText(
-          {options.settings, options.palette, options.loop, options.trim});
+          {options.settings, options.palette, options.loop, options.trim, options.anchor});
       contents.push_back({options.savePreset, {preset.begin(), preset.end()}});
     }
     if (!options.savePalette.empty()) {

@@ -54,8 +54,11 @@ void Session::SetPalette(const PaletteSelection& selection) {
 Preset Session::CurrentPreset() const {
   // A preset holds a margin only with trimming on, as it is read.
   const bool trim = export_.options.trim;
-  return {
-      player_.Settings(), palette_, export_.loop, {trim, trim ? export_.options.trimMargin : 0}};
+  return {player_.Settings(),
+          palette_,
+          export_.loop,
+          {trim, trim ? export_.options.trimMargin : 0},
+          export_.options.anchor};
 }
 
 void Session::ApplyPreset(const Preset& preset) {
@@ -73,6 +76,7 @@ void Session::ApplyPreset(const Preset& preset) {
   export_.loop = preset.loop;
   export_.options.trim = preset.trim.enabled;
   export_.options.trimMargin = preset.trim.margin;
+  export_.options.anchor = preset.anchor;
 }
 
 std::string Session::PresetSaveProblem() const {

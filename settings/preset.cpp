@@ -16,6 +16,7 @@
 #include "base/text_encoding.h"
 #include "io/atomic_write.h"
 #include "io/read_file.h"
+#include "settings/anchor_choice.h"
 #include "settings/palette_text.h"
 
 namespace torvelin {
@@ -242,6 +243,23 @@ TrimChoice ReadTrim(const Json& object, TrimChoice trim) {
   return trim;
 }
 
+// "anchor": "0.5,1", as --anchor takes it; left out, none.
+constexpr std::string_view kAnchorKey = "anchor";
+constexpr int32_t kFirstVersionWithAnchor = 4;
+
+std::string ReadAnchor(const Json& value) {
+  if (!value.is_string() || !ParseAnchorText(value.get<std::string>())) {
+    Refuse(kAnchorKey, value, "\"X,Y\", " + std::string(kAnchorExpected));
+  }
+  return value.get<std::string>();
+}
+
+// The oldest version that holds the preset: one without an anchor is
+// written as it was before anchors, which older builds read.
+int32_t VersionNeeded(const Preset& preset) {
+  return preset.anchor.empty() ? kFirstVersionWithAnchor - 1 : kFirstVersionWithAnchor;
+}
+
 int32_t CheckFormat(const Json& root) {
   const std::string expected = "\"" + std::string(kFormatName) + "\"";
   const auto format = root.find("format");
@@ -406,11 +424,12 @@ Json ParseGuarded(const std::string& text) {
 std::string PresetToJson(const Preset& preset) {
   OrderedJson root;
   root["format"] = kFormatName;
-  root["version"] = kPresetFormatVersion;
+  root["version"] = VersionNeeded(preset);
   root["palette"] = PaletteJson(preset.palette);
   root[std::string(kLoopKey)] = {{"mode", LoopModeName(preset.loop.mode)},
                                  {"crossfadeFrames", preset.loop.crossfadeFrames}};
   root[std::string(kTrimKey)] = {{"enabled", preset.trim.enabled}, {"margin", preset.trim.margin}};
+  if (!preset.anchor.empty()) root[std::string(kAnchorKey)] = preset.anchor;
   for (const SettingRow& row : kSettingRows) {
     OrderedJson& group = root[std::string(row.presetGroup)];
     const std::string key(row.presetKey);
@@ -450,6 +469,15 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
       throw PresetError(key + ": a version " + std::to_string(version) +
                         " preset does not crop its frames; write \"version\": 3 to keep it");
     }
+    if (version < kFirstVersionWithAnchor && key == kAnchorKey) {
+      throw PresetError(key + ": a version " + std::to_string(version) +
+                        " preset holds no anchor; write \"version\": " +
+                        std::to_string(kFirstVersionWithAnchor) + " to keep it");
+    }
+    if (key == kAnchorKey) {
+      result.anchor = ReadAnchor(value);
+      continue;
+    }
     if (key == kLoopKey) {
       result.loop = ReadLoop(value, result.loop);
       continue;
@@ -463,6 +491,7 @@ Preset PresetFromJson(const std::string& json, const Preset& base) {
       std::vector<std::string_view> known(kTopLevelValues.begin(), kTopLevelValues.end());
       known.push_back(kLoopKey);
       known.push_back(kTrimKey);
+      known.push_back(kAnchorKey);
       known.insert(known.end(), groups.begin(), groups.end());
       RefuseUnknown(key, value, known);
     }

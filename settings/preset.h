@@ -20,6 +20,9 @@ struct Preset {
   // Whether an export of it crops its frames (format 3 on; older files
   // do not).
   TrimChoice trim;
+  // The point of the frame a sprite's position means, "X,Y" as --anchor
+  // takes it (settings/anchor_choice.h); empty: none (format 4 on).
+  std::string anchor{};
   bool operator==(const Preset&) const = default;
 };
 
@@ -31,8 +34,9 @@ class PresetError : public std::runtime_error {
 };
 
 // Version 2 can hold a palette of the user's own and how an export ends,
-// version 3 whether an export crops its frames; older files still load.
-inline constexpr int kPresetFormatVersion = 3;
+// version 3 whether an export crops its frames, version 4 an anchor; older
+// files still load. A preset is written in the oldest version that holds it.
+inline constexpr int kPresetFormatVersion = 4;
 
 // JSON text of a preset, with a format version and meaningful keys.
 std::string PresetToJson(const Preset& preset);

@@ -321,7 +321,7 @@ function startPage(pageScript) {
     }
   }
   // What a preset brings to the controls: its settings, palette, and how the
-  // next export ends and trims.
+  // next export ends, trims and is anchored.
   function presetToControls() {
     refreshSettings();
     refreshPalette();
@@ -330,6 +330,7 @@ function startPage(pageScript) {
     byId('export-crossfade').value = preset.loop.crossfadeFrames;
     optionControls.get('--trim').input.checked = preset.trim.enabled;
     optionControls.get('--trim-margin').input.value = preset.trim.margin;
+    optionControls.get('--anchor').input.value = preset.anchor || '';
     refreshExportControls();
   }
   function presetApplied(name) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/godot4_text_resource.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -211,6 +212,152 @@ TEST(DocExamples, EveryCommandRunsWithoutANote) {
     }
   }
   EXPECT_GT(commands, 0);
+}
+
+// The fenced blocks of one language in the section of a page under
+// "## HEADING", in order.
+std::vector<std::string> FencedBlocks(const std::string& markdown, const std::string& heading,
+                                      const std::string& language) {
+  const size_t start = markdown.find("\n## " + heading + "\n");
+  if (start == std::string::npos) return {};
+  const size_t end = markdown.find("\n## ", start + 1);
+  std::istringstream lines(markdown.substr(start, end - start));
+  std::vector<std::string> blocks;
+  std::string* block = nullptr;
+  for (std::string line; std::getline(lines, line);) {
+    if (block == nullptr && line == "```" + language) {
+      block = &blocks.emplace_back();
+    } else if (block != nullptr && line == "```") {
+      block = nullptr;
+    } else if (block != nullptr) {
+      *block += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// A line of GDScript without its comment (no "#" inside the snippet's
+// strings).
+std::string WithoutComment(const std::string& line) {
+  return line.substr(0, line.find('#'));
+}
+
+// What a GDScript 2 snippet names: each identifier once, outside comments
+// and strings.
+std::set<std::string> Identifiers(const std::string& script) {
+  std::set<std::string> names;
+  static const std::regex word(R"([A-Za-z_][A-Za-z_0-9]*)");
+  static const std::regex text(R"("[^"]*")");
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string code = std::regex_replace(WithoutComment(line), text, "\"\"");
+    for (auto match = std::sregex_iterator(code.begin(), code.end(), word);
+         match != std::sregex_iterator(); ++match) {
+      names.insert(match->str());
+    }
+  }
+  return names;
+}
+
+// No Godot 4 runs here: the docs' Godot 4 snippet is held to what can be
+// checked without one. Its command runs and writes the resource it loads,
+// which the format's parser reads and which holds exactly the animations
+// the snippet plays, all looping; the snippet is GDScript 2 as far as its
+// names, its signal connection and its indentation go.
+TEST(DocExamples, TheGodot4SnippetPlaysWhatItsResourceHolds) {
+  const fs::path source = TORVELIN_SOURCE_DIR;
+  const std::string page = ReadText(source / "docs" / "game-engines.md");
+  const std::vector<std::string> commands = FencedBlocks(page, "Godot 4", "sh");
+  const std::vector<std::string> scripts = FencedBlocks(page, "Godot 4", "gdscript");
+  ASSERT_EQ(commands.size(), 1u);
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string& script = scripts[0];
+
+  // The command, as EveryCommandRunsWithoutANote runs it.
+  const std::vector<std::string> words = Words(commands[0].substr(0, commands[0].find('\n')));
+  testing::TempFolder folder;
+  fs::create_directory_symlink(source / "presets", folder / "presets");
+  ASSERT_EQ(RunIn(words, folder.Path()).status, 0);
+  std::string variants;
+  for (size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i] == "--variants") variants = words[i + 1];
+  }
+  ASSERT_FALSE(variants.empty()) << "the command makes no variants";
+
+  // It loads the resource the command wrote, a Godot 4 SpriteFrames.
+  std::smatch loaded;
+  ASSERT_TRUE(std::regex_search(script, loaded, std::regex(R"re(load\("res://([^"]+)"\))re")));
+  ASSERT_TRUE(fs::exists(folder / loaded[1].str())) << loaded[1];
+  const std::vector<testing::godot4::Section> sections =
+      testing::godot4::Parser(ReadText(folder / loaded[1].str())).Sections();
+  ASSERT_FALSE(sections.empty());
+  EXPECT_EQ(sections.front().attributes.at("type").text, "SpriteFrames");
+  EXPECT_EQ(sections.front().attributes.at("format").text, "3");
+  std::set<std::string> held;
+  const testing::godot4::Value& animations =
+      testing::godot4::Property(sections.back(), "animations");
+  for (const testing::godot4::Value& animation : animations.items) {
+    held.insert(testing::godot4::Entry(animation, "name").text);
+    EXPECT_EQ(testing::godot4::Entry(animation, "loop").text, "true");
+  }
+
+  // It plays one of NAME_0 ... NAME_{N-1}, N being --variants.
+  std::smatch played;
+  ASSERT_TRUE(std::regex_search(
+      script, played, std::regex(R"re(play\("([a-z_]+)_%d" % \(randi\(\) % (\w+)\)\))re")));
+  std::smatch count;
+  ASSERT_TRUE(
+      std::regex_search(script, count, std::regex("const " + played[2].str() + R"( := ([0-9]+))")));
+  EXPECT_EQ(count[1].str(), variants);
+  std::set<std::string> playable;
+  for (int k = 0; k < std::stoi(count[1].str()); ++k) {
+    playable.insert(played[1].str() + "_" + std::to_string(k));
+  }
+  EXPECT_EQ(playable, held);
+
+  // GDScript 2 on an AnimatedSprite2D: only names Godot 4's class reference
+  // gives the node, its SpriteFrames and CanvasItem, GDScript's own words,
+  // and the snippet's constant; the signal connected to a Callable.
+  EXPECT_NE(script.find("\nextends AnimatedSprite2D\n"), std::string::npos);
+  EXPECT_NE(script.find("\nfunc _ready() -> void:\n"), std::string::npos);
+  EXPECT_NE(script.find("\tanimation_finished.connect(queue_free)\n"), std::string::npos);
+  const std::set<std::string> godot4 = {// GDScript
+                                        "extends", "const", "func", "void", "load", "randi",
+                                        // AnimatedSprite2D (and Node, CanvasItem)
+                                        "AnimatedSprite2D", "_ready", "sprite_frames", "play",
+                                        "frame", "animation", "animation_finished", "queue_free",
+                                        "texture_filter", "CanvasItem", "TEXTURE_FILTER_NEAREST",
+                                        // SpriteFrames, Signal
+                                        "get_frame_count", "connect", played[2].str()};
+  for (const std::string& name : Identifiers(script)) {
+    EXPECT_TRUE(godot4.count(name)) << name << " is no Godot 4 name the snippet may use";
+  }
+  // Godot 3's forms, none of which Godot 4 takes.
+  const std::set<std::string> names = Identifiers(script);
+  for (const char* godot3 :
+       {"AnimatedSprite", "frames", "playing", "onready", "export", "yield", "tool"}) {
+    EXPECT_FALSE(names.count(godot3)) << godot3;
+  }
+  EXPECT_EQ(script.find("connect(\""), std::string::npos);
+  // Indented with tabs, a block opened by every line that ends in ':'.
+  std::istringstream lines(script);
+  size_t depth = 0;
+  bool opens = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (WithoutComment(line).find_first_not_of(" \t") == std::string::npos) continue;
+    const size_t indent = line.find_first_not_of('\t');
+    EXPECT_NE(line[indent], ' ') << "indented with spaces: " << line;
+    if (opens) {
+      EXPECT_EQ(indent, depth + 1) << line;
+    } else {
+      EXPECT_LE(indent, depth) << line;
+    }
+    depth = indent;
+    const std::string code = WithoutComment(line);
+    opens = code.find_last_not_of(" \t") != std::string::npos &&
+            code[code.find_last_not_of(" \t")] == ':';
+  }
+  EXPECT_FALSE(opens) << "a block opened and left empty";
 }
 
 // The files of docs/snippets/ a page links to ("](docs/snippets/NAME)"); a

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "export/cycle_render.h"
@@ -618,6 +619,61 @@ TEST(Renderer, SavesAPresetWithoutRendering) {
   EXPECT_EQ(saved.palette, PaletteKind::Portal);
 }
 
+// A preset's anchor serves every export with metadata unless --anchor is
+// given (an empty one writes none); without --json it has nowhere to go and
+// is no fault; a saved preset keeps it, or --anchor's.
+TEST(Renderer, APresetsAnchorServesTheMetadataUnlessAnchorIsGiven) {
+  TempFolder folder;
+  Preset anchored;
+  anchored.settings.frames = 4;
+  anchored.anchor = "0.5,1";
+  SavePreset(folder / "anchored.json", anchored);
+  const std::string preset = (folder / "anchored.json").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* anchor;  // in every frame's entry, "" for none
+  } cases[] = {
+      {{"--preset", preset, "--json"}, R"({"x":0.5,"y":1.0})"},
+      {{"--anchor", "0.25,0", "--preset", preset, "--json"}, R"({"x":0.25,"y":0.0})"},
+      {{"--preset", preset, "--anchor", "0,1", "--json"}, R"({"x":0.0,"y":1.0})"},
+      {{"--preset", preset, "--anchor", "", "--json"}, ""},
+      {{"--frames", "4", "--json"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", (folder / "a.png").string()});
+    const ProcessResult run = Render(args, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(ReadText(folder / "a.json"));
+    for (const nlohmann::json& frame : json.at("frames")) {
+      EXPECT_EQ(frame.contains("anchor") ? frame.at("anchor").dump() : "", c.anchor)
+          << args[0] << " " << args[1];
+    }
+  }
+  // A GIF, or a sheet without metadata, has no place for it.
+  for (const char* name : {"a.gif", "b.png"}) {
+    const ProcessResult run =
+        Render({"--preset", preset, "-o", (folder / name).string()}, folder.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("anchor"), std::string::npos) << run.err;
+  }
+  const auto saved = folder / "saved.json";
+  ASSERT_EQ(Render({"--preset", preset, "--save-preset", saved.string()}, folder.Path()).status, 0);
+  EXPECT_EQ(LoadPreset(saved).anchor, "0.5,1");
+  EXPECT_EQ(ReadText(saved), ReadText(folder / "anchored.json"));
+  ASSERT_EQ(Render({"--preset", preset, "--anchor", "0,0", "--json", "-o",
+                    (folder / "c.png").string(), "--save-preset", saved.string()},
+                   folder.Path())
+                .status,
+            0);
+  EXPECT_EQ(LoadPreset(saved).anchor, "0,0");
+  // --anchor needs --json, also to be saved: it is held to the same rules.
+  ASSERT_EQ(
+      Render({"--frames", "4", "--anchor", "0,0", "--save-preset", saved.string()}, folder.Path())
+          .status,
+      2);
+}
+
 // Hostile command lines: each is refused with status 2 before anything is
 // rendered or written, and every file already there stays as it was.
 struct Hostile {
@@ -657,6 +713,12 @@ TEST_P(RendererRefuses, HostileInputWithStatusTwoAndChangesNothing) {
   SavePreset(folder / "trim.json", trimmed);
   testing::WriteText(folder / "margin.json", R"({"format": "torvelin-preset", "version": 3,)"
                                              R"( "trim": {"enabled": false, "margin": 5}})");
+  // An anchored preset, and one whose anchor is no point of the frame.
+  Preset anchored;
+  anchored.anchor = "0.5,1";
+  SavePreset(folder / "anchored.json", anchored);
+  testing::WriteText(folder / "off.json",
+                     R"({"format": "torvelin-preset", "version": 4, "anchor": "2,0"})");
   SavePaletteFile(folder / "pal.png", MakePalette(PaletteKind::Portal), "portal");
   std::filesystem::create_symlink(folder / "pal.png", folder / "palink.png");
   SavePaletteFile(folder / "g_1.png", MakePalette(PaletteKind::Fire), "fire");
@@ -875,6 +937,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--preset", "{dir}/trim.json", "--trim=false", "--trim-margin", "3", "-o",
                  "{dir}/a.png"},
                 "--trim-margin is not allowed without --trim"},
+        Hostile{"PresetWithAnAnchorOffTheFrame",
+                {"--preset", "{dir}/off.json", "--json", "-o", "{dir}/a.png"},
+                "{dir}/off.json: anchor: \"2,0\" is not allowed; expected \"X,Y\", two "
+                "fractions of the frame from 0 to 1"},
+        Hostile{"PackedPresetWithAnAnchorOffTheFrame",
+                {"--pack", "campfire", "{dir}/off.json", "--json", "-o", "{dir}/a.png"},
+                "--pack: {dir}/off.json: anchor: \"2,0\" is not allowed"},
+        Hostile{"PackedPresetWithAnAnchorButNoAnchorAsked",
+                {"--pack", "campfire", "{dir}/anchored.json", "--json", "-o", "{dir}/a.png"},
+                "--pack: {dir}/anchored.json: the preset holds the anchor 0.5,1; a packed sheet "
+                "has one anchor for all its animations: give it with --anchor"},
         Hostile{"PresetWithAMarginButNoTrimming",
                 {"--preset", "{dir}/margin.json", "-o", "{dir}/a.png"},
                 "{dir}/margin.json: trim.margin: 5 is not allowed; expected 0 while trimming is "

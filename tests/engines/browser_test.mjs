@@ -3,7 +3,8 @@
 // parsed and drew against the reference frames; draws trimmed frames over
 // untrimmed ones; draws sheets made to tile three times side by side in
 // PixiJS and checks their joins; runs every snippet of docs/snippets/ as
-// written on the README's exports. Usage: node browser_test.mjs EXPORTS_DIR
+// written on the README's exports, and the PixiJS packing snippet of
+// docs/game-engines.md on its command's files. Usage: node browser_test.mjs EXPORTS_DIR
 // Exits 1 on any failure, including a browser or engine that cannot start.
 import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -25,6 +26,15 @@ const roots = {
   '/checks.js': join(here, 'checks.js'),
   '/snippet_checks.js': join(here, 'snippet_checks.js'),
 };
+// The ```js block of a section of docs/game-engines.md, as a module the
+// snippets' page imports from /docs/NAME.js.
+function docBlock(heading) {
+  const page = readFileSync(join(here, '../../docs/game-engines.md'), 'utf8');
+  const section = page.split(/^## /m).find((s) => s.startsWith(`${heading}\n`)) || '';
+  const block = /^```js\n([\s\S]*?)^```$/m.exec(section);
+  return block ? block[1] : undefined;
+}
+const docBlocks = { '/docs/pixi-packed.js': docBlock('Packing several effects') };
 const types = { '.js': 'text/javascript', '.html': 'text/html', '.json': 'application/json',
   '.png': 'image/png', '.txt': 'text/plain', '.loops': 'text/plain', '.gif': 'image/gif' };
 
@@ -42,7 +52,9 @@ function serve(request, response) {
     if (!file.startsWith(normalize(exportsDir))) file = undefined;
   }
   try {
-    const body = readFileSync(file);
+    const block = docBlocks[path];
+    if (block !== undefined) file = path;
+    const body = block !== undefined ? block : readFileSync(file);
     response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
     response.end(body);
   } catch {
@@ -124,7 +136,7 @@ try {
   for (const engine of ['phaserVariants', 'phaserVariantsCanvas', 'pixiVariants']) {
     runs.push([engine, { name: 'variants' }]);
   }
-  for (const engine of ['phaserPacked', 'phaserPackedCanvas']) {
+  for (const engine of ['phaserPacked', 'phaserPackedCanvas', 'pixiPacked']) {
     runs.push([engine, { name: 'packed' }]);
   }
   for (const [engine, c] of runs) {
@@ -166,6 +178,21 @@ try {
       report(`snippet ${name}.js on ${folder}`, result);
       await snippetPage.close();
     }
+  }
+  // The docs' PixiJS snippet for a packed atlas, on the docs' command's files.
+  if (docBlocks['/docs/pixi-packed.js'] === undefined) {
+    report('docs/game-engines.md PixiJS packing snippet', { summary: 'missing',
+      errors: ['no ```js block under "## Packing several effects"'] });
+  }
+  for (const folder of ['packed_docs', 'packed_rates']) {
+    const snippetPage = await browser.newPage();
+    snippetPage.on('console', (message) => console.log(`  [page] ${message.text()}`));
+    snippetPage.on('pageerror', (error) => console.log(`  [page error] ${error.message}`));
+    await snippetPage.goto(`${base}/exports/${folder}/snippet.html`);
+    await snippetPage.waitForFunction('window.snippetChecksReady === true', { timeout: 20000 });
+    const result = await snippetPage.evaluate(() => window.runPackedSnippet());
+    report(`docs' PixiJS packing snippet on ${folder}`, result);
+    await snippetPage.close();
   }
 } catch (error) {
   failures += 1;

@@ -735,6 +735,111 @@ async function checkPacked(renderType) {
     json.meta.size.h}, ${wrapped.size} looping, ${completed.size} stopped`, errors };
 }
 
+// The packed sheet in PixiJS: each preset's animation lists its textures in
+// order; frames 0, 1, the middle and the last of each, drawn in a row of
+// their own, are the preset's single export; each plays as an AnimatedSprite
+// at its own rate (one animationSpeed a sprite, from its frames' duration),
+// the loops starting again and the one-shot (loop false) stopping on its
+// last frame, onComplete called once.
+async function checkPackedPixi() {
+  const folder = '/exports/packed/';
+  const json = await (await fetch(`${folder}fire.json`)).json();
+  const names = Object.keys(json.animations);
+  const frames = framesOf(json);
+  const byName = Object.fromEntries(frames.map((f) => [f.name, f]));
+  const durations = Object.fromEntries(json.frames.map((f) => [f.filename, f.duration]));
+  const { w, h } = frames[0].source;
+  const errors = [];
+  if (names.join() !== 'campfire,explosion,torch,candle') errors.push(`animations ${names}`);
+  const once = new Set(json.meta.frameTags.filter((t) => t.repeat === '1').map((t) => t.name));
+  if ([...once].join() !== 'explosion') errors.push(`played once: ${[...once]}`);
+  const rates = new Set(names.map((n) => durations[json.animations[n][0]]));
+  if (rates.size < 2) errors.push('every animation has the same frame rate: a useless check');
+  const samples = Object.fromEntries(names.map((n) => [n,
+    sampleIndices(json.animations[n].length - (once.has(n) ? 1 : 0))]));
+  const columns = Math.max(...names.map((n) => samples[n].length));
+  const width = w * columns;
+  const height = h * names.length;
+  const wrapped = new Set();
+  const completions = Object.fromEntries(names.map((n) => [n, 0]));
+  const ends = {}; // name -> [playing, currentFrame] at the end
+  let drawn;
+  const app = new PIXI.Application();
+  await app.init({ width, height, background: '#000000', preference: 'webgl',
+    antialias: false, preserveDrawingBuffer: true });
+  try {
+    const sheet = await PIXI.Assets.load(`${folder}fire.json`);
+    sheet.textureSource.scaleMode = 'nearest';
+    for (const name of names) {
+      const textures = sheet.animations[name] || [];
+      const expected = json.animations[name].map((frame) => sheet.textures[frame]);
+      if (textures.length !== expected.length || textures.some((t, i) => t !== expected[i])) {
+        errors.push(`animation ${name}: ${textures.length} textures, expected its ${
+          expected.length} frames in order`);
+      }
+    }
+    names.forEach((name, row) => samples[name].forEach((k, i) => {
+      // A trimmed texture draws at its place in the whole frame.
+      const sprite = new PIXI.Sprite(sheet.textures[byName[json.animations[name][k]].name]);
+      sprite.position.set(i * w, row * h);
+      app.stage.addChild(sprite);
+    }));
+    app.renderer.render(app.stage);
+    drawn = pixelsOf(app.canvas, width, height);
+    const players = names.map((name) => {
+      const player = new PIXI.AnimatedSprite(sheet.animations[name]);
+      // Frames per tick at 60 ticks a second, the animation's own rate.
+      player.animationSpeed = 1000 / durations[json.animations[name][0]] / 60;
+      player.loop = !once.has(name);
+      player.onLoop = () => wrapped.add(name);
+      player.onComplete = () => { completions[name] += 1; };
+      player.play();
+      return [name, player];
+    });
+    const started = performance.now();
+    const done = () => names.every((n) => (once.has(n) ? completions[n] > 0 : wrapped.has(n)));
+    while (!done() && performance.now() - started < 10000) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    // A little longer, for a one-shot that would start again.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    for (const [name, player] of players) {
+      ends[name] = [player.playing, player.currentFrame];
+      if (Math.abs(player.animationSpeed * 60 - 1000 / durations[json.animations[name][0]]) >
+          1e-9) {
+        errors.push(`animation ${name}: speed ${player.animationSpeed}`);
+      }
+      player.destroy();
+    }
+    await PIXI.Assets.unload(`${folder}fire.json`);
+  } finally {
+    app.destroy(true);
+  }
+  for (const [row, name] of names.entries()) {
+    const count = json.animations[name].length;
+    if (once.has(name)) {
+      if (completions[name] !== 1) errors.push(`one-shot ${name} completed ${completions[name]} times`);
+      if (wrapped.has(name)) errors.push(`one-shot ${name} started again`);
+      if (ends[name][0] || ends[name][1] !== count - 1) {
+        errors.push(`one-shot ${name} ended playing ${ends[name][0]} at frame ${ends[name][1]}`);
+      }
+    } else if (!wrapped.has(name)) {
+      errors.push(`animation ${name} did not start again`);
+    }
+    const rowPixels = new Uint8ClampedArray(w * samples[name].length * h * 4);
+    for (let y = 0; y < h; ++y) {
+      const from = ((row * h + y) * width) * 4;
+      rowPixels.set(drawn.subarray(from, from + w * samples[name].length * 4),
+        y * w * samples[name].length * 4);
+    }
+    const testCase = { name: `packed/${name}`, frames: count, transparent: true };
+    await compareDrawn(testCase, rowPixels, samples[name], w, h, `PixiJS ${name}`, errors);
+  }
+  return { summary: `${names.length} presets packed on ${json.meta.size.w} x ${
+    json.meta.size.h}, at ${[...rates].map((ms) => Math.round(1000 / ms))} fps, ${
+    wrapped.size} looping, ${Object.values(completions).reduce((a, b) => a + b)} stopped`, errors };
+}
+
 window.runCheck = async (engine, testCase) => {
   try {
     if (engine === 'phaserAtlas') return await checkPhaser(testCase, 'atlas', Phaser.WEBGL);
@@ -753,6 +858,7 @@ window.runCheck = async (engine, testCase) => {
     if (engine === 'pixiVariants') return await checkVariants('pixi');
     if (engine === 'phaserPacked') return await checkPacked(Phaser.WEBGL);
     if (engine === 'phaserPackedCanvas') return await checkPacked(Phaser.CANVAS);
+    if (engine === 'pixiPacked') return await checkPackedPixi();
     return await checkPixi(testCase);
   } catch (error) {
     return { summary: 'could not run', errors: [String(error && error.stack || error)] };

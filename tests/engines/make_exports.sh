@@ -131,17 +131,31 @@ for k in 0 1 2; do
 done
 
 # Four presets packed on one sheet, the torch trimmed as its preset asks (a
-# margin of 1 for the edge Phaser's canvas renderer overdraws) and
-# the explosion a one-shot, and the single export of each, whole, for the
-# pixel checks.
+# margin of 1 for the edge Phaser's canvas renderer overdraws), the
+# explosion a one-shot and the candle at 24 frames a second, the others'
+# 15, and the single export of each, whole, for the pixel checks (the frame
+# rate changes no pixel).
 mkdir -p "$out/packed/src"
 sed '/"trim"/,/}/{s/"enabled": false/"enabled": true/;s/"margin": 0/"margin": 1/}' "$presets/torch.json" >"$out/packed/src/torch.json"
-(cd "$out/packed" && "$render" --pack campfire explosion src/torch.json candle --transparent \
-  --json --godot -o fire.png >/dev/null)
+sed 's/"framesPerSecond": 15/"framesPerSecond": 24/' "$presets/candle.json" >"$out/packed/src/candle.json"
+grep -q '"framesPerSecond": 24' "$out/packed/src/candle.json"
+(cd "$out/packed" && "$render" --pack campfire explosion src/torch.json src/candle.json \
+  --transparent --json --godot -o fire.png >/dev/null)
 for name in campfire explosion torch candle; do
   mkdir -p "$out/packed/$name/ref"
   "$render" --preset "$presets/$name.json" --format png-frames -o "$out/packed/$name/ref/f.png" \
     >/dev/null
+done
+
+# The packing command of docs/game-engines.md as written there, for its
+# PixiJS snippet; and the same with the candle at 24 frames a second, for
+# the snippet's speed of each animation.
+for name in packed_docs packed_rates; do
+  candle=candle
+  [ "$name" = packed_rates ] && candle="$out/packed/src/candle.json"
+  mkdir -p "$out/$name"
+  (cd "$out/$name" && "$render" --pack campfire explosion torch "$candle" --trim --trim-margin 1 \
+    --transparent --json --godot -o effects.png >/dev/null)
 done
 
 # GIFs as the presets page writes them: a loop repeats, a one-shot plays once.

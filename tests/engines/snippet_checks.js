@@ -151,4 +151,54 @@ window.runSnippet = async (name) => {
     return { summary: 'could not run', errors };
   }
 };
+// The PixiJS packing snippet of docs/game-engines.md on effects.json (--pack):
+// one AnimatedSprite an animation, its textures the animation's in order,
+// at its own rate, the loops wrapping, the one-shot played to its last
+// frame and then removed.
+window.runPackedSnippet = async () => {
+  const errors = [];
+  try {
+    const json = await (await fetch('effects.json')).json();
+    const durations = Object.fromEntries(json.frames.map((f) => [f.filename, f.duration]));
+    const app = new PIXI.Application();
+    await app.init({ width: 500, height: 200, background: '#000000', preference: 'webgl' });
+    window.app = app;
+    await import('/docs/pixi-packed.js');
+    const sheet = PIXI.Assets.get('effects.json');
+    const sprites = app.stage.children.filter((child) => child instanceof PIXI.AnimatedSprite);
+    const tags = json.meta.frameTags;
+    if (sprites.length !== tags.length) {
+      errors.push(`${sprites.length} AnimatedSprites for ${tags.length} animations`);
+    }
+    const rates = new Set();
+    const watched = tags.slice(0, sprites.length).map((tag, k) => {
+      const sprite = sprites[k];
+      const frames = json.animations[tag.name];
+      if (sprite.textures.length !== frames.length ||
+          sprite.textures.some((texture, i) => texture !== sheet.textures[frames[i]])) {
+        errors.push(`sprite ${k}: not the textures of ${tag.name} in order`);
+      }
+      const fps = 1000 / durations[frames[0]];
+      rates.add(Math.round(fps));
+      if (Math.abs(sprite.animationSpeed * 60 - fps) > 1e-9) {
+        errors.push(`${tag.name}: ${sprite.animationSpeed * 60} frames a second, expected ${fps}`);
+      }
+      const loops = tag.repeat === undefined;
+      if (sprite.loop !== loops) errors.push(`${tag.name}: loop ${sprite.loop}`);
+      return watch(() => (sprite.destroyed ? { gone: true }
+        : { playing: sprite.playing, frame: sprite.currentFrame }), frames.length, loops,
+      errors).then(() => {
+        if (!loops && app.stage.children.includes(sprite)) {
+          errors.push(`the finished ${tag.name} is still on the stage`);
+        }
+      });
+    });
+    await Promise.all(watched);
+    app.destroy(true);
+    return { summary: `${sprites.length} animations at ${[...rates]} fps`, errors };
+  } catch (error) {
+    errors.push(String(error && error.stack || error));
+    return { summary: 'could not run', errors };
+  }
+};
 window.snippetChecksReady = typeof Phaser !== 'undefined' && typeof PIXI !== 'undefined';

@@ -109,6 +109,14 @@ TEST(Session, PresetTakesEverythingButAFixedFieldSize) {
     EXPECT_TRUE(session->CurrentExport().options.trim);
     EXPECT_EQ(session->CurrentExport().options.trimMargin, 2);
   }
+  // And is anchored as it says, or not at all when it holds no anchor.
+  Preset anchored = preset;
+  anchored.anchor = "0.5,1";
+  page.ApplyPreset(anchored);
+  EXPECT_EQ(page.CurrentExport().options.anchor, "0.5,1");
+  EXPECT_EQ(page.CurrentPreset(), anchored);
+  page.ApplyPreset(preset);
+  EXPECT_EQ(page.CurrentExport().options.anchor, "");
 }
 
 TEST(Session, LiveChangesReachTheNextExportAndThePreset) {
@@ -128,6 +136,7 @@ TEST(Session, LiveChangesReachTheNextExportAndThePreset) {
   // A margin left in the options with trimming off is no part of a preset,
   // which would not load again with it.
   setup.options.trimMargin = 5;
+  setup.options.anchor = "0,1";
   session.SetExport(setup);
 
   const Preset preset = session.CurrentPreset();
@@ -137,6 +146,7 @@ TEST(Session, LiveChangesReachTheNextExportAndThePreset) {
   EXPECT_EQ(preset.palette, PaletteSelection(PaletteKind::Portal));
   EXPECT_EQ(preset.loop, setup.loop);
   EXPECT_EQ(preset.trim, TrimChoice{});
+  EXPECT_EQ(preset.anchor, "0,1");
   EXPECT_EQ(PresetFromJson(SavablePresetText(preset)), preset);
   // The new frame count applies from the next frame.
   session.Live().AdvanceFrame();

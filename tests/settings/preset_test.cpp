@@ -101,7 +101,9 @@ TEST(PresetJson, WrittenKeysNameTheirSettings) {
   const Preset preset = Unusual();
   const Json json = Json::parse(PresetToJson(preset));
   EXPECT_EQ(json["format"], "torvelin-preset");
-  EXPECT_EQ(json["version"], kPresetFormatVersion);
+  // Without an anchor, the format before anchors, which older builds read.
+  EXPECT_EQ(json["version"], 3);
+  EXPECT_FALSE(json.contains("anchor"));
   EXPECT_EQ(json["palette"], "portal");
   for (const NumberKey& row : kNumberKeys) {
     EXPECT_EQ(json[row.group][row.key], preset.settings.*row.member) << row.group << row.key;
@@ -109,6 +111,27 @@ TEST(PresetJson, WrittenKeysNameTheirSettings) {
   for (const FlagKey& row : kFlagKeys) {
     EXPECT_EQ(json[row.group][row.key], preset.settings.*row.member) << row.group << row.key;
   }
+}
+
+// An anchor is written as given, after the trim, in format 4, and read back;
+// a file without one keeps the base's, as every missing key does.
+TEST(PresetJson, AnAnchorIsWrittenInFormat4AndReadBack) {
+  Preset preset = Unusual();
+  preset.anchor = "0.5,1";
+  const std::string text = PresetToJson(preset);
+  const Json json = Json::parse(text);
+  EXPECT_EQ(json["version"], 4);
+  EXPECT_EQ(json["anchor"], "0.5,1");
+  EXPECT_LT(text.find("\"trim\""), text.find("\"anchor\""));
+  EXPECT_EQ(PresetFromJson(text), preset);
+  EXPECT_EQ(PresetFromJson(SavablePresetText(preset)), preset);
+  for (const char* anchor : {"0,0", "1,1", ".25,0.75", "0.333333,1.0"}) {
+    const std::string file =
+        std::string(R"({"format":"torvelin-preset","version":4,"anchor":")") + anchor + "\"}";
+    EXPECT_EQ(PresetFromJson(file).anchor, anchor);
+  }
+  EXPECT_EQ(PresetFromJson(R"({"format":"torvelin-preset","version":4})", preset).anchor, "0.5,1");
+  EXPECT_EQ(PresetFromJson(R"({"format":"torvelin-preset","version":3})").anchor, "");
 }
 
 // One key at a time: exactly its setting changes, every other one keeps the
@@ -252,8 +275,8 @@ TEST(PresetJson, RefusesBrokenPresets) {
        {"format", "\"something-else\"", "torvelin-preset"}},
       {"missing format", R"({"version":1,"ring":{"density":20}})", {"format", "missing"}},
       {"future version",
-       R"({"format":"torvelin-preset","version":4,"glow":{"on":true}})",
-       {"version", "4", "1..3"}},
+       R"({"format":"torvelin-preset","version":5,"glow":{"on":true}})",
+       {"version", "5", "1..4"}},
       {"loop mode unknown",
        head + R"("loop":{"mode":"pingpong"}})",
        {"loop.mode", "\"pingpong\"", "restart, crossfade, one-shot"}},
@@ -321,6 +344,34 @@ TEST(PresetJson, RefusesBrokenPresets) {
       {"trim margin before trimming turned off",
        R"({"format":"torvelin-preset","version":3,"trim":{"margin":3,"enabled":false}})",
        {"trim.margin: 3", "while trimming is off"}},
+      // An anchor is "X,Y" as --anchor takes it, from format 4 on.
+      {"version 3 with an anchor",
+       R"({"format":"torvelin-preset","version":3,"anchor":"0.5,1"})",
+       {"anchor: a version 3 preset holds no anchor", "\"version\": 4"}},
+      {"anchor out of the frame",
+       R"({"format":"torvelin-preset","version":4,"anchor":"1.5,0"})",
+       {"anchor: \"1.5,0\" is not allowed", "X,Y", "from 0 to 1", "six decimals"}},
+      {"anchor of one number",
+       R"({"format":"torvelin-preset","version":4,"anchor":"0.5"})",
+       {"anchor: \"0.5\"", "X,Y"}},
+      {"anchor as numbers",
+       R"({"format":"torvelin-preset","version":4,"anchor":[0.5,1]})",
+       {"anchor: [0.5,1] is not allowed", "X,Y"}},
+      {"anchor as an object",
+       R"({"format":"torvelin-preset","version":4,"anchor":{"x":0.5,"y":1}})",
+       {"anchor:", "X,Y"}},
+      {"empty anchor",
+       R"({"format":"torvelin-preset","version":4,"anchor":""})",
+       {"anchor: \"\" is not allowed", "X,Y"}},
+      {"anchor with a space",
+       R"({"format":"torvelin-preset","version":4,"anchor":"0.5, 1"})",
+       {"anchor: \"0.5, 1\"", "X,Y"}},
+      {"anchor with seven decimals",
+       R"({"format":"torvelin-preset","version":4,"anchor":"0.1234567,0"})",
+       {"anchor", "six decimals"}},
+      {"anchor with a zero byte",
+       R"({"format":"torvelin-preset","version":4,"anchor":"0.5,1\u0000"})",
+       {"anchor:", "X,Y"}},
       {"not an object", "[1, 2, 3]", {"[1,2,3]", "JSON object"}},
       {"bare number", "42", {"42", "JSON object"}},
   };

@@ -399,6 +399,7 @@ class ExportPreviewTest : public QObject {
     exporter.RunPasses(1);
     torvelin::Preset preset;
     preset.trim = {true, 2};
+    preset.anchor = "0.5,1";
     exporter.form->ApplyPreset(preset);
     // A sheet with every option a GIF has no use for.
     exporter.Export("sheet", [](ExportDialog& d) {
@@ -418,6 +419,8 @@ class ExportPreviewTest : public QObject {
     QCOMPARE(kept.layout, SheetLayout::Grid);
     QCOMPARE(kept.maxSize, 8192);
     QCOMPARE(exporter.form->CurrentPreset().trim, (torvelin::TrimChoice{true, 2}));
+    QCOMPARE(kept.anchor, std::string("0.5,1"));
+    QCOMPARE(exporter.form->CurrentPreset().anchor, std::string("0.5,1"));
     // Back to a sheet: everything is as it was.
     ExportOptions shown;
     QStringList files;
@@ -431,6 +434,7 @@ class ExportPreviewTest : public QObject {
     });
     exporter.Click("ExportButton");
     QVERIFY(shown.trim && shown.json && shown.godot && shown.layout == SheetLayout::Grid);
+    QCOMPARE(shown.anchor, std::string("0.5,1"));
     const QString folder = QDir::toNativeSeparators(QDir(exporter.folder.path()).absolutePath());
     QCOMPARE(files,
              (QStringList{folder + "/sheet.png", folder + "/sheet.json", folder + "/sheet.tres"}));

@@ -198,6 +198,20 @@ try {
     const decay = await page.$eval('#setting-filter-decay', (input) => input.value);
     check('a preset file loads', loaded.kind === 'info' && decay === String(campfire.filter.decay),
       JSON.stringify({ loaded, decay }));
+    // A preset's anchor goes to the export's Anchor box, as its trim goes to
+    // the Trim box; one without an anchor empties it.
+    const anchoredFile = join(work, 'anchored.json');
+    writeFileSync(anchoredFile, JSON.stringify({ ...campfire, version: 4, anchor: '0.5,1' }));
+    const anchorBox = () => page.$eval('[data-flag="--anchor"]', (box) => box.value);
+    await presetInput.uploadFile(anchoredFile);
+    await until('the anchored preset', async () => (await anchorBox()) === '0.5,1')
+      .catch(() => null);
+    const anchorShown = await anchorBox();
+    await presetInput.uploadFile(join(presets, 'campfire.json'));
+    await until('the preset again', async () => (await anchorBox()) === '').catch(() => null);
+    const anchorAfter = await anchorBox();
+    check("a preset's anchor fills the export's Anchor box, and one without empties it",
+      anchorShown === '0.5,1' && anchorAfter === '', JSON.stringify({ anchorShown, anchorAfter }));
 
     await page.click('#preset-electric-spark');
     const title = await page.$eval('#palette-preview', (canvas) => canvas.title);
@@ -285,6 +299,8 @@ try {
       ['broken.json', '{"format": "torvelin-preset", "version": 3, "filter": {"decay": -5}}',
         'preset-file', 'broken.json: '],
       ['text.json', 'not json at all', 'preset-file', 'text.json: '],
+      ['off.json', '{"format": "torvelin-preset", "version": 4, "anchor": "2,0"}',
+        'preset-file', 'off.json: anchor: "2,0" is not allowed; expected "X,Y"'],
     ];
     for (const [name, content, input, expected] of cases) {
       const file = join(work, name);
