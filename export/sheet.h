@@ -69,6 +69,18 @@ enum class SheetPixels {
 RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
                     const SheetGeometry& geometry, int32_t scale, SheetPixels pixels);
 
+// The frames of one effect on a sheet of several, and the palette that
+// colours them.
+struct SheetEffect {
+  std::span<const HeatField> frames;
+  const Palette* palette;
+};
+// SheetRows of a sheet that holds several effects' frames, each coloured by
+// its own palette: the geometry's rectangles take every effect's frames in
+// order. The rows refer to the frames, which must outlive them.
+RowSource SheetRowsOfEffects(std::span<const SheetEffect> effects, const SheetGeometry& geometry,
+                             int32_t scale, SheetPixels pixels);
+
 // The whole opaque sheet in blue, green, red order, as the strip recorder
 // holds it.
 Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
