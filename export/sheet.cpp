@@ -294,10 +294,10 @@ void ComposeRow(const SheetContent& content, size_t channels, uint8_t background
 }
 
 // Which line of which frame sheet row y shows, for every frame that reaches
-// it: rows alike in this are alike in every pixel (a scaled frame shows
+// it, into `lines`: rows alike in this are alike in every pixel (a scaled frame shows
 // each line `scale` times, its extruded rows its edge lines).
-std::vector<int64_t> RowLines(const SheetContent& content, int32_t y) {
-  std::vector<int64_t> lines;
+void RowLines(const SheetContent& content, int32_t y, std::vector<int64_t>& lines) {
+  lines.clear();
   const int32_t n = content.geometry.extrude;
   for (size_t k = 0; k < content.frames.size(); ++k) {
     const PixelRect& rect = content.geometry.frames[k];
@@ -305,7 +305,6 @@ std::vector<int64_t> RowLines(const SheetContent& content, int32_t y) {
     lines.push_back(static_cast<int64_t>(k) << 32 |
                     (std::clamp(y - rect.y, 0, rect.h - 1) / content.scale));
   }
-  return lines;
 }
 
 void CheckFramesFit(const SheetContent& content) {
@@ -343,9 +342,12 @@ RowSource ComposedRows(std::shared_ptr<const SheetContent> content, size_t chann
                        uint8_t background) {
   const SheetGeometry& geometry = content->geometry;
   RowSource rows{geometry.width, geometry.height, static_cast<int32_t>(channels), {}};
+  // The row composed last and its lines, and the lines of the row asked
+  // for: kept from row to row, so that no row allocates.
   struct LastRow {
     std::vector<int64_t> lines;
     std::vector<uint8_t> bytes;
+    std::vector<int64_t> askedLines;
   };
   if (content->scale == 1 && geometry.extrude == 0) {
     // No row repeats one beside it but the background's, which is one fill.
@@ -356,14 +358,14 @@ RowSource ComposedRows(std::shared_ptr<const SheetContent> content, size_t chann
   }
   rows.fillRow = [content, channels, background, last = std::make_shared<LastRow>()](int32_t y,
                                                                                      uint8_t* row) {
-    std::vector<int64_t> lines = RowLines(*content, y);
+    RowLines(*content, y, last->askedLines);
     const size_t size = static_cast<size_t>(content->geometry.width) * channels;
-    if (!last->bytes.empty() && lines == last->lines) {
+    if (!last->bytes.empty() && last->askedLines == last->lines) {
       std::memcpy(row, last->bytes.data(), size);
       return;
     }
     ComposeRow(*content, channels, background, y, row);
-    last->lines = std::move(lines);
+    last->lines.swap(last->askedLines);
     last->bytes.assign(row, row + size);
   };
   return rows;
