@@ -13,12 +13,12 @@
 
 namespace torvelin {
 
-// Files written one after another, each made while the one before is being
-// written: the next `ahead` are made on other cores, each whole in memory
-// until its turn, while the one being written streams as it is made. Meant
-// for many small files (frames), never for one large one. The producers must
-// be safe to run side by side. Where there is no second core, nothing is made
-// ahead.
+// Files (or the pieces of one, such as a GIF's frames) written one after
+// another, each made while the one before is being written: the next
+// `ahead` are made on other cores, each whole in memory until its turn,
+// while the one being written streams as it is made. Meant for many small
+// files (frames), never for one large one. The producers must be safe to
+// run side by side. Where there is no second core, nothing is made ahead.
 class MadeAhead {
  public:
   // Replaces each producer with one that takes its turn among them.

@@ -193,18 +193,16 @@ ExportPlan WireFiles(const std::vector<PlannedFile>& files, const PictureWiring&
   return plan;
 }
 
-// The most frames one sheet within the size limit holds, 0 if not one.
+// The most frames one sheet within the size limit holds, 0 if not one; for
+// options already checked.
 size_t FramesPerSheet(const HeatField& frame, size_t count, const ExportOptions& options) {
   size_t fits = 0;
   size_t tooMany = count + 1;
   while (tooMany - fits > 1) {
     const size_t middle = fits + (tooMany - fits) / 2;
-    try {
-      ComputeSheetGeometry(frame.Width(), frame.Height(), static_cast<int32_t>(middle), options);
-      fits = middle;
-    } catch (const ExportOptionError&) {
-      tooMany = middle;
-    }
+    const bool fitsOne =
+        !FindSheetExcess(frame.Width(), frame.Height(), static_cast<int32_t>(middle), options);
+    (fitsOne ? fits : tooMany) = middle;
   }
   return fits;
 }

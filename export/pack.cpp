@@ -65,7 +65,7 @@ PackedLayout Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes,
     layout.width = std::max(layout.width, placed.x + placed.w + options.border);
     layout.height = std::max(layout.height, placed.y + placed.h + options.border);
   }
-  // The sheet is composed whole: it is held to the pixels an export holds.
+  // Like every picture of an export, it is held to the pixels one holds.
   if (int64_t{layout.width} * layout.height > kMaxSheetPixels) {
     throw ExportOptionError("the packed sheet of " + std::to_string(layout.width) + " x " +
                             std::to_string(layout.height) + " pixels is larger than " +
@@ -75,32 +75,21 @@ PackedLayout Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes,
   return layout;
 }
 
-// The packed sheet's pixels: each frame drawn as a sheet of that one frame
-// draws it, copied to its place.
+// The packed sheet's rows, composed as they are asked for: each frame drawn
+// as a sheet of that one frame draws it, at its place, every effect's
+// frames in the colours of its own palette.
 RowSource PackedRows(const PackedFrames& packed, std::span<const PackedEffect> effects,
                      const ExportOptions& options) {
-  const SheetPixels pixels = options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb;
-  const int32_t channels = options.transparent ? 4 : 3;
-  const auto rowBytes = static_cast<size_t>(packed.layout.width) * static_cast<size_t>(channels);
-  auto sheet = std::make_shared<std::vector<uint8_t>>(
-      rowBytes * static_cast<size_t>(packed.layout.height), uint8_t{0});
-  size_t index = 0;
+  std::vector<SheetEffect> parts;
   for (size_t e = 0; e < effects.size(); ++e) {
-    for (const HeatField& field : packed.effects[e].fields) {
-      const PixelRect& at = packed.layout.frames[index++];
-      const SheetGeometry alone = SingleFrameGeometry(field.Width(), field.Height(), options.scale);
-      const RowSource rows = SheetRows(std::span<const HeatField>(&field, 1),
-                                       effects[e].cycle.palette, alone, options.scale, pixels);
-      for (int32_t y = 0; y < rows.height; ++y) {
-        rows.fillRow(y, sheet->data() + static_cast<size_t>(at.y + y) * rowBytes +
-                            static_cast<size_t>(at.x) * static_cast<size_t>(channels));
-      }
-    }
+    parts.push_back({packed.effects[e].fields, &effects[e].cycle.palette});
   }
-  return {packed.layout.width, packed.layout.height, channels,
-          [sheet, rowBytes](int32_t y, uint8_t* row) {
-            std::memcpy(row, sheet->data() + static_cast<size_t>(y) * rowBytes, rowBytes);
-          }};
+  SheetGeometry geometry;
+  geometry.width = packed.layout.width;
+  geometry.height = packed.layout.height;
+  geometry.frames = packed.layout.frames;
+  return SheetRowsOfEffects(parts, geometry, options.scale,
+                            options.transparent ? SheetPixels::Rgba : SheetPixels::Rgb);
 }
 
 // The metadata: every frame named as a sheet's frames are, by its place on
@@ -196,8 +185,10 @@ std::vector<ExportedFile> ExportPacked(std::span<const PackedEffect> effects,
   for (const PlannedFile& file :
        ExportFileList(options, output, static_cast<int32_t>(packed.layout.frames.size()))) {
     if (IsPicture(file.role)) {
-      contents.emplace_back(file.path,
-                            EncodePng(PackedRows(packed, effects, options), EffortOf(options)));
+      // Encoded as it is written, from rows composed as they are asked for.
+      contents.emplace_back(file.path, [&packed, effects, &options](const ByteSink& out) {
+        EncodePng(PackedRows(packed, effects, options), out, EffortOf(options));
+      });
       files.push_back({file.path, file.role, packed.layout.width, packed.layout.height});
       continue;
     }

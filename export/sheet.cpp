@@ -249,26 +249,41 @@ PackedPixels SheetPixelsOf(const Palette& palette, SheetPixels pixels) {
   return table;
 }
 
-// Writes sheet row y of `frames` at `geometry` into `out`, `channels` bytes
-// a pixel: the background (bytes of `background`: black, transparent black or
-// its palette index), then every frame that reaches the row, scaled, each
-// cell coloured by `colours`. Around a frame, `extrude` rows and columns
-// repeat its nearest edge pixel, so the rows above and below it repeat its
-// edge rows and the pixels left and right of it its edge pixels.
-void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry, int32_t scale,
-                const PackedPixels& colours, size_t channels, uint8_t background, int32_t y,
+// What a sheet's rows are composed of: the geometry, and each of its
+// frames with the colours of its heats.
+struct SheetContent {
+  SheetGeometry geometry;
+  int32_t scale = 1;
+  std::vector<PackedPixels> colourTables;
+  struct Frame {
+    const HeatField* heat;
+    const PackedPixels* colours;
+  };
+  std::vector<Frame> frames;  // in the geometry's order
+};
+
+// Writes sheet row y into `out`, `channels` bytes a pixel: the background
+// (bytes of `background`: black, transparent black or its palette index),
+// then every frame that reaches the row, scaled, each cell coloured by its
+// frame's colours. Around a frame, `extrude` rows and columns repeat its
+// nearest edge pixel, so the rows above and below it repeat its edge rows
+// and the pixels left and right of it its edge pixels.
+void ComposeRow(const SheetContent& content, size_t channels, uint8_t background, int32_t y,
                 uint8_t* out) {
+  const SheetGeometry& geometry = content.geometry;
+  const int32_t scale = content.scale;
   std::memset(out, background, static_cast<size_t>(geometry.width) * channels);
   const int32_t n = geometry.extrude;
-  for (size_t k = 0; k < frames.size(); ++k) {
+  for (size_t k = 0; k < content.frames.size(); ++k) {
     const PixelRect& rect = geometry.frames[k];
     if (y < rect.y - n || y >= rect.y + rect.h + n) continue;
-    const HeatField& frame = frames[k];
+    const HeatField& frame = *content.frames[k].heat;
     const uint8_t* source =
         frame.Data() + static_cast<size_t>(std::clamp(y - rect.y, 0, rect.h - 1) / scale) *
                            static_cast<size_t>(frame.Width());
     uint8_t* const left = out + static_cast<size_t>(rect.x) * channels;
-    WriteScaledPixels(source, static_cast<size_t>(frame.Width()), colours, channels, scale, left);
+    WriteScaledPixels(source, static_cast<size_t>(frame.Width()), *content.frames[k].colours,
+                      channels, scale, left);
     uint8_t* const at = left + static_cast<size_t>(rect.w) * channels;
     const uint8_t* const right = at - channels;
     for (int32_t i = 1; i <= n; ++i) {
@@ -279,64 +294,78 @@ void ComposeRow(std::span<const HeatField> frames, const SheetGeometry& geometry
 }
 
 // Which line of which frame sheet row y shows, for every frame that reaches
-// it: rows alike in this are alike in every pixel (a scaled frame shows
+// it, into `lines`: rows alike in this are alike in every pixel (a scaled frame shows
 // each line `scale` times, its extruded rows its edge lines).
-std::vector<int64_t> RowLines(std::span<const HeatField> frames, const SheetGeometry& geometry,
-                              int32_t scale, int32_t y) {
-  std::vector<int64_t> lines;
-  const int32_t n = geometry.extrude;
-  for (size_t k = 0; k < frames.size(); ++k) {
-    const PixelRect& rect = geometry.frames[k];
+void RowLines(const SheetContent& content, int32_t y, std::vector<int64_t>& lines) {
+  lines.clear();
+  const int32_t n = content.geometry.extrude;
+  for (size_t k = 0; k < content.frames.size(); ++k) {
+    const PixelRect& rect = content.geometry.frames[k];
     if (y < rect.y - n || y >= rect.y + rect.h + n) continue;
     lines.push_back(static_cast<int64_t>(k) << 32 |
-                    (std::clamp(y - rect.y, 0, rect.h - 1) / scale));
+                    (std::clamp(y - rect.y, 0, rect.h - 1) / content.scale));
   }
-  return lines;
 }
 
-void CheckFramesFit(std::span<const HeatField> frames, const SheetGeometry& geometry,
-                    int32_t scale) {
-  if (frames.size() != geometry.frames.size()) {
+void CheckFramesFit(const SheetContent& content) {
+  if (content.frames.size() != content.geometry.frames.size()) {
     throw std::invalid_argument("SheetRows: frame count differs from the geometry");
   }
-  for (size_t k = 0; k < frames.size(); ++k) {
-    const PixelRect& rect = geometry.frames[k];
-    if (frames[k].Width() * scale != rect.w || frames[k].Height() * scale != rect.h) {
+  for (size_t k = 0; k < content.frames.size(); ++k) {
+    const PixelRect& rect = content.geometry.frames[k];
+    const HeatField& frame = *content.frames[k].heat;
+    if (frame.Width() * content.scale != rect.w || frame.Height() * content.scale != rect.h) {
       throw std::invalid_argument("SheetRows: frame " + std::to_string(k) +
                                   " does not fit its rectangle");
     }
   }
 }
 
-// The sheet's rows with `channels` bytes a pixel from `colours`, each row
-// composed once: a row like the one asked for before is copied from it.
-RowSource ComposedRows(std::span<const HeatField> frames, const SheetGeometry& geometry,
-                       int32_t scale, const PackedPixels& colours, size_t channels,
+// The content of a sheet of `frames`, all coloured by `colours`.
+std::shared_ptr<SheetContent> ContentOf(std::span<const HeatField> frames,
+                                        const SheetGeometry& geometry, int32_t scale,
+                                        const PackedPixels& colours) {
+  auto content = std::make_shared<SheetContent>();
+  content->geometry = geometry;
+  content->scale = scale;
+  content->colourTables.push_back(colours);
+  for (const HeatField& frame : frames) {
+    content->frames.push_back({&frame, &content->colourTables.front()});
+  }
+  CheckFramesFit(*content);
+  return content;
+}
+
+// The sheet's rows with `channels` bytes a pixel, each row composed once:
+// a row like the one asked for before is copied from it.
+RowSource ComposedRows(std::shared_ptr<const SheetContent> content, size_t channels,
                        uint8_t background) {
-  CheckFramesFit(frames, geometry, scale);
+  const SheetGeometry& geometry = content->geometry;
   RowSource rows{geometry.width, geometry.height, static_cast<int32_t>(channels), {}};
+  // The row composed last and its lines, and the lines of the row asked
+  // for: kept from row to row, so that no row allocates.
   struct LastRow {
     std::vector<int64_t> lines;
     std::vector<uint8_t> bytes;
+    std::vector<int64_t> askedLines;
   };
-  if (scale == 1 && geometry.extrude == 0) {
+  if (content->scale == 1 && geometry.extrude == 0) {
     // No row repeats one beside it but the background's, which is one fill.
-    rows.fillRow = [frames, &geometry, scale, colours, channels, background](int32_t y,
-                                                                             uint8_t* row) {
-      ComposeRow(frames, geometry, scale, colours, channels, background, y, row);
+    rows.fillRow = [content, channels, background](int32_t y, uint8_t* row) {
+      ComposeRow(*content, channels, background, y, row);
     };
     return rows;
   }
-  rows.fillRow = [frames, &geometry, scale, colours, channels, background,
-                  last = std::make_shared<LastRow>()](int32_t y, uint8_t* row) {
-    std::vector<int64_t> lines = RowLines(frames, geometry, scale, y);
-    const size_t size = static_cast<size_t>(geometry.width) * channels;
-    if (!last->bytes.empty() && lines == last->lines) {
+  rows.fillRow = [content, channels, background, last = std::make_shared<LastRow>()](int32_t y,
+                                                                                     uint8_t* row) {
+    RowLines(*content, y, last->askedLines);
+    const size_t size = static_cast<size_t>(content->geometry.width) * channels;
+    if (!last->bytes.empty() && last->askedLines == last->lines) {
       std::memcpy(row, last->bytes.data(), size);
       return;
     }
-    ComposeRow(frames, geometry, scale, colours, channels, background, y, row);
-    last->lines = std::move(lines);
+    ComposeRow(*content, channels, background, y, row);
+    last->lines.swap(last->askedLines);
     last->bytes.assign(row, row + size);
   };
   return rows;
@@ -347,7 +376,23 @@ RowSource ComposedRows(std::span<const HeatField> frames, const SheetGeometry& g
 RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
                     const SheetGeometry& geometry, int32_t scale, SheetPixels pixels) {
   const size_t channels = pixels == SheetPixels::Rgba ? 4 : 3;
-  return ComposedRows(frames, geometry, scale, SheetPixelsOf(palette, pixels), channels, 0);
+  return ComposedRows(ContentOf(frames, geometry, scale, SheetPixelsOf(palette, pixels)), channels,
+                      0);
+}
+
+RowSource SheetRowsOfEffects(std::span<const SheetEffect> effects, const SheetGeometry& geometry,
+                             int32_t scale, SheetPixels pixels) {
+  auto content = std::make_shared<SheetContent>();
+  content->geometry = geometry;
+  content->scale = scale;
+  content->colourTables.reserve(effects.size());
+  for (const SheetEffect& effect : effects) {
+    const PackedPixels& colours =
+        content->colourTables.emplace_back(SheetPixelsOf(*effect.palette, pixels));
+    for (const HeatField& frame : effect.frames) content->frames.push_back({&frame, &colours});
+  }
+  CheckFramesFit(*content);
+  return ComposedRows(std::move(content), pixels == SheetPixels::Rgba ? 4 : 3, 0);
 }
 
 Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
@@ -386,7 +431,7 @@ bool BackgroundShows(const SheetGeometry& geometry) {
 
 IndexedSheet IndexedSheetRows(std::span<const HeatField> frames, const Palette& palette,
                               const SheetGeometry& geometry, int32_t scale, bool alpha) {
-  CheckFramesFit(frames, geometry, scale);
+  const std::shared_ptr<SheetContent> content = ContentOf(frames, geometry, scale, {});
   const auto key = [](const std::array<uint8_t, 4>& c) {
     return uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 | uint32_t{c[3]} << 24;
   };
@@ -429,78 +474,8 @@ IndexedSheet IndexedSheetRows(std::span<const HeatField> frames, const Palette& 
       indexed.palette.colours[background] = colour;
     }
   }
-  indexed.indices = ComposedRows(frames, geometry, scale, indexOfHeat, 1, background);
-  return indexed;
-}
-
-IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette) {
-  const bool alpha = sheet.channels == 4;
-  const auto key = [](const uint8_t* c, bool withAlpha) {
-    return uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 |
-           uint32_t{withAlpha ? c[3] : uint8_t{255}} << 24;
-  };
-  IndexedSheet indexed;
-  indexed.palette.alpha = alpha;
-  std::unordered_map<uint32_t, uint8_t> indexOf;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    const Rgba pixel = alpha ? TransparentPixel(palette[i])
-                             : Rgba{palette[i].red, palette[i].green, palette[i].blue, 255};
-    const std::array<uint8_t, 4> colour{pixel.red, pixel.green, pixel.blue, pixel.alpha};
-    indexed.palette.colours.push_back(colour);
-    indexOf.emplace(key(colour.data(), true), static_cast<uint8_t>(i));
-  }
-
-  // A first reading finds the entries the sheet uses and, in the order they
-  // first appear, the colours the palette lacks (the background, at most).
-  // A pixel like the one before it is not looked up again: scaled frames
-  // repeat every pixel.
-  const size_t channels = static_cast<size_t>(sheet.channels);
-  const size_t width = static_cast<size_t>(sheet.width);
-  std::vector<uint8_t> row(sheet.RowBytes());
-  std::vector<bool> used(palette.size(), false);
-  std::vector<uint32_t> missing;
-  for (int32_t y = 0; y < sheet.height; ++y) {
-    sheet.fillRow(y, row.data());
-    for (size_t p = 0; p < width; ++p) {
-      const uint32_t colour = key(row.data() + p * channels, alpha);
-      if (p > 0 && colour == key(row.data() + (p - 1) * channels, alpha)) continue;
-      const auto found = indexOf.find(colour);
-      if (found != indexOf.end()) {
-        used[found->second] = true;
-      } else if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
-        missing.push_back(colour);
-      }
-    }
-  }
-  // Each missing colour takes the first entry no pixel uses.
-  size_t free = 0;
-  for (const uint32_t colour : missing) {
-    while (free < used.size() && used[free]) ++free;
-    if (free == used.size()) {
-      throw ExportOptionError("an indexed PNG needs " + std::to_string(missing.size()) +
-                              " palette entries that no frame uses (for the background), and "
-                              "this palette has fewer; export without --indexed");
-    }
-    indexed.palette.colours[free] = {
-        static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-        static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
-    indexOf[colour] = static_cast<uint8_t>(free);
-    used[free] = true;
-  }
-
-  // Every colour has its entry now: each row is composed again and indexed.
-  indexed.indices = RowSource{sheet.width, sheet.height, 1, {}};
-  indexed.indices.fillRow = [sheet, alpha, channels, width, key, indexOf = std::move(indexOf)](
-                                int32_t y, uint8_t* out) {
-    std::vector<uint8_t> colours(sheet.RowBytes());
-    sheet.fillRow(y, colours.data());
-    for (size_t p = 0; p < width; ++p) {
-      const uint8_t* pixel = colours.data() + p * channels;
-      out[p] = p > 0 && std::memcmp(pixel, pixel - channels, channels) == 0
-                   ? out[p - 1]
-                   : indexOf.at(key(pixel, alpha));
-    }
-  };
+  content->colourTables.front() = indexOfHeat;
+  indexed.indices = ComposedRows(content, 1, background);
   return indexed;
 }
 

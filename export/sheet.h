@@ -69,6 +69,18 @@ enum class SheetPixels {
 RowSource SheetRows(std::span<const HeatField> frames, const Palette& palette,
                     const SheetGeometry& geometry, int32_t scale, SheetPixels pixels);
 
+// The frames of one effect on a sheet of several, and the palette that
+// colours them.
+struct SheetEffect {
+  std::span<const HeatField> frames;
+  const Palette* palette;
+};
+// SheetRows of a sheet that holds several effects' frames, each coloured by
+// its own palette: the geometry's rectangles take every effect's frames in
+// order. The rows refer to the frames, which must outlive them.
+RowSource SheetRowsOfEffects(std::span<const SheetEffect> effects, const SheetGeometry& geometry,
+                             int32_t scale, SheetPixels pixels);
+
 // The whole opaque sheet in blue, green, red order, as the strip recorder
 // holds it.
 Image24 ComposeBgrSheet(std::span<const HeatField> frames, const Palette& palette,
@@ -82,14 +94,11 @@ struct IndexedSheet {
   RowSource indices;  // one byte a pixel, composed from the sheet's rows
   PngPalette palette;
 };
-// Reads `sheet` (Rgb or Rgba rows) once to find the entries it uses, then
-// indexes each row again as it is asked for; the indices refer to what
-// `sheet` refers to. Throws ExportOptionError when the palette has too few
-// unused entries for the colours it lacks.
-IndexedSheet IndexSheetRows(const RowSource& sheet, const Palette& palette);
-// The same indices as IndexSheetRows of SheetRows (Rgb, or Rgba when
-// `alpha`), straight from the frames' heats through a table of each heat's
-// entry: the frames are read once and every row composed once.
+// The frames' indices as a palette PNG of SheetRows (Rgb, or Rgba when
+// `alpha`) takes them, straight from the frames' heats through a table of
+// each heat's entry: the frames are read once and every row composed once.
+// The indices refer to the frames. Throws ExportOptionError when the
+// palette has no unused entry for a background it lacks.
 IndexedSheet IndexedSheetRows(std::span<const HeatField> frames, const Palette& palette,
                               const SheetGeometry& geometry, int32_t scale, bool alpha);
 

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <exception>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/second_core.h"
+#include "base/made_ahead.h"
 
 namespace torvelin {
 
@@ -332,23 +330,22 @@ void EncodeGif(std::span<const HeatField> frames, const Palette& palette, int32_
 
   // Frames are compressed ahead on the other cores while the one before is
   // written, a few at a time, each whole in memory until its turn.
-  const size_t ahead = HasSecondCore() ? kFramesAhead : 0;
-  std::deque<std::future<std::vector<uint8_t>>> coming;
-  size_t started = 0;
+  std::vector<FileProducer> frameBytes;
+  for (const HeatField& frame : frames) {
+    frameBytes.push_back([&layout, &indexOfHeat, &frames, effort, &unusedIndex,
+                          frame = &frame](const ByteSink& to) {
+      if (effort == CompressionEffort::Smallest) {
+        return to(SmallestFrameBytes(layout, indexOfHeat, *frame,
+                                     frame == frames.data() ? nullptr : frame - 1, unusedIndex));
+      }
+      to(FrameBytes(layout, WholeFrame(layout, FrameIndices(indexOfHeat, *frame))));
+    });
+  }
+  std::vector<FileProducer*> inTurn;
+  for (FileProducer& producer : frameBytes) inTurn.push_back(&producer);
+  const MadeAhead madeAhead(inTurn, kFramesAhead);
   for (size_t k = 0; k < frames.size(); ++k) {
-    for (; started < frames.size() && started <= k + ahead; ++started) {
-      coming.push_back(OnSecondCore(
-          [&layout, &indexOfHeat, &frames, effort, &unusedIndex, frame = &frames[started]] {
-            if (effort == CompressionEffort::Smallest) {
-              return SmallestFrameBytes(layout, indexOfHeat, *frame,
-                                        frame == frames.data() ? nullptr : frame - 1, unusedIndex);
-            }
-            return FrameBytes(layout, WholeFrame(layout, FrameIndices(indexOfHeat, *frame)));
-          }));
-    }
-    const std::vector<uint8_t> bytes = coming.front().get();
-    coming.pop_front();
-    out(bytes);
+    frameBytes[k](out);
     if (framesDone) framesDone(k + 1);
   }
   GifFileType* open = gif.release();

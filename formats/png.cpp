@@ -4,14 +4,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/libpng_steps.h"
@@ -84,21 +87,24 @@ class PngWriter {
     });
   }
 
-  // The pixels, one row at a time, then the end of the file.
-  void WriteRows(const RowSource& rows) {
-    std::vector<uint8_t> row(rows.RowBytes());
-    std::vector<uint8_t> above;
-    for (int32_t y = 0; y < rows.height; ++y) {
-      rows.fillRow(y, row.data());
-      // The first row is written before libpng sets its filters up, so it
-      // keeps both on offer (with no row above, the two are the same).
-      if (filterRepeats_ && y > 0) {
-        const int filter = row == above ? PNG_FILTER_UP : PNG_FILTER_NONE;
-        Run([&] { png_set_filter(png_, 0, filter); });
-      }
-      Run([&] { png_write_row(png_, row.data()); });
-      if (filterRepeats_) above = row;
+  // Whether each row is to be told if it repeats the one above.
+  bool FiltersRepeats() const {
+    return filterRepeats_;
+  }
+
+  // Row y of the pixels; `repeatsAbove` only counts where FiltersRepeats.
+  void WriteRow(int32_t y, const uint8_t* row, bool repeatsAbove) {
+    // The first row is written before libpng sets its filters up, so it
+    // keeps both on offer (with no row above, the two are the same).
+    if (filterRepeats_ && y > 0) {
+      const int filter = repeatsAbove ? PNG_FILTER_UP : PNG_FILTER_NONE;
+      Run([&] { png_set_filter(png_, 0, filter); });
     }
+    Run([&] { png_write_row(png_, row); });
+  }
+
+  // The end of the file, after the last row.
+  void WriteEnd() {
     Run([&] { png_write_end(png_, info_); });
   }
 
@@ -197,107 +203,291 @@ void SetPalette(PngWriter& writer, const PngPalette& palette) {
   if (alphaCount > 0) png_set_tRNS(writer.Png(), writer.Info(), alphas, alphaCount, nullptr);
 }
 
-// One file; `trial` is null for the default compression, whose bytes stay
-// as they always were.
+// One file set up for its pixels: its header and the chunks before them.
+// `trial` is null for the default compression, whose bytes stay as they
+// always were.
+std::unique_ptr<PngWriter> StartPng(const RowSource& rows, const PngShape& shape,
+                                    const CompressionTrial* trial, const ByteSink& out) {
+  auto writer = std::make_unique<PngWriter>(out);
+  writer->WriteHeader(rows, shape.bitDepth, shape.colourType);
+  if (trial != nullptr) writer->CompressHardest(trial->strategy, trial->filters);
+  const bool repeatedRowsRule = trial != nullptr ? trial->filters == 0 : shape.palette == nullptr;
+  if (repeatedRowsRule) writer->FilterRepeatedRowsOnly();
+  writer->Run([&] {
+    if (shape.palette != nullptr) SetPalette(*writer, *shape.palette);
+    png_set_sRGB(writer->Png(), writer->Info(), PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(writer->Png(), writer->Info());
+    if (shape.bitDepth < 8) png_set_packing(writer->Png());
+  });
+  return writer;
+}
+
+// Pulls every row once, top to bottom, and hands each to `take` with
+// whether it repeats the row above (always false unless `compare`).
+template <class Take>
+void PullRows(const RowSource& rows, bool compare, const Take& take) {
+  std::vector<uint8_t> row(rows.RowBytes());
+  std::vector<uint8_t> above(compare ? rows.RowBytes() : 0);
+  for (int32_t y = 0; y < rows.height; ++y) {
+    rows.fillRow(y, row.data());
+    const bool repeats = compare && y > 0 && row == above;
+    take(y, row.data(), repeats);
+    if (compare) row.swap(above);
+  }
+}
+
 void WritePng(const RowSource& rows, const PngShape& shape, const CompressionTrial* trial,
               const ByteSink& out) {
-  PngWriter writer(out);
-  writer.WriteHeader(rows, shape.bitDepth, shape.colourType);
-  if (trial != nullptr) writer.CompressHardest(trial->strategy, trial->filters);
-  const bool repeatedRowsRule = trial != nullptr ? trial->filters == 0 : shape.palette == nullptr;
-  if (repeatedRowsRule) writer.FilterRepeatedRowsOnly();
-  writer.Run([&] {
-    if (shape.palette != nullptr) SetPalette(writer, *shape.palette);
-    png_set_sRGB(writer.Png(), writer.Info(), PNG_sRGB_INTENT_PERCEPTUAL);
-    png_write_info(writer.Png(), writer.Info());
-    if (shape.bitDepth < 8) png_set_packing(writer.Png());
-  });
-  writer.WriteRows(rows);
+  const std::unique_ptr<PngWriter> writer = StartPng(rows, shape, trial, out);
+  PullRows(rows, writer->FiltersRepeats(),
+           [&](int32_t y, const uint8_t* row, bool repeats) { writer->WriteRow(y, row, repeats); });
+  writer->WriteEnd();
 }
 
-// The smallest of the default file and the trials' files.
-std::vector<uint8_t> SmallestOf(const RowSource& rows, const PngShape& shape) {
-  std::vector<uint8_t> smallest =
-      CollectBytes([&](const ByteSink& sink) { WritePng(rows, shape, nullptr, sink); });
-  for (const CompressionTrial& trial : kTrials) {
-    std::vector<uint8_t> bytes =
-        CollectBytes([&](const ByteSink& sink) { WritePng(rows, shape, &trial, sink); });
-    if (bytes.size() < smallest.size()) smallest = std::move(bytes);
+// The ways a picture is compressed for the smallest file: the default,
+// then each trial. Of files alike in size, the first is kept.
+constexpr size_t kWays = 1 + std::size(kTrials);
+const CompressionTrial* TrialOfWay(size_t way) {
+  return way == 0 ? nullptr : &kTrials[way - 1];
+}
+
+// The most bytes the files of one picture's trials are held in memory
+// together; past it only their sizes are counted, and the smallest is made
+// again to be written.
+constexpr size_t kHeldTrialBytes = size_t{32} << 20;
+
+// A picture compressed every way, each file's size and, while they are
+// held, its bytes.
+struct TrialFiles {
+  std::array<size_t, kWays> sizes{};
+  std::array<std::vector<uint8_t>, kWays> bytes;
+  bool held = true;
+
+  size_t Smallest() const {
+    return static_cast<size_t>(std::min_element(sizes.begin(), sizes.end()) - sizes.begin());
   }
-  return smallest;
-}
-
-// A true-colour picture of at most 256 colours as palette indices: the
-// colours that are not opaque first, so that tRNS stays short.
-struct PaletteRows {
-  PngPalette palette;
-  RowSource indices;
+  void Forget() {
+    held = false;
+    for (std::vector<uint8_t>& file : bytes) std::vector<uint8_t>().swap(file);
+  }
 };
 
+// Every way of compressing `rows` at once, each row pulled once for all of
+// them and shown to `see(row, repeatsAbove)` too.
+template <class See>
+TrialFiles CompressEveryWay(const RowSource& rows, const PngShape& shape, size_t heldBytes,
+                            const See& see) {
+  TrialFiles files;
+  size_t held = 0;
+  std::array<ByteSink, kWays> sinks;
+  for (size_t way = 0; way < kWays; ++way) {
+    sinks[way] = [&files, &held, heldBytes, way](std::span<const uint8_t> more) {
+      files.sizes[way] += more.size();
+      if (!files.held) return;
+      files.bytes[way].insert(files.bytes[way].end(), more.begin(), more.end());
+      held += more.size();
+      if (held > heldBytes) files.Forget();
+    };
+  }
+  std::vector<std::unique_ptr<PngWriter>> writers;
+  for (size_t way = 0; way < kWays; ++way) {
+    writers.push_back(StartPng(rows, shape, TrialOfWay(way), sinks[way]));
+  }
+  PullRows(rows, true, [&](int32_t y, const uint8_t* row, bool repeats) {
+    see(row, repeats);
+    for (const std::unique_ptr<PngWriter>& writer : writers) writer->WriteRow(y, row, repeats);
+  });
+  for (const std::unique_ptr<PngWriter>& writer : writers) writer->WriteEnd();
+  return files;
+}
+
+// The smallest file found so far: its bytes, or how to make them again.
+struct SmallestFile {
+  size_t size = 0;
+  std::vector<uint8_t> bytes;  // empty when it is to be made again
+  RowSource rows;
+  PngShape shape;
+  size_t way = 0;
+
+  // Takes the smallest of `files` if it is smaller.
+  void Consider(TrialFiles& files, const RowSource& from, const PngShape& as) {
+    const size_t best = files.Smallest();
+    if (!rows.fillRow || files.sizes[best] < size) {
+      *this = {files.sizes[best], std::move(files.bytes[best]), from, as, best};
+    }
+    files.Forget();
+  }
+  void WriteTo(const ByteSink& out) const {
+    if (!bytes.empty()) return out(bytes);
+    WritePng(rows, shape, TrialOfWay(way), out);
+  }
+};
+
+void SmallestPng(const RowSource& rows, const PngShape& shape, const ByteSink& out,
+                 size_t heldBytes) {
+  TrialFiles files = CompressEveryWay(rows, shape, heldBytes, [](const uint8_t*, bool) {});
+  SmallestFile smallest;
+  smallest.Consider(files, rows, shape);
+  smallest.WriteTo(out);
+}
+
+// Colours as keys: red, green, blue and alpha from the high byte down.
 uint32_t ColourKey(const uint8_t* pixel, int32_t channels) {
   const uint32_t alpha = channels == 4 ? pixel[3] : 255;
   return uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[2]} << 8 | alpha;
 }
 
-std::optional<PaletteRows> AsPaletteRows(const RowSource& rows) {
-  std::unordered_map<uint32_t, uint8_t> indexOf;
-  std::vector<uint8_t> row(rows.RowBytes());
-  for (int32_t y = 0; y < rows.height; ++y) {
-    rows.fillRow(y, row.data());
-    for (size_t at = 0; at < row.size(); at += static_cast<size_t>(rows.channels)) {
-      indexOf.try_emplace(ColourKey(row.data() + at, rows.channels), 0);
-      if (indexOf.size() > 256) return std::nullopt;
+// The colours of a picture as far as a palette holds them, each with its
+// palette index: a flat table, eight times larger than a palette, of which
+// a colour takes the first free slot from its hash on.
+class ColourTable {
+ public:
+  ColourTable() { slots_.fill(kFree); }
+
+  // Adds the colours of a row of pixels; a pixel like the one before it
+  // is not looked up again. Stops once there are more than a palette holds.
+  void Add(const uint8_t* row, int32_t width, int32_t channels) {
+    uint32_t last = 0;
+    for (int32_t x = 0; x < width && !TooMany(); ++x) {
+      const uint32_t key = ColourKey(row + static_cast<ptrdiff_t>(x) * channels, channels);
+      if (x > 0 && key == last) continue;
+      last = key;
+      const size_t slot = SlotOf(key);
+      if (slots_[slot] == kFree) {
+        keys_[slot] = key;
+        slots_[slot] = 0;
+        colours_.push_back(key);
+      }
     }
   }
-  std::vector<uint32_t> keys;
-  for (const auto& [key, index] : indexOf) keys.push_back(key);
-  std::sort(keys.begin(), keys.end(), [](uint32_t a, uint32_t b) {
-    const bool aOpaque = (a & 255) == 255;
-    const bool bOpaque = (b & 255) == 255;
-    return aOpaque != bOpaque ? bOpaque : a < b;
-  });
-  PaletteRows result;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const uint32_t key = keys[i];
-    result.palette.colours.push_back({static_cast<uint8_t>(key >> 24),
-                                      static_cast<uint8_t>(key >> 16),
-                                      static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)});
-    if ((key & 255) != 255) result.palette.alpha = true;
-    indexOf[key] = static_cast<uint8_t>(i);
+  bool TooMany() const { return colours_.size() > 256; }
+
+  // The colours that are not opaque first, so that tRNS stays short, then
+  // by their keys; each takes its place as its index.
+  PngPalette NumberColours() {
+    std::sort(colours_.begin(), colours_.end(), [](uint32_t a, uint32_t b) {
+      const bool aOpaque = (a & 255) == 255;
+      const bool bOpaque = (b & 255) == 255;
+      return aOpaque != bOpaque ? bOpaque : a < b;
+    });
+    PngPalette palette;
+    for (size_t i = 0; i < colours_.size(); ++i) {
+      const uint32_t key = colours_[i];
+      palette.colours.push_back({static_cast<uint8_t>(key >> 24), static_cast<uint8_t>(key >> 16),
+                                 static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)});
+      if ((key & 255) != 255) palette.alpha = true;
+      slots_[SlotOf(key)] = static_cast<uint16_t>(i);
+    }
+    return palette;
   }
+
+  // The indices of a row of pixels, every colour of which was added.
+  void Index(const uint8_t* row, int32_t width, int32_t channels, uint8_t* out) const {
+    uint32_t last = 0;
+    uint8_t index = 0;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t key = ColourKey(row + static_cast<ptrdiff_t>(x) * channels, channels);
+      if (x == 0 || key != last) {
+        const size_t slot = SlotOf(key);
+        if (slots_[slot] == kFree) throw std::logic_error("PNG rows changed between readings");
+        index = static_cast<uint8_t>(slots_[slot]);
+        last = key;
+      }
+      out[x] = index;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;  // a power of two
+  static constexpr uint16_t kFree = 0xffff;
+
+  // The slot that holds `key`, or the free one where it would go.
+  size_t SlotOf(uint32_t key) const {
+    size_t slot = (key * 0x9e3779b1u) >> 21;  // the top 11 bits: 2048 slots
+    while (slots_[slot] != kFree && keys_[slot] != key) slot = (slot + 1) % kSlots;
+    return slot;
+  }
+
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint16_t, kSlots> slots_{};  // each colour's index, or kFree
+  std::vector<uint32_t> colours_;
+};
+
+// A true-colour picture of at most 256 colours as palette indices, each
+// row indexed as it is pulled; a row like the one pulled before takes its
+// indices.
+struct PaletteRows {
+  PngPalette palette;
+  RowSource indices;
+};
+
+PaletteRows AsPaletteRows(const RowSource& rows, ColourTable&& colours) {
+  PaletteRows result;
+  result.palette = colours.NumberColours();
+  struct Last {
+    std::vector<uint8_t> colours;
+    std::vector<uint8_t> indices;
+    bool any = false;
+  };
   result.indices = RowSource{
       rows.width, rows.height, 1,
-      [rows, indexOf = std::move(indexOf), colourRow = std::vector<uint8_t>(rows.RowBytes())](
-          int32_t y, uint8_t* out) mutable {
+      [rows, table = std::make_shared<const ColourTable>(std::move(colours)),
+       last = std::make_shared<Last>(Last{std::vector<uint8_t>(rows.RowBytes()),
+                                          std::vector<uint8_t>(static_cast<size_t>(rows.width)),
+                                          false})](int32_t y, uint8_t* out) {
+        std::vector<uint8_t> colourRow(rows.RowBytes());
         rows.fillRow(y, colourRow.data());
-        for (int32_t x = 0; x < rows.width; ++x) {
-          out[x] = indexOf.at(
-              ColourKey(colourRow.data() + static_cast<size_t>(x * rows.channels), rows.channels));
+        if (!last->any || colourRow != last->colours) {
+          table->Index(colourRow.data(), rows.width, rows.channels, last->indices.data());
+          last->colours.swap(colourRow);
+          last->any = true;
         }
+        std::memcpy(out, last->indices.data(), last->indices.size());
       }};
   return result;
 }
 
+// The smallest of every way of writing a true-colour picture and, when it
+// has at most 256 colours, its palette picture.
+void SmallestTrueColourPng(const RowSource& rows, const ByteSink& out, size_t heldBytes) {
+  const PngShape shape = TrueColourShape(rows);
+  ColourTable colours;
+  TrialFiles files =
+      CompressEveryWay(rows, shape, heldBytes, [&](const uint8_t* row, bool repeats) {
+        if (!repeats && !colours.TooMany()) colours.Add(row, rows.width, rows.channels);
+      });
+  SmallestFile smallest;
+  smallest.Consider(files, rows, shape);
+  if (!colours.TooMany()) {
+    const PaletteRows indexed = AsPaletteRows(rows, std::move(colours));
+    const PngShape paletteShape = PaletteShape(indexed.indices, indexed.palette);
+    TrialFiles paletteFiles =
+        CompressEveryWay(indexed.indices, paletteShape, heldBytes, [](const uint8_t*, bool) {});
+    smallest.Consider(paletteFiles, indexed.indices, paletteShape);
+    smallest.WriteTo(out);
+    return;
+  }
+  smallest.WriteTo(out);
+}
+
 }  // namespace
+
+void EncodeSmallestPng(const RowSource& rows, const PngPalette* palette, const ByteSink& out,
+                       size_t heldTrialBytes) {
+  if (palette == nullptr) return SmallestTrueColourPng(rows, out, heldTrialBytes);
+  SmallestPng(rows, PaletteShape(rows, *palette), out, heldTrialBytes);
+}
 
 int PngRowPasses(CompressionEffort effort, bool paletteRows) {
   if (effort == CompressionEffort::Default) return 1;
-  // The default and the trials; a true-colour picture's colours are
-  // counted, and it is tried as a palette picture as well.
-  const int tries = static_cast<int>(std::size(kTrials)) + 1;
-  return paletteRows ? tries : 1 + 2 * tries;
+  // A true-colour picture is tried as a palette picture as well.
+  return paletteRows ? 1 : 2;
 }
 
 void EncodePng(const RowSource& rows, const ByteSink& out, CompressionEffort effort) {
-  const PngShape shape = TrueColourShape(rows);
-  if (effort == CompressionEffort::Default) return WritePng(rows, shape, nullptr, out);
-  std::vector<uint8_t> smallest = SmallestOf(rows, shape);
-  if (const std::optional<PaletteRows> indexed = AsPaletteRows(rows)) {
-    std::vector<uint8_t> bytes =
-        SmallestOf(indexed->indices, PaletteShape(indexed->indices, indexed->palette));
-    if (bytes.size() < smallest.size()) smallest = std::move(bytes);
-  }
-  out(smallest);
+  if (effort == CompressionEffort::Default)
+    return WritePng(rows, TrueColourShape(rows), nullptr, out);
+  SmallestTrueColourPng(rows, out, kHeldTrialBytes);
 }
 
 std::vector<uint8_t> EncodePng(const RowSource& rows, CompressionEffort effort) {
@@ -316,7 +506,7 @@ void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const
                       CompressionEffort effort) {
   const PngShape shape = PaletteShape(indices, palette);
   if (effort == CompressionEffort::Default) return WritePng(indices, shape, nullptr, out);
-  out(SmallestOf(indices, shape));
+  EncodeSmallestPng(indices, &palette, out, kHeldTrialBytes);
 }
 
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,

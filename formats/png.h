@@ -44,7 +44,16 @@ void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,
                                       CompressionEffort effort = CompressionEffort::Default);
 
-// How many times the encoders above pull every row, for progress.
+// EncodePng or EncodeIndexedPng (`palette` given) with
+// CompressionEffort::Smallest, holding at most `heldTrialBytes` of its
+// trials' files in memory together; past that it counts their sizes and
+// makes the smallest again. The bytes are the same whatever the limit.
+void EncodeSmallestPng(const RowSource& rows, const PngPalette* palette, const ByteSink& out,
+                       size_t heldTrialBytes);
+
+// How many times the encoders above pull every row, for progress: the
+// trials pull each row once for all of them, and a picture whose trials
+// outgrow the memory they are held in is pulled once more.
 int PngRowPasses(CompressionEffort effort, bool paletteRows);
 
 }  // namespace torvelin

@@ -985,20 +985,27 @@ TEST(Renderer, MemoryStaysWithinTheFileSizePlus64MB) {
   // 256 x 256, a long cycle, and a decay that keeps a one-shot burning for
   // its longest tail (384 frames in all).
   const std::vector<std::string> large = {"--width", "256", "--height", "256", "--frames", "128"};
+  // A packed sheet takes its presets' own sizes: four at the largest
+  // scale make a sheet of 5120 x 6144 pixels.
   const struct {
     const char* name;
     std::vector<std::string> args;
+    bool ownSize = false;
   } cases[] = {
       {"one-shot grid sheet",
        {"--decay", "1", "--loop", "one-shot", "--layout", "grid", "--max-size", "65535", "-o",
         "s.png"}},
       {"one-shot GIF", {"--decay", "1", "--loop", "one-shot", "-o", "a.gif"}},
       {"long crossfade GIF", {"--loop", "crossfade:128", "--scale", "3", "-o", "c.gif"}},
+      {"packed sheet",
+       {"--pack", "torch", "campfire", "explosion", "candle", "--scale", "8", "--max-size", "65535",
+        "--json", "-o", "p.png"},
+       true},
   };
   constexpr int64_t kAllowance = int64_t{64} << 20;
   for (const auto& c : cases) {
     TempFolder folder;
-    std::vector<std::string> args = large;
+    std::vector<std::string> args = c.ownSize ? std::vector<std::string>{} : large;
     for (const std::string& arg : c.args) {
       args.push_back(arg.find('.') != std::string::npos ? (folder / arg).string() : arg);
     }

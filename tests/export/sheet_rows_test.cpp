@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -61,6 +63,71 @@ std::vector<std::vector<uint8_t>> AllRows(const RowSource& rows,
   return out;
 }
 
+// The palette sheet of looking every pixel of `sheet` (Rgb or Rgba rows) up:
+// each pixel takes the first entry of its colour, and a colour the palette
+// lacks (the background, at most) the first entry no pixel uses. Throws
+// ExportOptionError as IndexedSheetRows does when there is none.
+IndexedSheet LookUpEveryPixel(const RowSource& sheet, const Palette& palette) {
+  const bool alpha = sheet.channels == 4;
+  using Colour = std::array<uint8_t, 4>;
+  IndexedSheet indexed;
+  indexed.palette.alpha = alpha;
+  for (const Bgr& entry : palette) {
+    const Rgba pixel =
+        alpha ? TransparentPixel(entry) : Rgba{entry.red, entry.green, entry.blue, 255};
+    indexed.palette.colours.push_back({pixel.red, pixel.green, pixel.blue, pixel.alpha});
+  }
+  const auto colourAt = [alpha](const std::vector<uint8_t>& row, size_t x) {
+    const uint8_t* p = row.data() + x * (alpha ? 4 : 3);
+    return Colour{p[0], p[1], p[2], alpha ? p[3] : uint8_t{255}};
+  };
+  const auto firstOf = [&indexed](const Colour& colour) {
+    const auto& colours = indexed.palette.colours;
+    return std::find(colours.begin(), colours.end(), colour) - colours.begin();
+  };
+  const std::vector<std::vector<uint8_t>> rows = [&sheet] {
+    std::vector<int32_t> down;
+    for (int32_t y = 0; y < sheet.height; ++y) down.push_back(y);
+    return AllRows(sheet, down);
+  }();
+  std::vector<bool> used(palette.size(), false);
+  std::vector<Colour> missing;
+  for (const std::vector<uint8_t>& row : rows) {
+    for (size_t x = 0; x < static_cast<size_t>(sheet.width); ++x) {
+      const Colour colour = colourAt(row, x);
+      const auto at = static_cast<size_t>(firstOf(colour));
+      if (at < used.size()) {
+        used[at] = true;
+      } else if (std::find(missing.begin(), missing.end(), colour) == missing.end()) {
+        missing.push_back(colour);
+      }
+    }
+  }
+  for (const Colour& colour : missing) {
+    const auto free = std::find(used.begin(), used.end(), false);
+    if (free == used.end()) {
+      throw ExportOptionError("an indexed PNG needs " + std::to_string(missing.size()) +
+                              " palette entries that no frame uses (for the background), and "
+                              "this palette has fewer; export without --indexed");
+    }
+    *free = true;
+    indexed.palette.colours[static_cast<size_t>(free - used.begin())] = colour;
+  }
+  auto indices = std::make_shared<std::vector<std::vector<uint8_t>>>();
+  for (const std::vector<uint8_t>& row : rows) {
+    std::vector<uint8_t>& out = indices->emplace_back();
+    for (size_t x = 0; x < static_cast<size_t>(sheet.width); ++x) {
+      out.push_back(static_cast<uint8_t>(firstOf(colourAt(row, x))));
+    }
+  }
+  indexed.indices = RowSource{sheet.width, sheet.height, 1, [indices](int32_t y, uint8_t* out) {
+                                const std::vector<uint8_t>& row =
+                                    (*indices)[static_cast<size_t>(y)];
+                                std::copy(row.begin(), row.end(), out);
+                              }};
+  return indexed;
+}
+
 // The palettes: with black first, black elsewhere, black twice, and none.
 std::vector<Palette> Palettes() {
   std::vector<Palette> palettes{MakePalette(PaletteKind::Fire), MakePalette(PaletteKind::Portal)};
@@ -103,7 +170,7 @@ TEST(IndexedSheetRows, GivesTheIndicesOfLookingUpEveryPixel) {
       std::string expectedError;
       std::optional<IndexedSheet> expected;
       try {
-        expected = IndexSheetRows(colours, palette);
+        expected = LookUpEveryPixel(colours, palette);
       } catch (const ExportOptionError& e) {
         expectedError = e.what();
       }
@@ -117,7 +184,7 @@ TEST(IndexedSheetRows, GivesTheIndicesOfLookingUpEveryPixel) {
         for (int32_t y = 0; y < colours.height; ++y) down.push_back(y);
         ASSERT_EQ(AllRows(fast.indices, down), AllRows(expected->indices, down)) << "case " << seed;
         if (fast.palette.colours !=
-            IndexSheetRows(colours, MakePalette(PaletteKind::Fire)).palette.colours) {
+            LookUpEveryPixel(colours, MakePalette(PaletteKind::Fire)).palette.colours) {
           ++backgroundsMoved;
         }
       } catch (const ExportOptionError& e) {
@@ -137,7 +204,7 @@ TEST(IndexedSheetRows, GivesTheIndicesOfLookingUpEveryPixel) {
   std::string slow;
   std::string fast;
   try {
-    IndexSheetRows(SheetRows(frames, noBlack, bordered, 1, SheetPixels::Rgb), noBlack);
+    LookUpEveryPixel(SheetRows(frames, noBlack, bordered, 1, SheetPixels::Rgb), noBlack);
   } catch (const ExportOptionError& e) {
     slow = e.what();
   }

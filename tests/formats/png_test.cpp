@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace torvelin {
@@ -118,6 +119,91 @@ TEST(EncodePng, RefusesRowsItCannotWrite) {
   EXPECT_THROW(EncodeIndexedPng(RowSource{2, 2, 1, zeros}, PngPalette{}), std::runtime_error);
   // libpng's own refusal, a picture without pixels, comes out as an exception.
   EXPECT_THROW(EncodePng(RowSource{0, 2, 3, zeros}), std::runtime_error);
+}
+
+// A picture for the smallest compression, drawn by `pixel(x, y, channel)`.
+struct SmallestCase {
+  const char* name;
+  int32_t width, height, channels;
+  uint8_t (*pixel)(int32_t x, int32_t y, int32_t channel);
+};
+
+std::ostream& operator<<(std::ostream& out, const SmallestCase& c) {
+  return out << c.name;
+}
+
+class SmallestPng : public ::testing::TestWithParam<SmallestCase> {};
+
+// The smallest of the trials shows the default file's pixels in no more
+// bytes, the same bytes whether the trials' files are held in memory or
+// the smallest is made again, and pulls each row once for all the trials
+// (and once for the palette picture, and once to make it again).
+TEST_P(SmallestPng, TheSameBytesHeldOrMadeAgainFromRowsPulledOnceATry) {
+  const SmallestCase& c = GetParam();
+  int64_t pulls = 0;
+  const RowSource rows{c.width, c.height, c.channels, [&c, &pulls](int32_t y, uint8_t* row) {
+                         ++pulls;
+                         for (int32_t x = 0; x < c.width; ++x) {
+                           for (int32_t k = 0; k < c.channels; ++k) {
+                             row[x * c.channels + k] = c.pixel(x, y, k);
+                           }
+                         }
+                       }};
+  const std::vector<uint8_t> plain = EncodePng(rows);
+  pulls = 0;
+  const std::vector<uint8_t> held = EncodePng(rows, CompressionEffort::Smallest);
+  EXPECT_LE(pulls, 2 * c.height);
+  pulls = 0;
+  const std::vector<uint8_t> madeAgain =
+      CollectBytes([&rows](const ByteSink& out) { EncodeSmallestPng(rows, nullptr, out, 0); });
+  EXPECT_LE(pulls, 3 * c.height);
+  EXPECT_EQ(held, madeAgain);
+  EXPECT_LE(held.size(), plain.size());
+  EXPECT_EQ(Decode(held).rgba, Decode(plain).rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, SmallestPng,
+    ::testing::Values(
+        // More colours than a palette holds, every other row repeated.
+        SmallestCase{"ManyColours", 40, 30, 3,
+                     [](int32_t x, int32_t y, int32_t k) { return Pattern(x, y / 2, k); }},
+        // Exactly 256 colours, and one more.
+        SmallestCase{"AllOfAPalette", 64, 4, 3,
+                     [](int32_t x, int32_t y, int32_t k) {
+                       return static_cast<uint8_t>(k == 0 ? x + 64 * y : k * 40);
+                     }},
+        SmallestCase{"OneMoreThanAPalette", 257, 1, 3,
+                     [](int32_t x, int32_t, int32_t k) {
+                       return static_cast<uint8_t>(k == 0 ? x : k == 1 ? x / 256 : 7);
+                     }},
+        // A few colours, some of them see-through, in runs and repeated rows.
+        SmallestCase{"FewColoursWithAlpha", 48, 20, 4,
+                     [](int32_t x, int32_t y, int32_t k) {
+                       const int32_t colour = (x / 3 + y / 4) % 5;
+                       return static_cast<uint8_t>(k == 3 ? 255 - colour * 60 : colour * 50 + k);
+                     }}),
+    [](const ::testing::TestParamInfo<SmallestCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// A palette picture's trials too: the same bytes held or made again.
+TEST(SmallestPng, IndexedTheSameBytesHeldOrMadeAgain) {
+  PngPalette palette;
+  for (int i = 0; i < 16; ++i) {
+    const auto v = static_cast<uint8_t>(i * 16);
+    palette.colours.push_back({v, static_cast<uint8_t>(255 - v), 9, 255});
+  }
+  const RowSource indices{30, 12, 1, [](int32_t y, uint8_t* row) {
+                            for (int32_t x = 0; x < 30; ++x) {
+                              row[x] = static_cast<uint8_t>((x / 2 + y / 3) % 16);
+                            }
+                          }};
+  const std::vector<uint8_t> held = EncodeIndexedPng(indices, palette, CompressionEffort::Smallest);
+  EXPECT_EQ(held, CollectBytes(
+                      [&](const ByteSink& out) { EncodeSmallestPng(indices, &palette, out, 0); }));
+  EXPECT_LE(held.size(), EncodeIndexedPng(indices, palette).size());
+  EXPECT_EQ(Decode(held).rgba, Decode(EncodeIndexedPng(indices, palette)).rgba);
 }
 
 }  // namespace
