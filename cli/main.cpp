@@ -107,16 +107,18 @@ bool SeamNoteAdvises(const torvelin::LoopMeasure& measure) {
 }
 
 // What loops cleanly, measured: another cycle, or a crossfade. `renderer`
-// recorded the cycle and goes on from there. Nothing when the note gives no
-// advice.
+// recorded the cycle, whose frames `cycle` begins with, and goes on from
+// there. Nothing when the note gives no advice.
 std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options,
                                           const torvelin::LoopMeasure& measure,
-                                          torvelin::CycleRenderer& renderer) {
+                                          torvelin::CycleRenderer& renderer,
+                                          const torvelin::CycleFrames& cycle) {
   if (!SeamNoteAdvises(measure)) return {};
   constexpr int32_t kLookAhead = 20;
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   return torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette),
-                             options.cycle, options.loop, measure.seamless, lookAhead, &renderer);
+                             options.cycle, options.loop, measure.seamless, lookAhead, &renderer,
+                             cycle.fields);
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
@@ -302,8 +304,9 @@ int main(int argc, char** argv) {
     }
     const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
     if (measure) {
-      seamAdvice = torvelin::OnSecondCore(
-          [&options, &measure, &renderer] { return SeamAdvice(options, *measure, *renderer); });
+      seamAdvice = torvelin::OnSecondCore([&options, &measure, &renderer, &cycle] {
+        return SeamAdvice(options, *measure, *renderer, *cycle);
+      });
     }
     // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);
