@@ -118,7 +118,7 @@ std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   return torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette),
                              options.cycle, options.loop, measure.seamless, lookAhead, &renderer,
-                             cycle.fields);
+                             cycle.fields, measure.steps.forward);
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a

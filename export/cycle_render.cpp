@@ -284,102 +284,6 @@ CycleFrames CycleRenderer::Record(int32_t cycle, const ProgressReport& progress)
   return EndLoop(player_, std::move(recorded), loop_);
 }
 
-// Cycles from the second on run alike in every crossfade as far as the
-// alike frames go: the restart reseeds the generator and empties the
-// sources, and the sources and the passes draw from the generator the same
-// whatever heat the field holds. So a cycle of the crossfade runs as the
-// recorded one from the first of those frames where their heat is the same,
-// and then ends as the recorded one would have in the longer cycle. Once one
-// cycle has started from the field it leaves behind, every later cycle runs
-// as it did.
-std::optional<double> CycleRenderer::CrossfadeLoopJump(int32_t blend,
-                                                       std::span<const HeatField> recorded) const {
-  const LoopChoice crossfade{LoopMode::Crossfade, blend};
-  if (const std::string problem = LoopProblem(crossfade, cycleFrames_); !problem.empty()) {
-    throw ExportOptionError(problem);
-  }
-  const auto n = static_cast<size_t>(cycleFrames_);
-  const auto alike = static_cast<size_t>(alikeFrames_);
-  if (!firstCycleAtAlike_ || !recordedAtAlike_ || recorded.size() < n) return std::nullopt;
-  const int32_t length = cycleFrames_ + blend;
-  const auto unblended = [&](size_t k) -> const HeatField& {
-    return k < unblendedStart_.size() ? unblendedStart_[k] : recorded[k];
-  };
-
-  // One cycle of the crossfade: the frames it computed before it ran as the
-  // recorded one (all, if it never did), from where it did so.
-  struct Cycle {
-    std::vector<HeatField> own;
-    size_t alikeFrom = 0;
-  };
-  // How every cycle that runs as the recorded one ends, and the player there.
-  std::vector<HeatField> endAsRecorded;
-  std::optional<Player> atEndAsRecorded;
-  const auto endAsRecordedDoes = [&](Player& player) {
-    if (!atEndAsRecorded) {
-      Player ending = *recordedAtAlike_;
-      ending.SetCycleLength(length);
-      PlayToCycleEnd(ending, &endAsRecorded);
-      atEndAsRecorded.emplace(std::move(ending));
-    }
-    player = *atEndAsRecorded;
-  };
-
-  // The first cycle runs alike from the start.
-  Player player = *firstCycleAtAlike_;
-  player.SetCycleLength(length);
-  PlayToCycleEnd(player);
-  // More cycles than this without settling: rendering afresh finds repeats.
-  constexpr int32_t kMostCycles = 4;
-  std::optional<Cycle> last;
-  for (int32_t c = 2; c <= recordedCycle_; ++c) {
-    if (c > kMostCycles) return std::nullopt;
-    const HeatField startField = player.Engine().Heat();
-    Cycle cycle;
-    while (cycle.own.size() < alike) {
-      player.AdvanceFrame();
-      if (SameHeat(player.Engine().Heat(), unblended(cycle.own.size()))) {
-        cycle.alikeFrom = cycle.own.size() + 1;
-        break;
-      }
-      cycle.own.push_back(player.Engine().Heat());
-    }
-    if (cycle.alikeFrom != 0) {
-      endAsRecordedDoes(player);
-    } else {
-      PlayToCycleEnd(player, &cycle.own);
-    }
-    last = std::move(cycle);
-    if (SameHeat(player.Engine().Heat(), startField)) break;
-  }
-
-  // Its frames in order, the first `blend` blended with the extra ones.
-  std::vector<const HeatField*> frames;
-  const Cycle& cycle = *last;
-  if (cycle.alikeFrom == 0) {
-    for (const HeatField& field : cycle.own) frames.push_back(&field);
-  } else {
-    for (size_t k = 0; k < static_cast<size_t>(length); ++k) {
-      if (k < cycle.own.size()) {
-        frames.push_back(&cycle.own[k]);
-      } else if (k < alike) {
-        frames.push_back(&unblended(k));
-      } else {
-        frames.push_back(&endAsRecorded[k - alike]);
-      }
-    }
-  }
-  std::vector<HeatField> blended;
-  blended.reserve(static_cast<size_t>(blend));
-  for (size_t k = 0; k < static_cast<size_t>(blend); ++k) {
-    blended.push_back(*frames[k]);
-    BlendTailInto(blended.back(), *frames[n + k], k, blend);
-    frames[k] = &blended.back();
-  }
-  frames.resize(n);
-  return LoopJump(frames, player.CurrentPalette());
-}
-
 std::optional<CycleRenderer::Seamless> CycleRenderer::FirstSeamless(
     int32_t from, int32_t last, const ProgressReport& progress) {
   if (recorded_ && loop_.mode == LoopMode::OneShot) {
@@ -492,27 +396,144 @@ double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
   return jump / median;
 }
 
+// The steps of a loop of `frames`, where step k, from frame k - 1 to frame
+// k, is taken from `recordedSteps` when both its frames are those of
+// `recorded` at the same places.
+LoopSteps StepsOf(std::span<const HeatField* const> frames, const Palette& palette,
+                  std::span<const HeatField> recorded = {},
+                  std::span<const double> recordedSteps = {}) {
+  LoopSteps steps;
+  if (frames.size() < 2) return steps;
+  const ColourDifference difference(palette);
+  const auto isRecorded = [&](size_t k) {
+    return k < recorded.size() && frames[k] == &recorded[k];
+  };
+  for (size_t k = 1; k < frames.size(); ++k) {
+    const bool known = k <= recordedSteps.size() && isRecorded(k - 1) && isRecorded(k);
+    steps.forward.push_back(known ? recordedSteps[k - 1]
+                                  : difference.Mean(*frames[k - 1], *frames[k]));
+  }
+  steps.back = difference.Mean(*frames.back(), *frames.front());
+  return steps;
+}
+
 }  // namespace
 
 double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette) {
   return ColourDifference(palette).Mean(a, b);
 }
 
-double LoopJump(std::span<const HeatField* const> frames, const Palette& palette) {
-  if (frames.size() < 2) return 0.0;
-  const ColourDifference difference(palette);
-  std::vector<double> steps;
-  for (size_t k = 1; k < frames.size(); ++k) {
-    steps.push_back(difference.Mean(*frames[k - 1], *frames[k]));
-  }
-  return JumpAgainstMedianStep(difference.Mean(*frames.back(), *frames.front()), std::move(steps));
-}
-
-double LoopJump(const CycleFrames& cycle) {
+LoopSteps MeasureLoopSteps(const CycleFrames& cycle) {
   std::vector<const HeatField*> frames;
   frames.reserve(cycle.fields.size());
   for (const HeatField& field : cycle.fields) frames.push_back(&field);
-  return LoopJump(frames, cycle.palette);
+  return StepsOf(frames, cycle.palette);
+}
+
+double LoopJump(const LoopSteps& steps) {
+  if (steps.forward.empty()) return 0.0;
+  return JumpAgainstMedianStep(steps.back, steps.forward);
+}
+
+double LoopJump(const CycleFrames& cycle) {
+  return LoopJump(MeasureLoopSteps(cycle));
+}
+
+// Cycles from the second on run alike in every crossfade as far as the
+// alike frames go: the restart reseeds the generator and empties the
+// sources, and the sources and the passes draw from the generator the same
+// whatever heat the field holds. So a cycle of the crossfade runs as the
+// recorded one from the first of those frames where their heat is the same,
+// and then ends as the recorded one would have in the longer cycle. Once one
+// cycle has started from the field it leaves behind, every later cycle runs
+// as it did.
+std::optional<double> CycleRenderer::CrossfadeLoopJump(
+    int32_t blend, std::span<const HeatField> recorded,
+    std::span<const double> recordedSteps) const {
+  const LoopChoice crossfade{LoopMode::Crossfade, blend};
+  if (const std::string problem = LoopProblem(crossfade, cycleFrames_); !problem.empty()) {
+    throw ExportOptionError(problem);
+  }
+  const auto n = static_cast<size_t>(cycleFrames_);
+  const auto alike = static_cast<size_t>(alikeFrames_);
+  if (!firstCycleAtAlike_ || !recordedAtAlike_ || recorded.size() < n) return std::nullopt;
+  const int32_t length = cycleFrames_ + blend;
+  const auto unblended = [&](size_t k) -> const HeatField& {
+    return k < unblendedStart_.size() ? unblendedStart_[k] : recorded[k];
+  };
+
+  // One cycle of the crossfade: the frames it computed before it ran as the
+  // recorded one (all, if it never did), from where it did so.
+  struct Cycle {
+    std::vector<HeatField> own;
+    size_t alikeFrom = 0;
+  };
+  // How every cycle that runs as the recorded one ends, and the player there.
+  std::vector<HeatField> endAsRecorded;
+  std::optional<Player> atEndAsRecorded;
+  const auto endAsRecordedDoes = [&](Player& player) {
+    if (!atEndAsRecorded) {
+      Player ending = *recordedAtAlike_;
+      ending.SetCycleLength(length);
+      PlayToCycleEnd(ending, &endAsRecorded);
+      atEndAsRecorded.emplace(std::move(ending));
+    }
+    player = *atEndAsRecorded;
+  };
+
+  // The first cycle runs alike from the start.
+  Player player = *firstCycleAtAlike_;
+  player.SetCycleLength(length);
+  PlayToCycleEnd(player);
+  // More cycles than this without settling: rendering afresh finds repeats.
+  constexpr int32_t kMostCycles = 4;
+  std::optional<Cycle> last;
+  for (int32_t c = 2; c <= recordedCycle_; ++c) {
+    if (c > kMostCycles) return std::nullopt;
+    const HeatField startField = player.Engine().Heat();
+    Cycle cycle;
+    while (cycle.own.size() < alike) {
+      player.AdvanceFrame();
+      if (SameHeat(player.Engine().Heat(), unblended(cycle.own.size()))) {
+        cycle.alikeFrom = cycle.own.size() + 1;
+        break;
+      }
+      cycle.own.push_back(player.Engine().Heat());
+    }
+    if (cycle.alikeFrom != 0) {
+      endAsRecordedDoes(player);
+    } else {
+      PlayToCycleEnd(player, &cycle.own);
+    }
+    last = std::move(cycle);
+    if (SameHeat(player.Engine().Heat(), startField)) break;
+  }
+
+  // Its frames in order, the first `blend` blended with the extra ones.
+  std::vector<const HeatField*> frames;
+  const Cycle& cycle = *last;
+  if (cycle.alikeFrom == 0) {
+    for (const HeatField& field : cycle.own) frames.push_back(&field);
+  } else {
+    for (size_t k = 0; k < static_cast<size_t>(length); ++k) {
+      if (k < cycle.own.size()) {
+        frames.push_back(&cycle.own[k]);
+      } else if (k < alike) {
+        frames.push_back(&unblended(k));
+      } else {
+        frames.push_back(&endAsRecorded[k - alike]);
+      }
+    }
+  }
+  std::vector<HeatField> blended;
+  blended.reserve(static_cast<size_t>(blend));
+  for (size_t k = 0; k < static_cast<size_t>(blend); ++k) {
+    blended.push_back(*frames[k]);
+    BlendTailInto(blended.back(), *frames[n + k], k, blend);
+    frames[k] = &blended.back();
+  }
+  frames.resize(n);
+  return LoopJump(StepsOf(frames, player.CurrentPalette(), recorded, recordedSteps));
 }
 
 double EdgeJump(const CycleFrames& cycle) {

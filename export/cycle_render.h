@@ -113,12 +113,14 @@ class CycleRenderer {
                                         const ProgressReport& progress = {});
 
   // After Record, given the frames it returned (those of the recorded cycle
-  // first): the LoopJump of that cycle ended by a crossfade of `blend` frames
-  // instead, exactly as rendering it afresh would measure it, worked out
-  // from what the recording saw and the few frames a longer cycle changes.
-  // Nothing when that would not be much quicker than rendering it afresh.
-  // Throws ExportOptionError for a crossfade longer than the cycle.
-  std::optional<double> CrossfadeLoopJump(int32_t blend, std::span<const HeatField> recorded) const;
+  // first) and, if measured, their LoopSteps' forward steps: the LoopJump of
+  // that cycle ended by a crossfade of `blend` frames instead, exactly as
+  // rendering it afresh would measure it, worked out from what the recording
+  // saw and the few frames a longer cycle changes. Nothing when that would
+  // not be much quicker than rendering it afresh. Throws ExportOptionError
+  // for a crossfade longer than the cycle.
+  std::optional<double> CrossfadeLoopJump(int32_t blend, std::span<const HeatField> recorded,
+                                          std::span<const double> recordedSteps = {}) const;
 
  private:
   // Restarts from where the player stands to the one that begins cycle
@@ -172,8 +174,16 @@ Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette,
 // consecutive frames. 1 is a typical step; 0 for fewer than two frames or
 // when nothing changes; infinity when only the jump back changes anything.
 double LoopJump(const CycleFrames& cycle);
-// The same of frames coloured by `palette`.
-double LoopJump(std::span<const HeatField* const> frames, const Palette& palette);
+// What LoopJump holds against each other: the mean absolute difference over
+// every colour channel of each step, forward[k - 1] from frame k - 1 to frame
+// k, and of the step back from the last frame to the first. Measured once
+// for a cycle, they serve each question about it.
+struct LoopSteps {
+  std::vector<double> forward;
+  double back = 0.0;
+};
+LoopSteps MeasureLoopSteps(const CycleFrames& cycle);
+double LoopJump(const LoopSteps& steps);
 // Above this the jump back is seen as a seam; a loop meant to run without
 // one stays at or below it.
 inline constexpr double kVisibleLoopJump = 1.3;

@@ -25,11 +25,13 @@ struct SeamFix {
 // frame count, other than `loop`'s own) at `cycle`. Only candidates at or
 // below kVisibleLoopJump are returned, the cycle first. `recorded`, the
 // renderer that recorded `cycle` as `loop` ends it, with the frames it
-// recorded, is played on from where it stopped rather than from the start,
-// and measures the crossfades from those frames.
+// recorded and their forward LoopSteps (if measured), is played on from
+// where it stopped rather than from the start, and measures the crossfades
+// from those frames.
 std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
                                int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead,
                                CycleRenderer* recorded = nullptr,
-                               std::span<const HeatField> recordedFrames = {});
+                               std::span<const HeatField> recordedFrames = {},
+                               std::span<const double> recordedSteps = {});
 
 }  // namespace torvelin

@@ -85,6 +85,7 @@ TEST(CrossfadeLoopJump, IsTheJumpOfTheCrossfadeRenderedAfresh) {
     for (int32_t cycle : {2, 3, 4, 9}) {
       CycleRenderer renderer(c.settings, palette, c.recordedAs);
       const CycleFrames recorded = renderer.Record(cycle);
+      const LoopSteps steps = MeasureLoopSteps(recorded);
       for (int32_t blend : {1, 2, 4, 8, c.settings.frames}) {
         if (blend > c.settings.frames) continue;
         const std::string where =
@@ -97,6 +98,12 @@ TEST(CrossfadeLoopJump, IsTheJumpOfTheCrossfadeRenderedAfresh) {
         const double afresh =
             LoopJump(RenderCycleFrames(c.settings, palette, cycle, {LoopMode::Crossfade, blend}));
         EXPECT_EQ(*quick, afresh) << where;
+        // The same, taking the steps it shares with the recorded cycle as
+        // measured there.
+        const std::optional<double> fromSteps =
+            renderer.CrossfadeLoopJump(blend, recorded.fields, steps.forward);
+        ASSERT_TRUE(fromSteps.has_value()) << where;
+        EXPECT_EQ(*fromSteps, afresh) << where;
       }
     }
   }
@@ -119,7 +126,7 @@ TEST(SeamFixes, FromTheRecordingAsRenderedAfresh) {
       constexpr int32_t kLookAhead = 6;
       const std::vector<SeamFix> quick =
           SeamFixes(c.settings, palette, cycle, c.recordedAs, recorded.seamless, kLookAhead,
-                    &renderer, recorded.fields);
+                    &renderer, recorded.fields, MeasureLoopSteps(recorded).forward);
       const std::vector<SeamFix> afresh =
           SeamFixes(c.settings, palette, cycle, c.recordedAs, recorded.seamless, kLookAhead);
       const std::string where = c.name + ", cycle " + std::to_string(cycle);
