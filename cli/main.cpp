@@ -108,12 +108,11 @@ bool SeamNoteAdvises(const torvelin::LoopMeasure& measure) {
 
 // What loops cleanly, measured: another cycle, or a crossfade. `renderer`
 // recorded the cycle, whose frames `cycle` begins with, and goes on from
-// there. Nothing when the note gives no advice.
+// there.
 std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options,
                                           const torvelin::LoopMeasure& measure,
                                           torvelin::CycleRenderer& renderer,
                                           const torvelin::CycleFrames& cycle) {
-  if (!SeamNoteAdvises(measure)) return {};
   constexpr int32_t kLookAhead = 20;
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   return torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette),
@@ -303,7 +302,8 @@ int main(int argc, char** argv) {
         frameProducers.push_back(&contents[i].produce);
     }
     const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
-    if (measure) {
+    // Most loops need no advice: no thread is started for them.
+    if (measure && SeamNoteAdvises(*measure)) {
       seamAdvice = torvelin::OnSecondCore([&options, &measure, &renderer, &cycle] {
         return SeamAdvice(options, *measure, *renderer, *cycle);
       });
@@ -321,7 +321,8 @@ int main(int argc, char** argv) {
     }
     if (measure) {
       PrintLoop(list, *measure);
-      PrintSeamNote(options, *measure, seamAdvice.get());
+      PrintSeamNote(options, *measure,
+                    seamAdvice.valid() ? seamAdvice.get() : std::vector<torvelin::SeamFix>{});
       PrintEdgeNote(*measure);
     }
     return 0;
