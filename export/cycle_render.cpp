@@ -263,7 +263,14 @@ CycleFrames CycleRenderer::Record(int32_t cycle, const ProgressReport& progress)
   const bool keepsSnapshots = loop_.mode != LoopMode::OneShot && alikeFrames_ >= 1 && !played_;
   int64_t playedBefore = 0;
   if (keepsSnapshots) {
-    for (; playedBefore < alikeFrames_; ++playedBefore) player_.AdvanceFrame();
+    // Told as the recording tells them when no search for the cycle's twin
+    // comes first (the full clear, or cycle 2): the cycle before, then it.
+    const bool searchesFirst = !player_.Settings().clearField && cycle - 2 >= restarts_.Next();
+    const int64_t total = 2 * int64_t{player_.Engine().Frames()};
+    for (; playedBefore < alikeFrames_; ++playedBefore) {
+      if (!searchesFirst) ReportProgress(progress, "rendering", playedBefore, total);
+      player_.AdvanceFrame();
+    }
     firstCycleAtAlike_ = Snapshot(player_);
   }
   const int32_t restarts = RestartsToCycle(cycle, progress);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/cycle_render.h"
@@ -105,6 +106,29 @@ TEST(CrossfadeLoopJump, IsTheJumpOfTheCrossfadeRenderedAfresh) {
         ASSERT_TRUE(fromSteps.has_value()) << where;
         EXPECT_EQ(*fromSteps, afresh) << where;
       }
+    }
+  }
+}
+
+// What the recording keeps for the crossfades is played as part of the
+// recording: its progress still counts every frame once, in order.
+TEST(CrossfadeLoopJump, KeepingItsFramesLeavesTheProgressAsItWas) {
+  for (const bool clear : {false, true}) {
+    const EffectSettings settings = Cycling(30, clear);
+    std::vector<int64_t> done;
+    std::vector<int64_t> totals;
+    CycleRenderer renderer(settings, MakePalette(PaletteKind::Fire));
+    renderer.Record(clear ? 5 : 2, [&](std::string_view what, int64_t step, int64_t total) {
+      EXPECT_EQ(what, "rendering");
+      done.push_back(step);
+      totals.push_back(total);
+      return true;
+    });
+    const int64_t total = 2 * settings.frames;
+    ASSERT_EQ(done.size(), static_cast<size_t>(total)) << "clear " << clear;
+    for (size_t k = 0; k < done.size(); ++k) {
+      EXPECT_EQ(done[k], static_cast<int64_t>(k)) << "clear " << clear;
+      EXPECT_EQ(totals[k], total) << "clear " << clear;
     }
   }
 }
