@@ -107,16 +107,17 @@ bool SeamNoteAdvises(const torvelin::LoopMeasure& measure) {
 }
 
 // What loops cleanly, measured: another cycle, or a crossfade. `renderer`
-// recorded the cycle and goes on from there. Nothing when the note gives no
-// advice.
+// recorded the cycle, whose frames `cycle` begins with, and goes on from
+// there.
 std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options,
                                           const torvelin::LoopMeasure& measure,
-                                          torvelin::CycleRenderer& renderer) {
-  if (!SeamNoteAdvises(measure)) return {};
+                                          torvelin::CycleRenderer& renderer,
+                                          const torvelin::CycleFrames& cycle) {
   constexpr int32_t kLookAhead = 20;
   const int32_t lookAhead = std::min(kLookAhead, torvelin::kCycleRange.max - options.cycle);
   return torvelin::SeamFixes(options.settings, torvelin::MakePalette(options.palette),
-                             options.cycle, options.loop, measure.seamless, lookAhead, &renderer);
+                             options.cycle, options.loop, measure.seamless, lookAhead, &renderer,
+                             cycle.fields, measure.steps.forward);
 }
 
 // A sprite meant to loop should say when it will not loop cleanly, and a
@@ -301,9 +302,11 @@ int main(int argc, char** argv) {
         frameProducers.push_back(&contents[i].produce);
     }
     const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
-    if (measure) {
-      seamAdvice = torvelin::OnSecondCore(
-          [&options, &measure, &renderer] { return SeamAdvice(options, *measure, *renderer); });
+    // Most loops need no advice: no thread is started for them.
+    if (measure && SeamNoteAdvises(*measure)) {
+      seamAdvice = torvelin::OnSecondCore([&options, &measure, &renderer, &cycle] {
+        return SeamAdvice(options, *measure, *renderer, *cycle);
+      });
     }
     // The pictures are encoded as they are written, reporting as they go.
     torvelin::WriteFilesAtomically(contents);
@@ -318,7 +321,8 @@ int main(int argc, char** argv) {
     }
     if (measure) {
       PrintLoop(list, *measure);
-      PrintSeamNote(options, *measure, seamAdvice.get());
+      PrintSeamNote(options, *measure,
+                    seamAdvice.valid() ? seamAdvice.get() : std::vector<torvelin::SeamFix>{});
       PrintEdgeNote(*measure);
     }
     return 0;

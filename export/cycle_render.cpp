@@ -38,11 +38,27 @@ struct RecordedCycle {
   std::vector<uint8_t> startField;
 };
 
+// A copy of `player` to play on later, without the observer that refers to
+// the caller's locals.
+Player Snapshot(const Player& player) {
+  Player copy(player);
+  copy.SetCycleStartObserver({});
+  return copy;
+}
+
+// Where to keep the player as it stands at frame `frame` of the recorded
+// cycle.
+struct FrameSnapshot {
+  int32_t frame = 0;
+  std::optional<Player>* player = nullptr;
+};
+
 // Advances `player` until its `restarts`-th restart from now, then records
 // the heat of that cycle, frame 1 to the cycle length the engine had when it
 // restarted. The player's cycle-start observer is used and then removed.
-RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
-                                  const ProgressReport& progress) {
+// `playedBefore`: frames of the first of those cycles played already.
+RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts, const ProgressReport& progress,
+                                  int64_t playedBefore = 0, FrameSnapshot snapshot = {}) {
   int32_t seen = 0;
   RecordedCycle cycle;
   bool cleared = false;
@@ -59,11 +75,14 @@ RecordedCycle RecordAfterRestarts(Player& player, int32_t restarts,
   const FireEngine& engine = player.Engine();
   // Cycles before the recorded one, then the recorded one, at today's length.
   const int64_t total = int64_t{restarts + 1} * engine.Frames();
-  for (int64_t done = 0;; ++done) {
+  for (int64_t done = playedBefore;; ++done) {
     ReportProgress(progress, "rendering", std::min(done, total), total);
     player.AdvanceFrame();
     if (seen != restarts) continue;
     cycle.fields.push_back(engine.Heat());
+    if (snapshot.player != nullptr && engine.Frame() == snapshot.frame) {
+      *snapshot.player = Snapshot(player);
+    }
     if (engine.Frame() >= engine.Frames()) {
       cycle.seamless =
           (cleared && engine.Settings().clearField) || FieldCopy(engine) == cycle.startField;
@@ -77,21 +96,55 @@ bool IsBlack(const HeatField& field) {
   return std::all_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell == 0; });
 }
 
-// Frame k < N becomes (N - k) parts of frame n + k and k + 1 parts of frame k,
-// out of N + 1, rounded half up; the N extra frames are dropped.
+// Frame k < N of a crossfade of N frames: (N - k) parts of the tail's frame
+// n + k and k + 1 parts of frame k, out of N + 1, rounded half up.
+void BlendTailInto(HeatField& own, const HeatField& tail, size_t k, int32_t blended) {
+  const uint32_t parts = static_cast<uint32_t>(blended) + 1;
+  const uint32_t tailParts = parts - 1 - static_cast<uint32_t>(k);
+  const uint32_t ownParts = static_cast<uint32_t>(k) + 1;
+  const std::span<uint8_t> ownCells = own.Cells();
+  const std::span<const uint8_t> tailCells = tail.Cells();
+  for (size_t i = 0; i < ownCells.size(); ++i) {
+    ownCells[i] = static_cast<uint8_t>(
+        (tailParts * tailCells[i] + ownParts * ownCells[i] + parts / 2) / parts);
+  }
+}
+
+// Blends the N extra frames into the first N and drops them.
 void FoldTailIntoStart(std::vector<HeatField>& fields, int32_t blended) {
   const size_t n = fields.size() - static_cast<size_t>(blended);
-  const uint32_t parts = static_cast<uint32_t>(blended) + 1;
   for (size_t k = 0; k < static_cast<size_t>(blended); ++k) {
-    const uint32_t tailParts = parts - 1 - static_cast<uint32_t>(k);
-    const uint32_t ownParts = static_cast<uint32_t>(k) + 1;
-    std::span<uint8_t> own = fields[k].Cells();
-    const std::span<const uint8_t> tail = std::as_const(fields[n + k]).Cells();
-    for (size_t i = 0; i < own.size(); ++i) {
-      own[i] = static_cast<uint8_t>((tailParts * tail[i] + ownParts * own[i] + parts / 2) / parts);
-    }
+    BlendTailInto(fields[k], std::as_const(fields[n + k]), k, blended);
   }
   fields.resize(n);
+}
+
+// Frames 1 to this of a cycle `frames` long run alike in a cycle of any
+// greater length, as a crossfade makes it: only towards a cycle's end are
+// fewer sources born. Sparks are born until 11 frames before the end,
+// living up to 17 frames but no longer than the cycle; lines only while
+// they can burn out before it ends.
+int32_t FramesAlikeInLongerCycles(const EffectSettings& settings, int32_t frames) {
+  constexpr int32_t kLongestSparkLife = 17;
+  int32_t alike = frames;
+  if (settings.sparksOn) alike = std::min(alike, frames - kLongestSparkLife);
+  if (settings.linesOn) alike = std::min(alike, frames - settings.lineLife - 1);
+  return alike;
+}
+
+bool SameHeat(const HeatField& a, const HeatField& b) {
+  const auto cellsA = a.Cells();
+  const auto cellsB = b.Cells();
+  return std::equal(cellsA.begin(), cellsA.end(), cellsB.begin(), cellsB.end());
+}
+
+// Plays `player` to the last frame of its cycle, keeping each frame in
+// `frames` when given.
+void PlayToCycleEnd(Player& player, std::vector<HeatField>* frames = nullptr) {
+  while (!player.Engine().RestartsNext()) {
+    player.AdvanceFrame();
+    if (frames != nullptr) frames->push_back(player.Engine().Heat());
+  }
 }
 
 // Sets `player` up to end its cycles as `loop` says: a crossfade runs every
@@ -181,7 +234,8 @@ void RestartFields::Search(Player& player, int32_t last, const ProgressReport& p
 CycleRenderer::CycleRenderer(const EffectSettings& settings, const Palette& palette,
                              LoopChoice loop)
     : player_(StartedPlayer(settings, palette)), loop_(loop) {
-  PrepareLoop(player_, loop_);
+  cycleFrames_ = PrepareLoop(player_, loop_);
+  alikeFrames_ = FramesAlikeInLongerCycles(player_.Settings(), cycleFrames_);
 }
 
 int32_t CycleRenderer::RestartsToCycle(int32_t cycle, const ProgressReport& progress) {
@@ -205,12 +259,35 @@ CycleFrames CycleRenderer::Record(int32_t cycle, const ProgressReport& progress)
   }
   if (recorded_) throw std::logic_error("CycleRenderer: a cycle was recorded already");
   recorded_ = true;
+  // What CrossfadeLoopJump plays on from; a one-shot runs on instead.
+  const bool keepsSnapshots = loop_.mode != LoopMode::OneShot && alikeFrames_ >= 1 && !played_;
+  int64_t playedBefore = 0;
+  if (keepsSnapshots) {
+    // Told as the recording tells them when no search for the cycle's twin
+    // comes first (the full clear, or cycle 2): the cycle before, then it.
+    const bool searchesFirst = !player_.Settings().clearField && cycle - 2 >= restarts_.Next();
+    const int64_t total = 2 * int64_t{player_.Engine().Frames()};
+    for (; playedBefore < alikeFrames_; ++playedBefore) {
+      if (!searchesFirst) ReportProgress(progress, "rendering", playedBefore, total);
+      player_.AdvanceFrame();
+    }
+    firstCycleAtAlike_ = Snapshot(player_);
+  }
   const int32_t restarts = RestartsToCycle(cycle, progress);
   // The recording plays the restarts before its cycle's and that one: when
   // the search got there, the last is the next field to keep.
   const bool keepsItsStart = restarts == 1 && restarts_.Orbit().period == 0;
-  RecordedCycle recorded = RecordAfterRestarts(player_, restarts, progress);
+  if (restarts_.Next() != 1) playedBefore = 0;
+  RecordedCycle recorded =
+      RecordAfterRestarts(player_, restarts, progress, playedBefore,
+                          {alikeFrames_, keepsSnapshots ? &recordedAtAlike_ : nullptr});
   if (keepsItsStart) restarts_.Add(std::move(recorded.startField));
+  if (keepsSnapshots && loop_.mode == LoopMode::Crossfade) {
+    unblendedStart_.assign(recorded.fields.begin(),
+                           recorded.fields.begin() + loop_.crossfadeFrames);
+  }
+  recordedCycle_ = cycle;
+  played_ = true;
   return EndLoop(player_, std::move(recorded), loop_);
 }
 
@@ -219,6 +296,7 @@ std::optional<CycleRenderer::Seamless> CycleRenderer::FirstSeamless(
   if (recorded_ && loop_.mode == LoopMode::OneShot) {
     throw std::logic_error("CycleRenderer: a one-shot has run on past its cycle");
   }
+  played_ = true;
   from = std::max(from, 2);
   const auto playNext = [&] { return RecordLoop(player_, 1, loop_, progress); };
   if (player_.Settings().clearField) {
@@ -325,21 +403,144 @@ double JumpAgainstMedianStep(double jump, std::vector<double> steps) {
   return jump / median;
 }
 
+// The steps of a loop of `frames`, where step k, from frame k - 1 to frame
+// k, is taken from `recordedSteps` when both its frames are those of
+// `recorded` at the same places.
+LoopSteps StepsOf(std::span<const HeatField* const> frames, const Palette& palette,
+                  std::span<const HeatField> recorded = {},
+                  std::span<const double> recordedSteps = {}) {
+  LoopSteps steps;
+  if (frames.size() < 2) return steps;
+  const ColourDifference difference(palette);
+  const auto isRecorded = [&](size_t k) {
+    return k < recorded.size() && frames[k] == &recorded[k];
+  };
+  for (size_t k = 1; k < frames.size(); ++k) {
+    const bool known = k <= recordedSteps.size() && isRecorded(k - 1) && isRecorded(k);
+    steps.forward.push_back(known ? recordedSteps[k - 1]
+                                  : difference.Mean(*frames[k - 1], *frames[k]));
+  }
+  steps.back = difference.Mean(*frames.back(), *frames.front());
+  return steps;
+}
+
 }  // namespace
 
 double MeanAbsoluteDifference(const HeatField& a, const HeatField& b, const Palette& palette) {
   return ColourDifference(palette).Mean(a, b);
 }
 
+LoopSteps MeasureLoopSteps(const CycleFrames& cycle) {
+  std::vector<const HeatField*> frames;
+  frames.reserve(cycle.fields.size());
+  for (const HeatField& field : cycle.fields) frames.push_back(&field);
+  return StepsOf(frames, cycle.palette);
+}
+
+double LoopJump(const LoopSteps& steps) {
+  if (steps.forward.empty()) return 0.0;
+  return JumpAgainstMedianStep(steps.back, steps.forward);
+}
+
 double LoopJump(const CycleFrames& cycle) {
-  const std::vector<HeatField>& frames = cycle.fields;
-  if (frames.size() < 2) return 0.0;
-  const ColourDifference difference(cycle.palette);
-  std::vector<double> steps;
-  for (size_t k = 1; k < frames.size(); ++k) {
-    steps.push_back(difference.Mean(frames[k - 1], frames[k]));
+  return LoopJump(MeasureLoopSteps(cycle));
+}
+
+// Cycles from the second on run alike in every crossfade as far as the
+// alike frames go: the restart reseeds the generator and empties the
+// sources, and the sources and the passes draw from the generator the same
+// whatever heat the field holds. So a cycle of the crossfade runs as the
+// recorded one from the first of those frames where their heat is the same,
+// and then ends as the recorded one would have in the longer cycle. Once one
+// cycle has started from the field it leaves behind, every later cycle runs
+// as it did.
+std::optional<double> CycleRenderer::CrossfadeLoopJump(
+    int32_t blend, std::span<const HeatField> recorded,
+    std::span<const double> recordedSteps) const {
+  const LoopChoice crossfade{LoopMode::Crossfade, blend};
+  if (const std::string problem = LoopProblem(crossfade, cycleFrames_); !problem.empty()) {
+    throw ExportOptionError(problem);
   }
-  return JumpAgainstMedianStep(difference.Mean(frames.back(), frames.front()), std::move(steps));
+  const auto n = static_cast<size_t>(cycleFrames_);
+  const auto alike = static_cast<size_t>(alikeFrames_);
+  if (!firstCycleAtAlike_ || !recordedAtAlike_ || recorded.size() < n) return std::nullopt;
+  const int32_t length = cycleFrames_ + blend;
+  const auto unblended = [&](size_t k) -> const HeatField& {
+    return k < unblendedStart_.size() ? unblendedStart_[k] : recorded[k];
+  };
+
+  // One cycle of the crossfade: the frames it computed before it ran as the
+  // recorded one (all, if it never did), from where it did so.
+  struct Cycle {
+    std::vector<HeatField> own;
+    size_t alikeFrom = 0;
+  };
+  // How every cycle that runs as the recorded one ends, and the player there.
+  std::vector<HeatField> endAsRecorded;
+  std::optional<Player> atEndAsRecorded;
+  const auto endAsRecordedDoes = [&](Player& player) {
+    if (!atEndAsRecorded) {
+      Player ending = *recordedAtAlike_;
+      ending.SetCycleLength(length);
+      PlayToCycleEnd(ending, &endAsRecorded);
+      atEndAsRecorded.emplace(std::move(ending));
+    }
+    player = *atEndAsRecorded;
+  };
+
+  // The first cycle runs alike from the start.
+  Player player = *firstCycleAtAlike_;
+  player.SetCycleLength(length);
+  PlayToCycleEnd(player);
+  // More cycles than this without settling: rendering afresh finds repeats.
+  constexpr int32_t kMostCycles = 4;
+  std::optional<Cycle> last;
+  for (int32_t c = 2; c <= recordedCycle_; ++c) {
+    if (c > kMostCycles) return std::nullopt;
+    const HeatField startField = player.Engine().Heat();
+    Cycle cycle;
+    while (cycle.own.size() < alike) {
+      player.AdvanceFrame();
+      if (SameHeat(player.Engine().Heat(), unblended(cycle.own.size()))) {
+        cycle.alikeFrom = cycle.own.size() + 1;
+        break;
+      }
+      cycle.own.push_back(player.Engine().Heat());
+    }
+    if (cycle.alikeFrom != 0) {
+      endAsRecordedDoes(player);
+    } else {
+      PlayToCycleEnd(player, &cycle.own);
+    }
+    last = std::move(cycle);
+    if (SameHeat(player.Engine().Heat(), startField)) break;
+  }
+
+  // Its frames in order, the first `blend` blended with the extra ones.
+  std::vector<const HeatField*> frames;
+  const Cycle& cycle = *last;
+  if (cycle.alikeFrom == 0) {
+    for (const HeatField& field : cycle.own) frames.push_back(&field);
+  } else {
+    for (size_t k = 0; k < static_cast<size_t>(length); ++k) {
+      if (k < cycle.own.size()) {
+        frames.push_back(&cycle.own[k]);
+      } else if (k < alike) {
+        frames.push_back(&unblended(k));
+      } else {
+        frames.push_back(&endAsRecorded[k - alike]);
+      }
+    }
+  }
+  std::vector<HeatField> blended;
+  blended.reserve(static_cast<size_t>(blend));
+  for (size_t k = 0; k < static_cast<size_t>(blend); ++k) {
+    blended.push_back(*frames[k]);
+    BlendTailInto(blended.back(), *frames[n + k], k, blend);
+    frames[k] = &blended.back();
+  }
+  frames.resize(n);
+  return LoopJump(StepsOf(frames, player.CurrentPalette(), recorded, recordedSteps));
 }
 
 double EdgeJump(const CycleFrames& cycle) {

@@ -112,6 +112,16 @@ class CycleRenderer {
   std::optional<Seamless> FirstSeamless(int32_t from, int32_t last,
                                         const ProgressReport& progress = {});
 
+  // After Record, given the frames it returned (those of the recorded cycle
+  // first) and, if measured, their LoopSteps' forward steps: the LoopJump of
+  // that cycle ended by a crossfade of `blend` frames instead, exactly as
+  // rendering it afresh would measure it, worked out from what the recording
+  // saw and the few frames a longer cycle changes. Nothing when that would
+  // not be much quicker than rendering it afresh. Throws ExportOptionError
+  // for a crossfade longer than the cycle.
+  std::optional<double> CrossfadeLoopJump(int32_t blend, std::span<const HeatField> recorded,
+                                          std::span<const double> recordedSteps = {}) const;
+
  private:
   // Restarts from where the player stands to the one that begins cycle
   // `cycle` or its twin.
@@ -121,6 +131,18 @@ class CycleRenderer {
   LoopChoice loop_;
   RestartFields restarts_;
   bool recorded_ = false;
+  bool played_ = false;
+  // The cycle's length before any crossfade lengthens it, and how many of its
+  // first frames run alike in every longer cycle.
+  int32_t cycleFrames_ = 0;
+  int32_t alikeFrames_ = 0;
+  // Kept by Record for CrossfadeLoopJump: the player at the last alike frame
+  // of the first cycle and of the recorded one, and the recorded cycle's
+  // first frames as they were before its own crossfade blended them.
+  std::optional<Player> firstCycleAtAlike_;
+  std::optional<Player> recordedAtAlike_;
+  std::vector<HeatField> unblendedStart_;
+  int32_t recordedCycle_ = 0;
 };
 
 // The cycle `live` would show next: runs a copy of it to its next restart and
@@ -152,6 +174,16 @@ Image24 RenderCycleStrip(const EffectSettings& settings, const Palette& palette,
 // consecutive frames. 1 is a typical step; 0 for fewer than two frames or
 // when nothing changes; infinity when only the jump back changes anything.
 double LoopJump(const CycleFrames& cycle);
+// What LoopJump holds against each other: the mean absolute difference over
+// every colour channel of each step, forward[k - 1] from frame k - 1 to frame
+// k, and of the step back from the last frame to the first. Measured once
+// for a cycle, they serve each question about it.
+struct LoopSteps {
+  std::vector<double> forward;
+  double back = 0.0;
+};
+LoopSteps MeasureLoopSteps(const CycleFrames& cycle);
+double LoopJump(const LoopSteps& steps);
 // Above this the jump back is seen as a seam; a loop meant to run without
 // one stays at or below it.
 inline constexpr double kVisibleLoopJump = 1.3;

@@ -6,9 +6,16 @@ namespace torvelin {
 
 std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
                                int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead,
-                               CycleRenderer* recorded) {
+                               CycleRenderer* recorded, std::span<const HeatField> recordedFrames,
+                               std::span<const double> recordedSteps) {
   std::vector<SeamFix> fixes;
   const auto measure = [&](int32_t at, LoopChoice ending) {
+    if (recorded != nullptr) {
+      if (const auto jump =
+              recorded->CrossfadeLoopJump(ending.crossfadeFrames, recordedFrames, recordedSteps)) {
+        return SeamFix{at, ending, *jump};
+      }
+    }
     const CycleFrames frames = RenderCycleFrames(settings, palette, at, ending);
     return SeamFix{at, ending, LoopJump(frames)};
   };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "export/cycle_render.h"
@@ -23,10 +24,14 @@ struct SeamFix {
 // itself does not), and the shortest crossfade of 2, 4, 8 ... frames (up to the
 // frame count, other than `loop`'s own) at `cycle`. Only candidates at or
 // below kVisibleLoopJump are returned, the cycle first. `recorded`, the
-// renderer that recorded `cycle` when `loop` ends it with a restart, is
-// played on from where it stopped rather than from the start.
+// renderer that recorded `cycle` as `loop` ends it, with the frames it
+// recorded and their forward LoopSteps (if measured), is played on from
+// where it stopped rather than from the start, and measures the crossfades
+// from those frames.
 std::vector<SeamFix> SeamFixes(const EffectSettings& settings, const Palette& palette,
                                int32_t cycle, LoopChoice loop, bool seamless, int32_t lookAhead,
-                               CycleRenderer* recorded = nullptr);
+                               CycleRenderer* recorded = nullptr,
+                               std::span<const HeatField> recordedFrames = {},
+                               std::span<const double> recordedSteps = {});
 
 }  // namespace torvelin

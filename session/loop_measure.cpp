@@ -34,17 +34,13 @@ double AgainstTheMeanStep(double jump, double stepSum, size_t steps) {
   return jump / (stepSum / static_cast<double>(steps));
 }
 
-double LoopJumpOf(const CycleFrames& cycle, bool& againstMean) {
-  const double jump = LoopJump(cycle);
+double LoopJumpOf(const LoopSteps& steps, bool& againstMean) {
+  const double jump = LoopJump(steps);
   if (!std::isinf(jump)) return jump;
   againstMean = true;
-  const std::vector<HeatField>& frames = cycle.fields;
   double sum = 0.0;
-  for (size_t k = 1; k < frames.size(); ++k) {
-    sum += MeanAbsoluteDifference(frames[k - 1], frames[k], cycle.palette);
-  }
-  const double back = MeanAbsoluteDifference(frames.back(), frames.front(), cycle.palette);
-  return AgainstTheMeanStep(back, sum, frames.size() - 1);
+  for (const double step : steps.forward) sum += step;
+  return AgainstTheMeanStep(steps.back, sum, steps.forward.size());
 }
 
 double EdgeJumpOf(const CycleFrames& cycle, bool& againstMean) {
@@ -69,7 +65,8 @@ LoopMeasure MeasureLoop(const CycleFrames& cycle, const LoopChoice& loop, bool t
   if (cycle.mode == LoopMode::OneShot) {
     measure.lastFrameHeat = cycle.LastFrameHeat();
   } else {
-    measure.jump = LoopJumpOf(cycle, measure.jumpAgainstMean);
+    measure.steps = MeasureLoopSteps(cycle);
+    measure.jump = LoopJumpOf(measure.steps, measure.jumpAgainstMean);
     measure.jumpShows = !measure.JumpMeansNothing() && measure.jump > kVisibleLoopJump;
   }
   if (tiles) {

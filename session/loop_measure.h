@@ -23,6 +23,9 @@ struct LoopMeasure {
   // all be alike, and the jump 0 too.
   double jump = 0;
   bool jumpShows = false;
+  // The steps it was measured from, kept for further questions about the
+  // cycle (the renderer's seam advice).
+  LoopSteps steps;
   bool jumpAgainstMean = false;
   // The cycle starts from the field it leaves behind.
   bool seamless = false;
