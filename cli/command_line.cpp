@@ -161,6 +161,12 @@ struct Planned {
   std::string by;
 };
 
+// A file of the export with what asks for it: -o for the pictures, the
+// companion's flag for a file beside them.
+Planned PlannedBy(const RenderOptions& options, const std::filesystem::path& path, FileRole role) {
+  return {path, IsPicture(role) ? "-o " + options.output.string() : CompanionFlag(role)};
+}
+
 std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned);
 
 }  // namespace
@@ -173,8 +179,7 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
     for (const PlannedFile& file : files) {
       // Frame files are named by a count not yet known: checked once rendered.
       if (file.role == FileRole::Frame && frameCount == kFrameCountUnknown) continue;
-      planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
-                                                         : CompanionFlag(file.role)});
+      planned.push_back(PlannedBy(options, file.path, file.role));
     }
   }
   return PlannedProblem(options, std::move(planned));
@@ -183,8 +188,7 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
 std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files) {
   std::vector<Planned> planned;
   for (const ExportedFile& file : files) {
-    planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
-                                                       : CompanionFlag(file.role)});
+    planned.push_back(PlannedBy(options, file.path, file.role));
   }
   return PlannedProblem(options, std::move(planned));
 }
