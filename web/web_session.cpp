@@ -505,19 +505,6 @@ std::string WebSession::UseExport(const std::string& requestJson) {
   }
 }
 
-ExportResult WebSession::PreviewExport(const std::string& requestJson) {
-  ExportResult result;
-  try {
-    const ExportOrder order = session_.ExportNow(ExportRequestFromJson(requestJson).setup);
-    const torvelin::CycleFrames& cycle = session_.ExportCycle(order);
-    result.frameCount = static_cast<int32_t>(cycle.Count());
-    result.loopText = LoopMeasureText(session_.MeasureExport(order, cycle));
-  } catch (const std::exception& error) {
-    result.error = error.what();
-  }
-  return result;
-}
-
 PagePreview WebSession::ShowExport(const std::string& requestJson, SheetFit fit) {
   PagePreview out;
   try {

@@ -312,14 +312,13 @@ TEST(WebSession, ExportsAreTheRenderersFiles) {
 TEST(WebSession, TheLoopJumpIsShownBeforeTheExport) {
   WebSession session;
   const std::string request = R"({"format": "gif", "loop": "crossfade", "crossfadeFrames": 8})";
-  const ExportResult preview = session.PreviewExport(request);
+  const PagePreview preview = session.ShowExport(request, {});
   ASSERT_EQ(preview.error, "");
-  EXPECT_TRUE(preview.files.empty());
-  EXPECT_EQ(preview.frameCount, 16);
+  EXPECT_EQ(preview.preview.frames.size(), 16u);
   EXPECT_EQ(preview.loopText.rfind("Frames: 16. Loop jump: ", 0), 0u) << preview.loopText;
   EXPECT_EQ(session.Export(request).loopText, preview.loopText);
 
-  const ExportResult oneShot = session.PreviewExport(R"({"loop": "one-shot"})");
+  const PagePreview oneShot = session.ShowExport(R"({"loop": "one-shot"})", {});
   EXPECT_NE(oneShot.loopText.find("black"), std::string::npos) << oneShot.loopText;
   // The export sets the loop a preset saved next holds.
   EXPECT_EQ(session.CurrentPreset().loop, (LoopChoice{LoopMode::Crossfade, 8}));
