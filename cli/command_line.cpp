@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/text_encoding.h"
 #include "engine/engine.h"
 #include "export/exporter.h"
 #include "export/variants.h"
@@ -91,7 +92,7 @@ std::string NameList(const std::vector<NamedValue>& names) {
 }
 
 std::string Message(const std::string& text) {
-  return std::string(kProgram) + ": " + text + "\n";
+  return ErrorLine(text);
 }
 
 std::string NotAllowed(std::string_view flag, const std::string& value,
@@ -113,6 +114,20 @@ std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
   if (!frames) return std::nullopt;
   base.crossfadeFrames = *frames;
   return base;
+}
+
+// Every form --loop takes: "restart, crossfade, crossfade:N (N in 1..128) or
+// one-shot".
+std::string LoopFormsText() {
+  std::vector<std::string> forms;
+  for (const LoopModeInfo& info : kLoopModes) {
+    forms.emplace_back(info.name);
+    if (info.mode == LoopMode::Crossfade) {
+      forms.push_back(std::string(info.name) + ":N (N in " + RangeText(kCrossfadeFrames) + ")");
+    }
+  }
+  const std::vector<std::string_view> names(forms.begin(), forms.end());
+  return ChoiceList(names);
 }
 
 // The extensions of the formats, each once, in the table's order.
@@ -148,6 +163,10 @@ std::string CompanionFlag(FileRole role) {
 }
 
 }  // namespace
+
+std::string ErrorLine(const std::string& text) {
+  return std::string(kProgram) + ": " + Printable(text) + "\n";
+}
 
 int32_t PlannedFrameCount(const RenderOptions& options) {
   if (options.loop.mode == LoopMode::OneShot) return kFrameCountUnknown;
@@ -422,7 +441,10 @@ class CommandLineReader {
   }
 
   static std::string PresetHelp(const std::string& names) {
-    return "load settings and palette from a preset file, or a shipped preset by name: " + names;
+    return "load settings and palette from a shipped preset or a preset file: a bare name "
+           "(letters, digits, - and _ only) is a shipped preset, ./NAME or any other path reads "
+           "a file; the shipped presets: " +
+           names;
   }
 
   // The names --preset takes, looked up only when the help is shown.
@@ -506,9 +528,7 @@ class CommandLineReader {
   std::string ReadLoopAndCycle() {
     if (loop_.Given()) {
       if (!ParseLoop(loop_.text, LoopChoice{})) {
-        const std::string expected = NameList(NamedValues(kLoopModes, &LoopModeInfo::mode)) +
-                                     ", or crossfade:N with N in " + RangeText(kCrossfadeFrames);
-        return NotAllowed("--loop", loop_.text, expected);
+        return NotAllowed("--loop", loop_.text, LoopFormsText());
       }
       changes_.push_back(
           {loop_.option, [text = loop_.text](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});

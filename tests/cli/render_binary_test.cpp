@@ -330,7 +330,11 @@ TEST(Renderer, FindsShippedPresetsByNameBesideItself) {
               "only-here, or a preset file's path\n");
     EXPECT_FALSE(std::filesystem::exists(work / "c.png"));
     const ProcessResult help = Render({"--help"}, work, {}, program.string());
-    EXPECT_NE(help.out.find("shipped preset by name: only-here\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("from a shipped preset or a preset file: a bare name (letters, "
+                            "digits, - and _ only) is a shipped preset, ./NAME or any other path "
+                            "reads a file; the shipped presets: only-here\n"),
+              std::string::npos)
+        << help.out;
   }
 }
 
@@ -755,6 +759,17 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"PresetFifo",
                 {"--preset", "{dir}/fifo", "-o", "{dir}/a.png"},
                 "Cannot read preset file {dir}/fifo: it is not a regular file"},
+        // A value with a newline in it is shown escaped, on the message's one line.
+        Hostile{"PresetWithANewline",
+                {"--preset", "{dir}/a\nb.json", "-o", "{dir}/a.png"},
+                "Cannot read preset file {dir}/a\\u000ab.json: No such file"},
+        Hostile{"PaletteWithANewline",
+                {"--palette", "fire\nportal", "-o", "{dir}/a.png"},
+                "--palette: fire\\u000aportal is not allowed"},
+        Hostile{"LoopWithAnEqualsSign",
+                {"--loop", "crossfade=500", "-o", "{dir}/a.png"},
+                "--loop: crossfade=500 is not allowed; expected restart, crossfade, crossfade:N (N "
+                "in 1..128) or one-shot"},
         Hostile{"PresetDevice",
                 {"--preset", "/dev/zero", "-o", "{dir}/a.png"},
                 "Cannot read preset file /dev/zero: it is not a regular file"},
