@@ -49,6 +49,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), spinStyle_(MakeSpinRepeat
   connect(&passTimer_, &QTimer::timeout, this, &MainForm::OnTimer);
 
   SetSaveFolder(DefaultSaveFolder());
+  saveButton_->installEventFilter(this);
   reportError_ = [this](const QString& text, const QString& detail) {
     const QString title = QGuiApplication::applicationDisplayName();
     // The reason in the message itself, not behind a button that Enter
@@ -129,6 +130,14 @@ void MainForm::WireControl(const ControlRow& row, QWidget* control) {
 
 void MainForm::SetErrorReporter(ErrorReporter reporter) {
   reportError_ = std::move(reporter);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == saveButton_ &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+    SetSaveFolder(saveFolder_);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainForm::SetSaveFolder(const QString& folder) {
