@@ -325,11 +325,18 @@ void MainForm::ExportNextLoop() {
         asked.setup.loop = loop;
         return PreviewLoop(asked);
       },
-      [this, &order](const ExportSetup& setup, const std::filesystem::path& output) {
-        ExportOrder asked = order;
-        asked.setup = setup;
-        return session_.PreviewExport(asked, output, kPreviewSheet);
-      });
+      ExportDialog::ExportPreviewer{
+          [this, &order](const ExportSetup& setup) {
+            ExportOrder asked = order;
+            asked.setup = setup;
+            return session_.PreviewPictures(asked, kPreviewSheet);
+          },
+          [this, &order](const ExportPreview& pictures, const ExportSetup& setup,
+                         const std::filesystem::path& output) {
+            ExportOrder asked = order;
+            asked.setup = setup;
+            return session_.PreviewFiles(pictures, asked, output);
+          }});
   if (!runExportDialog_(dialog)) return;
   // The next dialog and a saved preset keep every choice, also those this
   // format has no use for; the export writes only those it has.
