@@ -496,6 +496,17 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
   }
 }
 
+std::string WebSession::LinkProblem(const std::string& presetText,
+                                    const std::string& requestJson) const {
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    const Preset preset = PresetFromFileText(presetText, "link.json");
+    return LoopProblem(request.setup.loop, preset.settings.frames);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 std::string WebSession::UseExport(const std::string& requestJson) {
   try {
     session_.SetExport(ExportRequestFromJson(requestJson).setup);

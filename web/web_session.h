@@ -123,6 +123,11 @@ class WebSession {
   // The preset file to save; none when its loop does not fit its cycle.
   std::optional<DownloadFile> PresetFile(const std::string& name, std::string& error) const;
 
+  // Why a link's preset (a preset file's text) and export request cannot be
+  // opened together, or empty: the request's own checks, the preset's, then
+  // the export's loop against the preset's cycle, as the exporter checks it.
+  // Changes nothing.
+  std::string LinkProblem(const std::string& presetText, const std::string& requestJson) const;
   // The loop and trim of `requestJson` become those a preset saved next
   // holds, as an export makes them; the message says why not.
   std::string UseExport(const std::string& requestJson);

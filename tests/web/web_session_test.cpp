@@ -350,6 +350,38 @@ TEST(WebSession, ShowsTheFramesAndFilesTheExportWrites) {
   EXPECT_FALSE(refused.preview.frames.empty());
 }
 
+// A link's preset and export are checked together, as the exporter checks
+// them, and nothing changes: a crossfade is held to the link's own cycle.
+TEST(WebSession, LinksAreCheckedWholeBeforeAnythingChanges) {
+  WebSession session;
+  const std::string eight =
+      R"({"format": "torvelin-preset", "version": 2, "cycle": {"frames": 8}})";
+  const std::string crossfade = R"({"format": "png", "loop": "crossfade", "crossfadeFrames": )";
+  struct Case {
+    std::string preset;
+    std::string request;
+    std::string problem;  // the start of the message; empty: accepted
+  };
+  const Case cases[] = {
+      {eight, crossfade + "8}", ""},
+      {eight, crossfade + "12}", "a crossfade of 12 frames does not fit a cycle of 8 frames"},
+      {R"({"format": "torvelin-preset", "version": 2})", crossfade + "12}", ""},
+      {eight, R"({"format": "tiff"})", "format"},
+      {R"({"format": "torvelin-preset", "version": 2, "filter": {"decay": 5000}})", "{}",
+       "link.json: filter.decay"},
+  };
+  const Preset before = session.CurrentPreset();
+  for (const Case& c : cases) {
+    const std::string problem = session.LinkProblem(c.preset, c.request);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.request;
+    } else {
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+  }
+  EXPECT_EQ(session.CurrentPreset(), before);
+}
+
 TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
   struct Case {
     std::string request;
