@@ -815,7 +815,7 @@ class CommandLineReader {
       try {
         preset = LoadPreset(presetPath_, preset);
       } catch (const PresetError& e) {
-        return Message(e.what());
+        return Message(std::string("--preset: ") + e.what());
       }
     }
     for (const Change& change : changes_) {

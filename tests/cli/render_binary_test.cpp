@@ -758,11 +758,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "-o - is not allowed with format png-frames"},
         Hostile{"PresetFifo",
                 {"--preset", "{dir}/fifo", "-o", "{dir}/a.png"},
-                "Cannot read preset file {dir}/fifo: it is not a regular file"},
+                "--preset: Cannot read preset file {dir}/fifo: it is not a regular file"},
         // A value with a newline in it is shown escaped, on the message's one line.
         Hostile{"PresetWithANewline",
                 {"--preset", "{dir}/a\nb.json", "-o", "{dir}/a.png"},
-                "Cannot read preset file {dir}/a\\u000ab.json: No such file"},
+                "--preset: Cannot read preset file {dir}/a\\u000ab.json: No such file"},
         Hostile{"PaletteWithANewline",
                 {"--palette", "fire\nportal", "-o", "{dir}/a.png"},
                 "--palette: fire\\u000aportal is not allowed"},
