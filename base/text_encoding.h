@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,23 @@ inline std::string Utf8OrLatin1(std::string_view text) {
     }
   }
   return utf8;
+}
+
+// `text` as a one-line message shows it: control characters (a newline, a
+// zero byte) escaped as JSON escapes them, \u000a, so that a value cannot
+// break the message into lines or cut it short.
+inline std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace torvelin

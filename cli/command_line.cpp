@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/text_encoding.h"
 #include "engine/engine.h"
 #include "export/exporter.h"
 #include "export/variants.h"
@@ -91,7 +92,7 @@ std::string NameList(const std::vector<NamedValue>& names) {
 }
 
 std::string Message(const std::string& text) {
-  return std::string(kProgram) + ": " + text + "\n";
+  return ErrorLine(text);
 }
 
 std::string NotAllowed(std::string_view flag, const std::string& value,
@@ -113,6 +114,20 @@ std::optional<LoopChoice> ParseLoop(const std::string& text, LoopChoice base) {
   if (!frames) return std::nullopt;
   base.crossfadeFrames = *frames;
   return base;
+}
+
+// Every form --loop takes: "restart, crossfade, crossfade:N (N in 1..128) or
+// one-shot".
+std::string LoopFormsText() {
+  std::vector<std::string> forms;
+  for (const LoopModeInfo& info : kLoopModes) {
+    forms.emplace_back(info.name);
+    if (info.mode == LoopMode::Crossfade) {
+      forms.push_back(std::string(info.name) + ":N (N in " + RangeText(kCrossfadeFrames) + ")");
+    }
+  }
+  const std::vector<std::string_view> names(forms.begin(), forms.end());
+  return ChoiceList(names);
 }
 
 // The extensions of the formats, each once, in the table's order.
@@ -149,6 +164,10 @@ std::string CompanionFlag(FileRole role) {
 
 }  // namespace
 
+std::string ErrorLine(const std::string& text) {
+  return std::string(kProgram) + ": " + Printable(text) + "\n";
+}
+
 int32_t PlannedFrameCount(const RenderOptions& options) {
   if (options.loop.mode == LoopMode::OneShot) return kFrameCountUnknown;
   return RangeOf(&EffectSettings::frames).Clamp(options.settings.frames);
@@ -160,6 +179,12 @@ struct Planned {
   std::filesystem::path path;
   std::string by;
 };
+
+// A file of the export with what asks for it: -o for the pictures, the
+// companion's flag for a file beside them.
+Planned PlannedBy(const RenderOptions& options, const std::filesystem::path& path, FileRole role) {
+  return {path, IsPicture(role) ? "-o " + options.output.string() : CompanionFlag(role)};
+}
 
 std::string PlannedProblem(const RenderOptions& options, std::vector<Planned> planned);
 
@@ -173,8 +198,7 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
     for (const PlannedFile& file : files) {
       // Frame files are named by a count not yet known: checked once rendered.
       if (file.role == FileRole::Frame && frameCount == kFrameCountUnknown) continue;
-      planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
-                                                         : CompanionFlag(file.role)});
+      planned.push_back(PlannedBy(options, file.path, file.role));
     }
   }
   return PlannedProblem(options, std::move(planned));
@@ -183,8 +207,7 @@ std::string OutputsProblem(const RenderOptions& options, int32_t frameCount) {
 std::string OutputsProblem(const RenderOptions& options, const std::vector<ExportedFile>& files) {
   std::vector<Planned> planned;
   for (const ExportedFile& file : files) {
-    planned.push_back({file.path, IsPicture(file.role) ? "-o " + options.output.string()
-                                                       : CompanionFlag(file.role)});
+    planned.push_back(PlannedBy(options, file.path, file.role));
   }
   return PlannedProblem(options, std::move(planned));
 }
@@ -418,7 +441,10 @@ class CommandLineReader {
   }
 
   static std::string PresetHelp(const std::string& names) {
-    return "load settings and palette from a preset file, or a shipped preset by name: " + names;
+    return "load settings and palette from a shipped preset or a preset file: a bare name "
+           "(letters, digits, - and _ only) is a shipped preset, ./NAME or any other path reads "
+           "a file; the shipped presets: " +
+           names;
   }
 
   // The names --preset takes, looked up only when the help is shown.
@@ -502,9 +528,7 @@ class CommandLineReader {
   std::string ReadLoopAndCycle() {
     if (loop_.Given()) {
       if (!ParseLoop(loop_.text, LoopChoice{})) {
-        const std::string expected = NameList(NamedValues(kLoopModes, &LoopModeInfo::mode)) +
-                                     ", or crossfade:N with N in " + RangeText(kCrossfadeFrames);
-        return NotAllowed("--loop", loop_.text, expected);
+        return NotAllowed("--loop", loop_.text, LoopFormsText());
       }
       changes_.push_back(
           {loop_.option, [text = loop_.text](Preset& p) { p.loop = *ParseLoop(text, p.loop); }});
@@ -798,7 +822,7 @@ class CommandLineReader {
       try {
         preset = LoadPreset(presetPath_, preset);
       } catch (const PresetError& e) {
-        return Message(e.what());
+        return Message(std::string("--preset: ") + e.what());
       }
     }
     for (const Change& change : changes_) {

@@ -62,6 +62,11 @@ struct CommandLine {
   std::string err;
 };
 
+// "torvelin-render: TEXT" and a newline: the one line of a refusal, with
+// any control character of a value in it (a newline in a file name)
+// escaped, as Printable escapes it.
+std::string ErrorLine(const std::string& text);
+
 // Two outputs of one run that are the same file (compared as the files they
 // will become, as the file system compares names), an output that is one
 // of the run's inputs, or an output that is not a file, for an export of

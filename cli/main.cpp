@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
       if (options.exportOptions.split) {
         if (const std::string problem = torvelin::OutputsProblem(options, plan.files);
             !problem.empty()) {
-          std::cerr << "torvelin-render: " << problem << "\n";
+          std::cerr << torvelin::ErrorLine(problem);
           return 2;
         }
       }
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         const auto frameCount = static_cast<int32_t>(cycle->Count());
         if (const std::string problem = torvelin::OutputsProblem(options, frameCount);
             !problem.empty()) {
-          std::cerr << "torvelin-render: " << problem << "\n";
+          std::cerr << torvelin::ErrorLine(problem);
           return 2;
         }
       }
@@ -328,14 +328,14 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const torvelin::EngineError& e) {
     // These settings are inside their ranges but the engine cannot run them.
-    std::cerr << "torvelin-render: " << e.what() << "\n";
+    std::cerr << torvelin::ErrorLine(e.what());
     return 2;
   } catch (const torvelin::ExportOptionError& e) {
     // A combination the parser lets through, such as a sheet too large.
-    std::cerr << "torvelin-render: " << e.what() << "\n";
+    std::cerr << torvelin::ErrorLine(e.what());
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "torvelin-render: " << e.what() << "\n";
+    std::cerr << torvelin::ErrorLine(e.what());
     return 1;
   }
 }

@@ -3,19 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/godot_text.h"
+
 namespace torvelin {
 
 namespace {
-
-// A string as Godot's text resources quote it.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string Rect2(const PixelRect& rect) {
   return "Rect2(" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
@@ -23,7 +15,7 @@ std::string Rect2(const PixelRect& rect) {
 }
 
 std::string PictureId(size_t picture) {
-  return Quoted(std::to_string(picture + 1));
+  return GodotQuoted(std::to_string(picture + 1));
 }
 
 }  // namespace
@@ -34,24 +26,18 @@ std::string EncodeGodot4SpriteFrames(const SpriteSheetInfo& info) {
   std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +
                      std::to_string(info.pictures.size() + frameCount + 1) + " format=3]\n\n";
   for (size_t i = 0; i < info.pictures.size(); ++i) {
-    text += "[ext_resource type=\"Texture2D\" path=" + Quoted(info.pictures[i].image) +
+    text += "[ext_resource type=\"Texture2D\" path=" + GodotQuoted(info.pictures[i].image) +
             " id=" + PictureId(i) + "]\n";
   }
   std::vector<std::string> frames;
   for (size_t i = 0; i < info.pictures.size(); ++i) {
     for (const SpriteFrame& frame : info.pictures[i].frames) {
-      const std::string id = Quoted("AtlasTexture_" + std::to_string(frames.size() + 1));
+      const std::string id = GodotQuoted("AtlasTexture_" + std::to_string(frames.size() + 1));
       text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
       text += "atlas = ExtResource(" + PictureId(i) + ")\n";
       text += "region = " + Rect2(frame.rect) + "\n";
-      if (const std::optional<SpriteTrim>& cut = frame.trim ? frame.trim : info.trim) {
-        // The region's offset in the whole frame, and how much wider and
-        // taller the whole frame is.
-        const SpriteTrim& trim = *cut;
-        text += "margin = " +
-                Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
-                       trim.sourceHeight - trim.placed.h}) +
-                "\n";
+      if (const std::optional<PixelRect> margin = GodotMargin(info, frame)) {
+        text += "margin = " + Rect2(*margin) + "\n";
       }
       text += "filter_clip = true\n";
       frames.push_back("SubResource(" + id + ")");
@@ -69,7 +55,7 @@ std::string EncodeGodot4SpriteFrames(const SpriteSheetInfo& info) {
     }
     text += "],\n\"loop\": ";
     text += LoopsOf(info, animation) ? "true" : "false";
-    text += ",\n\"name\": &" + Quoted(animation.name) +
+    text += ",\n\"name\": &" + GodotQuoted(animation.name) +
             ",\n\"speed\": " + std::to_string(FramesPerSecondOf(info, animation)) + ".0\n}";
   }
   text += "]\n";

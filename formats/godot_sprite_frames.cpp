@@ -4,20 +4,11 @@
 #include <vector>
 
 #include "formats/godot4_sprite_frames.h"
+#include "formats/godot_text.h"
 
 namespace torvelin {
 
 namespace {
-
-// A string as Godot's text resources quote it.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string Rect2(const PixelRect& rect) {
   return "Rect2( " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
@@ -33,7 +24,7 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
   std::string text = "[gd_resource type=\"SpriteFrames\" load_steps=" +
                      std::to_string(info.pictures.size() + frameCount + 1) + " format=2]\n\n";
   for (size_t i = 0; i < info.pictures.size(); ++i) {
-    text += "[ext_resource path=" + Quoted(info.pictures[i].image) +
+    text += "[ext_resource path=" + GodotQuoted(info.pictures[i].image) +
             " type=\"Texture\" id=" + std::to_string(i + 1) + "]\n";
   }
   std::vector<std::string> frames;
@@ -43,14 +34,8 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
       text += "\n[sub_resource type=\"AtlasTexture\" id=" + id + "]\n";
       text += "atlas = ExtResource( " + std::to_string(i + 1) + " )\n";
       text += "region = " + Rect2(frame.rect) + "\n";
-      if (const std::optional<SpriteTrim>& cut = frame.trim ? frame.trim : info.trim) {
-        // Godot's margin: the offset of the region in the whole frame, and
-        // how much wider and taller the whole frame is.
-        const SpriteTrim& trim = *cut;
-        text += "margin = " +
-                Rect2({trim.placed.x, trim.placed.y, trim.sourceWidth - trim.placed.w,
-                       trim.sourceHeight - trim.placed.h}) +
-                "\n";
+      if (const std::optional<PixelRect> margin = GodotMargin(info, frame)) {
+        text += "margin = " + Rect2(*margin) + "\n";
       }
       text += "filter_clip = true\n";
       frames.push_back("SubResource( " + id + " )");
@@ -67,7 +52,7 @@ std::string EncodeGodotSpriteFrames(const SpriteSheetInfo& info) {
     }
     text += " ],\n\"loop\": ";
     text += LoopsOf(info, animation) ? "true" : "false";
-    text += ",\n\"name\": " + Quoted(animation.name) +
+    text += ",\n\"name\": " + GodotQuoted(animation.name) +
             ",\n\"speed\": " + std::to_string(FramesPerSecondOf(info, animation)) + ".0\n}";
   }
   text += " ]\n";

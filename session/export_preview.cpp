@@ -155,23 +155,15 @@ std::optional<ExportRefusal> IndexedPaletteRefusal(const ExportFrames& frames,
 
 ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
                             const std::filesystem::path& output, SheetFit fit) {
+  return PreviewFiles(PreviewPictures(order, cycle, fit), order, cycle, output);
+}
+
+ExportPreview PreviewPictures(const ExportOrder& order, const CycleFrames& cycle, SheetFit fit) {
   const ExportOptions& options = order.setup.options;
   ExportPreview preview;
   preview.framesPerSecond = cycle.framesPerSecond;
   preview.playsOnce = cycle.mode == LoopMode::OneShot;
   preview.tiles = order.settings.wrapX;
-  const int32_t count = static_cast<int32_t>(cycle.Count());
-  preview.files = ExportFileList(options, output, count);
-
-  std::optional<ExportPlan> plan;
-  try {
-    plan = PlanExport(cycle, options, output);
-    preview.files.clear();
-    for (const ExportedFile& file : plan->files) preview.files.push_back({file.path, file.role});
-  } catch (const std::exception& error) {
-    preview.refusal = Classify(cycle, options, preview.files, error.what());
-  }
-
   // The frames can be shown whenever they can be trimmed: even a sheet too
   // large to write has frames.
   if (cycle.fields.empty() || OutOfRangeRow(options)) return preview;
@@ -188,14 +180,37 @@ ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
     preview.frames.push_back(Picture(rows, 1));
   }
 
-  if (plan && options.indexed)
-    preview.refusal = IndexedPaletteRefusal(frames, cycle, *plan, options);
-  if (plan && InfoOf(options.format).kind == FormatKind::Sheet) {
+  // Planned under a name any export could take, so that what the pictures
+  // need is known whatever the files are called; PreviewFiles plans the
+  // real names.
+  std::optional<ExportPlan> plan;
+  try {
+    plan = PlanExport(cycle, options, "frames" + std::string(InfoOf(options.format).extension));
+  } catch (const std::exception&) {
+    return preview;
+  }
+  if (options.indexed) preview.refusal = IndexedPaletteRefusal(frames, cycle, *plan, options);
+  if (InfoOf(options.format).kind == FormatKind::Sheet) {
     RgbaRows rows(frames.fields, cycle.palette, plan->geometry, options.scale, alpha);
     preview.sheetWidth = rows.Width();
     preview.sheetHeight = rows.Height();
     preview.sheetReduction = Reduction(rows.Width(), rows.Height(), fit);
     preview.sheet = Picture(rows, preview.sheetReduction);
+  }
+  return preview;
+}
+
+ExportPreview PreviewFiles(const ExportPreview& pictures, const ExportOrder& order,
+                           const CycleFrames& cycle, const std::filesystem::path& output) {
+  const ExportOptions& options = order.setup.options;
+  ExportPreview preview = pictures;
+  preview.files = ExportFileList(options, output, static_cast<int32_t>(cycle.Count()));
+  try {
+    const ExportPlan plan = PlanExport(cycle, options, output);
+    preview.files.clear();
+    for (const ExportedFile& file : plan.files) preview.files.push_back({file.path, file.role});
+  } catch (const std::exception& error) {
+    preview.refusal = Classify(cycle, options, preview.files, error.what());
   }
   return preview;
 }

@@ -77,10 +77,21 @@ struct ExportPreview {
 };
 
 // The preview of writing `cycle` (rendered for `order`) as `order`'s options
-// say to `output`. The frames are there whenever the options can trim them,
-// even when the sheet is refused.
+// say to `output`: PreviewFiles of PreviewPictures. The frames are there
+// whenever the options can trim them, even when the sheet is refused.
 ExportPreview PreviewExport(const ExportOrder& order, const CycleFrames& cycle,
                             const std::filesystem::path& output, SheetFit fit = {});
+
+// What does not depend on where the files go: the frames, the sheet and
+// the refusal of an indexed palette with no entry for the background; no
+// files. The sheet is there whenever the options allow one.
+ExportPreview PreviewPictures(const ExportOrder& order, const CycleFrames& cycle,
+                              SheetFit fit = {});
+// `pictures` (PreviewPictures of the same order and cycle) with every file
+// the export writes to `output` and whatever writing there refuses, found by
+// planning the export alone: a new name or folder composes no picture again.
+ExportPreview PreviewFiles(const ExportPreview& pictures, const ExportOrder& order,
+                           const CycleFrames& cycle, const std::filesystem::path& output);
 
 // The refusal of a loop that does not fit its cycle, for an order that cannot
 // be rendered.

@@ -98,23 +98,54 @@ const CycleFrames& Session::ExportCycle(const ExportOrder& order, const Progress
 
 ExportPreview Session::PreviewExport(const ExportOrder& order, const std::filesystem::path& output,
                                      SheetFit fit, const ProgressReport& progress) {
-  if (!LoopProblem(order.setup.loop, order.settings.frames).empty()) {
-    ExportPreview preview;
+  return PreviewFiles(PreviewPictures(order, fit, progress), order, output);
+}
+
+namespace {
+
+// A preview with no frames that the export would refuse as `refusal`, with
+// the files it would write to `output`, if one is given.
+ExportPreview RefusedPreview(const ExportOrder& order, const std::filesystem::path& output,
+                             ExportRefusal refusal) {
+  ExportPreview preview;
+  if (!output.empty()) {
     preview.files = ExportFileList(order.setup.options, output, order.settings.frames);
-    preview.refusal = LoopRefusal(order);
-    return preview;
+  }
+  preview.refusal = std::move(refusal);
+  return preview;
+}
+
+// Settings within their ranges that the engine cannot run: the export
+// would fail the same way, so the preview says why instead of throwing.
+ExportRefusal EngineRefusal(const EngineError& error) {
+  ExportRefusal refusal;
+  refusal.message = error.what();
+  return refusal;
+}
+
+}  // namespace
+
+ExportPreview Session::PreviewPictures(const ExportOrder& order, SheetFit fit,
+                                       const ProgressReport& progress) {
+  if (!LoopProblem(order.setup.loop, order.settings.frames).empty()) {
+    return RefusedPreview(order, {}, LoopRefusal(order));
   }
   try {
-    return torvelin::PreviewExport(order, ExportCycle(order, progress), output, fit);
+    return torvelin::PreviewPictures(order, ExportCycle(order, progress), fit);
   } catch (const EngineError& error) {
-    // Settings within their ranges that the engine cannot run: the export
-    // would fail the same way, so the preview says why instead of throwing.
-    ExportPreview preview;
-    preview.files = ExportFileList(order.setup.options, output, order.settings.frames);
-    ExportRefusal refusal;
-    refusal.message = error.what();
-    preview.refusal = refusal;
-    return preview;
+    return RefusedPreview(order, {}, EngineRefusal(error));
+  }
+}
+
+ExportPreview Session::PreviewFiles(const ExportPreview& pictures, const ExportOrder& order,
+                                    const std::filesystem::path& output) {
+  if (!LoopProblem(order.setup.loop, order.settings.frames).empty()) {
+    return RefusedPreview(order, output, LoopRefusal(order));
+  }
+  try {
+    return torvelin::PreviewFiles(pictures, order, ExportCycle(order), output);
+  } catch (const EngineError& error) {
+    return RefusedPreview(order, output, EngineRefusal(error));
   }
 }
 

@@ -76,6 +76,14 @@ class Session {
   // a refusal, with no frames.
   ExportPreview PreviewExport(const ExportOrder& order, const std::filesystem::path& output,
                               SheetFit fit = {}, const ProgressReport& progress = {});
+  // The two halves of PreviewExport: the frames and sheet, which do not
+  // depend on where the files go, and those pictures with the files of
+  // writing to `output`, which composes no picture again (for a front end
+  // whose file name changes more often than the rest).
+  ExportPreview PreviewPictures(const ExportOrder& order, SheetFit fit = {},
+                                const ProgressReport& progress = {});
+  ExportPreview PreviewFiles(const ExportPreview& pictures, const ExportOrder& order,
+                             const std::filesystem::path& output);
   LoopMeasure MeasureExport(const ExportOrder& order, const CycleFrames& cycle) const;
 
  private:

@@ -39,22 +39,6 @@ std::vector<std::string_view> Groups() {
   return groups;
 }
 
-// A key path as a message shows it: control characters escaped as JSON
-// escapes them, so that a zero byte in a key cannot cut the message short.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 // A value as it stands in the file, shortened so one message stays one line.
 std::string Shown(const Json& value) {
   constexpr size_t kLongest = 60;

@@ -48,6 +48,9 @@ QSpinBox* NumberBox(QWidget* parent, std::string_view name, SettingRange range, 
   box->setObjectName(FromUtf8(name));
   box->setRange(range.min, range.max);
   box->setValue(range.Clamp(value));
+  // A number typed digit by digit is taken once it is whole (Enter, Tab or
+  // another control), so that "1000" renders one cycle, not four.
+  box->setKeyboardTracking(false);
   return box;
 }
 
@@ -371,7 +374,7 @@ ExportDialog::ExportDialog(const ExportChoices& initial, int32_t frameWidth, int
   connect(cycleBox_, &QSpinBox::valueChanged, this, &ExportDialog::RefreshLoop);
   connect(framesPerSecondBox_, &QSpinBox::valueChanged, this, &ExportDialog::Refresh);
   for (QLineEdit* edit : {folderEdit_, fileNameEdit_}) {
-    connect(edit, &QLineEdit::textChanged, this, &ExportDialog::Refresh);
+    connect(edit, &QLineEdit::textChanged, this, &ExportDialog::RefreshFiles);
   }
   RefreshLoop();
   FitToScreen();
@@ -417,19 +420,31 @@ void ExportDialog::ShowPreviewWindow() {
   previewWindow_->raise();
 }
 
-ExportPreview ExportDialog::MakePreview(const ExportChoices& choices) const {
-  const std::filesystem::path output = ToFilesystemPath(ExportOutputPath(choices));
-  const ExportSetup setup = SetupOf(choices);
-  if (previewExport_) return previewExport_(setup, output);
+CycleFrames ExportDialog::BlankCycle(const ExportChoices& choices) const {
   // Blank frames of the size and count the dialog was given.
   CycleFrames blank;
   blank.fields.assign(static_cast<size_t>(std::max(frameCount_, 1)),
                       HeatField(frameWidth_, frameHeight_));
   blank.framesPerSecond = choices.framesPerSecond;
   blank.mode = choices.loop.mode;
+  return blank;
+}
+
+ExportPreview ExportDialog::MakePictures(const ExportChoices& choices) const {
+  const ExportSetup setup = SetupOf(choices);
+  if (previewExport_.pictures) return previewExport_.pictures(setup);
   ExportOrder order;
   order.setup = setup;
-  return PreviewExport(order, blank, output);
+  return PreviewPictures(order, BlankCycle(choices));
+}
+
+ExportPreview ExportDialog::MakeFiles(const ExportChoices& choices) const {
+  const std::filesystem::path output = ToFilesystemPath(ExportOutputPath(choices));
+  const ExportSetup setup = SetupOf(choices);
+  if (previewExport_.files) return previewExport_.files(pictures_, setup, output);
+  ExportOrder order;
+  order.setup = setup;
+  return PreviewFiles(pictures_, order, BlankCycle(choices), output);
 }
 
 void ExportDialog::RefreshLoop() {
@@ -576,8 +591,14 @@ void ExportDialog::Refresh() {
   }
   gifDelayLabel_->setText(GifDelayText(framesPerSecondBox_->value()));
 
+  pictures_ = MakePictures(Choices());
+  RefreshFiles();
+  if (previewWindow_ != nullptr) previewWindow_->Show(preview_);
+}
+
+void ExportDialog::RefreshFiles() {
   const ExportChoices choices = Choices();
-  preview_ = MakePreview(choices);
+  preview_ = MakeFiles(choices);
   QString problem;  // beside what the exporter refuses
   if (!loopValid_) {
     // The preview's own reason: a loop that does not fit, or a cycle the
@@ -599,7 +620,6 @@ void ExportDialog::Refresh() {
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(refusal_.isEmpty());
   buttons_->button(QDialogButtonBox::Ok)
       ->setToolTip(refusal_.isEmpty() ? tr("Write the files listed above") : refusal_);
-  if (previewWindow_ != nullptr) previewWindow_->Show(preview_);
 }
 
 void ExportDialog::ChooseFolder() {

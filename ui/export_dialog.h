@@ -102,10 +102,16 @@ class ExportDialog : public QDialog {
   // Renders the cycle asked for, ended the way a loop choice says, and
   // measures it.
   using LoopPreviewer = std::function<LoopPreview(int32_t cycle, const LoopChoice& loop)>;
-  // What the export the setup describes will write to `output`, from the
-  // cycle it renders.
-  using ExportPreviewer =
-      std::function<ExportPreview(const ExportSetup& setup, const std::filesystem::path& output)>;
+  // What the export the setup describes will write, from the cycle it
+  // renders, in two steps: its frames and sheet, made again only when a
+  // choice changes them, and those pictures with the files written to
+  // `output`, all that a new folder or file name changes.
+  struct ExportPreviewer {
+    std::function<ExportPreview(const ExportSetup& setup)> pictures;
+    std::function<ExportPreview(const ExportPreview& pictures, const ExportSetup& setup,
+                                const std::filesystem::path& output)>
+        files;
+  };
 
   // Without a loop previewer every mode keeps `frameCount` frames and nothing
   // is measured; without an export previewer the frames are blank.
@@ -137,12 +143,19 @@ class ExportDialog : public QDialog {
   // The options as the controls show them, applicable or not.
   ExportOptions ShownOptions() const;
   QWidget* CreateOptionControl(const ExportOptionRow& row, const ExportOptions& initial);
+  // Makes the pictures of the preview again, then its files.
   void Refresh();
+  // Plans the files of the pictures on show again (a new folder or name),
+  // then shows what the export would write and whether it is refused.
+  void RefreshFiles();
   // Measures the chosen loop mode again, then refreshes.
   void RefreshLoop();
   void ChooseFolder();
-  // The choices' preview, from the previewer or from blank frames.
-  ExportPreview MakePreview(const ExportChoices& choices) const;
+  // The choices' pictures and files, from the previewer or from blank
+  // frames.
+  ExportPreview MakePictures(const ExportChoices& choices) const;
+  ExportPreview MakeFiles(const ExportChoices& choices) const;
+  CycleFrames BlankCycle(const ExportChoices& choices) const;
   // The options' height capped so that the dialog fits the screen.
   void FitToScreen();
   void showEvent(QShowEvent* event) override;
@@ -176,6 +189,7 @@ class ExportDialog : public QDialog {
   FolderChooser chooseFolder_;
   LoopPreviewer previewLoop_;
   ExportPreviewer previewExport_;
+  ExportPreview pictures_;  // the frames and sheet, without files
   ExportPreview preview_;
   QString refusal_;
   QString exportRefusal_;  // what the exporter refuses, in the dialog's words

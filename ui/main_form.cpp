@@ -49,6 +49,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), spinStyle_(MakeSpinRepeat
   connect(&passTimer_, &QTimer::timeout, this, &MainForm::OnTimer);
 
   SetSaveFolder(DefaultSaveFolder());
+  saveButton_->installEventFilter(this);
   reportError_ = [this](const QString& text, const QString& detail) {
     const QString title = QGuiApplication::applicationDisplayName();
     // The reason in the message itself, not behind a button that Enter
@@ -129,6 +130,14 @@ void MainForm::WireControl(const ControlRow& row, QWidget* control) {
 
 void MainForm::SetErrorReporter(ErrorReporter reporter) {
   reportError_ = std::move(reporter);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == saveButton_ &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+    SetSaveFolder(saveFolder_);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainForm::SetSaveFolder(const QString& folder) {
@@ -316,11 +325,18 @@ void MainForm::ExportNextLoop() {
         asked.setup.loop = loop;
         return PreviewLoop(asked);
       },
-      [this, &order](const ExportSetup& setup, const std::filesystem::path& output) {
-        ExportOrder asked = order;
-        asked.setup = setup;
-        return session_.PreviewExport(asked, output, kPreviewSheet);
-      });
+      ExportDialog::ExportPreviewer{
+          [this, &order](const ExportSetup& setup) {
+            ExportOrder asked = order;
+            asked.setup = setup;
+            return session_.PreviewPictures(asked, kPreviewSheet);
+          },
+          [this, &order](const ExportPreview& pictures, const ExportSetup& setup,
+                         const std::filesystem::path& output) {
+            ExportOrder asked = order;
+            asked.setup = setup;
+            return session_.PreviewFiles(pictures, asked, output);
+          }});
   if (!runExportDialog_(dialog)) return;
   // The next dialog and a saved preset keep every choice, also those this
   // format has no use for; the export writes only those it has.

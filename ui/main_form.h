@@ -96,6 +96,8 @@ class MainForm : public QWidget {
   void SetQuestionAsker(Question ask) { ask_ = std::move(ask); }
   ExportRunner& Exports() { return exportRunner_; }
   // Native form with a trailing separator; also renames the save button.
+  // The folder is shortened to the button's width, again whenever the
+  // button is resized or its font changes.
   void SetSaveFolder(const QString& folder);
   const QString& SaveFolder() const { return saveFolder_; }
 
@@ -140,6 +142,8 @@ class MainForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The save button's folder is shortened again whenever its room changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The layout table names the members that keep its controls.

@@ -195,6 +195,7 @@ EMSCRIPTEN_BINDINGS(torvelin) {
       .function("applyBuiltinPreset", &ApplyBuiltinPreset)
       .function("loadPresetFile", &LoadPresetFile)
       .function("presetFile", &PresetFile)
+      .function("linkProblem", &WebSession::LinkProblem)
       .function("useExport", &UseExport)
       .function("showExport", &ShowExport)
       .function("exportFiles", &Export);

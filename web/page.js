@@ -500,10 +500,14 @@ function startPage(pageScript) {
       !isObject(state.export.options)) {
       throw new Error('it holds no preset and export');
     }
-    const refused = session.useExport(JSON.stringify(state.export));
+    const presetText = JSON.stringify(state.preset);
+    const exportText = JSON.stringify(state.export);
+    // The exporter's own checks, the loop against the link's own cycle among
+    // them, before anything changes.
+    const refused = session.linkProblem(presetText, exportText);
     if (refused && !ownState) throw new Error(pageWords(refused));
-    const error = session.loadPresetFile('link.json',
-      new TextEncoder().encode(JSON.stringify(state.preset)));
+    session.useExport(exportText);
+    const error = session.loadPresetFile('link.json', new TextEncoder().encode(presetText));
     if (error) throw new Error(error);
     session.restart();
     presetToControls();

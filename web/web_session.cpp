@@ -496,6 +496,17 @@ std::optional<DownloadFile> WebSession::PresetFile(const std::string& name,
   }
 }
 
+std::string WebSession::LinkProblem(const std::string& presetText,
+                                    const std::string& requestJson) const {
+  try {
+    const ExportRequest request = ExportRequestFromJson(requestJson);
+    const Preset preset = PresetFromFileText(presetText, "link.json");
+    return LoopProblem(request.setup.loop, preset.settings.frames);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 std::string WebSession::UseExport(const std::string& requestJson) {
   try {
     session_.SetExport(ExportRequestFromJson(requestJson).setup);
@@ -503,19 +514,6 @@ std::string WebSession::UseExport(const std::string& requestJson) {
   } catch (const std::exception& error) {
     return error.what();
   }
-}
-
-ExportResult WebSession::PreviewExport(const std::string& requestJson) {
-  ExportResult result;
-  try {
-    const ExportOrder order = session_.ExportNow(ExportRequestFromJson(requestJson).setup);
-    const torvelin::CycleFrames& cycle = session_.ExportCycle(order);
-    result.frameCount = static_cast<int32_t>(cycle.Count());
-    result.loopText = LoopMeasureText(session_.MeasureExport(order, cycle));
-  } catch (const std::exception& error) {
-    result.error = error.what();
-  }
-  return result;
 }
 
 PagePreview WebSession::ShowExport(const std::string& requestJson, SheetFit fit) {

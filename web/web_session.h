@@ -123,19 +123,22 @@ class WebSession {
   // The preset file to save; none when its loop does not fit its cycle.
   std::optional<DownloadFile> PresetFile(const std::string& name, std::string& error) const;
 
-  // The loop jump of what an export of `requestJson` would write, shown
-  // before exporting, and the export itself, whose setup the next export
-  // and the next saved preset start from.
+  // Why a link's preset (a preset file's text) and export request cannot be
+  // opened together, or empty: the request's own checks, the preset's, then
+  // the export's loop against the preset's cycle, as the exporter checks it.
+  // Changes nothing.
+  std::string LinkProblem(const std::string& presetText, const std::string& requestJson) const;
   // The loop and trim of `requestJson` become those a preset saved next
   // holds, as an export makes them; the message says why not.
   std::string UseExport(const std::string& requestJson);
 
-  // The export tells `progress` how far it has come (rendering the cycle,
-  // then writing each file).
-  ExportResult PreviewExport(const std::string& requestJson);
-  // The frames, sheet (reduced to `fit`) and files an export of
-  // `requestJson` will write, from the cycle the export then writes.
+  // The frames, sheet (reduced to `fit`), files and loop jump an export of
+  // `requestJson` will write, shown before exporting, from the cycle the
+  // export then writes.
   PagePreview ShowExport(const std::string& requestJson, SheetFit fit);
+  // The export itself, whose setup the next export and the next saved
+  // preset start from; it tells `progress` how far it has come (rendering
+  // the cycle, then writing each file).
   ExportResult Export(const std::string& requestJson, const ProgressReport& progress = {});
 
  private:

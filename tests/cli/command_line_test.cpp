@@ -131,15 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{{"-o", "first.png"}, [](RenderOptions&) {}}));
 
 TEST(CommandLine, BadLoopModesNameTheValueAndWhatIsAllowed) {
-  for (const char* bad : {"", "pingpong", "crossfade:", "crossfade:0", "crossfade:129",
-                          "crossfade:4x", "one-shot:4", "restart:2", "Crossfade"}) {
+  for (const char* bad :
+       {"", "pingpong", "crossfade:", "crossfade:0", "crossfade:129", "crossfade:4x", "one-shot:4",
+        "restart:2", "Crossfade", "crossfade=500"}) {
     const CommandLine result = ParseCommandLine({"--loop", bad, "-o", "a.png"}, "1.2.3");
     EXPECT_FALSE(result.render.has_value()) << bad;
     EXPECT_EQ(result.exitStatus, 2) << bad;
     const std::string shown = *bad == '\0' ? "an empty value" : bad;
     EXPECT_EQ(result.err, "torvelin-render: --loop: " + shown +
-                              " is not allowed; expected restart, crossfade or one-shot, or "
-                              "crossfade:N with N in 1..128\n");
+                              " is not allowed; expected restart, crossfade, crossfade:N (N in "
+                              "1..128) or one-shot\n");
   }
 }
 

@@ -331,7 +331,11 @@ TEST(Renderer, FindsShippedPresetsByNameBesideItself) {
               "only-here, or a preset file's path\n");
     EXPECT_FALSE(std::filesystem::exists(work / "c.png"));
     const ProcessResult help = Render({"--help"}, work, {}, program.string());
-    EXPECT_NE(help.out.find("shipped preset by name: only-here\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("from a shipped preset or a preset file: a bare name (letters, "
+                            "digits, - and _ only) is a shipped preset, ./NAME or any other path "
+                            "reads a file; the shipped presets: only-here\n"),
+              std::string::npos)
+        << help.out;
   }
 }
 
@@ -816,7 +820,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "-o - is not allowed with format png-frames"},
         Hostile{"PresetFifo",
                 {"--preset", "{dir}/fifo", "-o", "{dir}/a.png"},
-                "Cannot read preset file {dir}/fifo: it is not a regular file"},
+                "--preset: Cannot read preset file {dir}/fifo: it is not a regular file"},
+        // A value with a newline in it is shown escaped, on the message's one line.
+        Hostile{"PresetWithANewline",
+                {"--preset", "{dir}/a\nb.json", "-o", "{dir}/a.png"},
+                "--preset: Cannot read preset file {dir}/a\\u000ab.json: No such file"},
+        Hostile{"PaletteWithANewline",
+                {"--palette", "fire\nportal", "-o", "{dir}/a.png"},
+                "--palette: fire\\u000aportal is not allowed"},
+        Hostile{"LoopWithAnEqualsSign",
+                {"--loop", "crossfade=500", "-o", "{dir}/a.png"},
+                "--loop: crossfade=500 is not allowed; expected restart, crossfade, crossfade:N (N "
+                "in 1..128) or one-shot"},
         Hostile{"PresetDevice",
                 {"--preset", "/dev/zero", "-o", "{dir}/a.png"},
                 "Cannot read preset file /dev/zero: it is not a regular file"},
@@ -846,6 +861,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "--json", "-o", "{dir}/g.png"},
                 "-o {dir}/g.png would write {dir}/g_1.png, which is the file --palette-file "
                 "reads"},
+        Hostile{"SplitSheetUnderTheSavedPalette",
+                {"--split", "--max-size", "64", "--frames", "3", "--json", "-o", "{dir}/s.png",
+                 "--save-palette", "{dir}/s_2.png"},
+                "--save-palette and -o {dir}/s.png would both write"},
+        Hostile{"SplitMetadataUnderTheSavedPreset",
+                {"--split", "--max-size", "64", "--frames", "3", "--godot", "-o", "{dir}/s.png",
+                 "--save-preset", "{dir}/s.tres"},
+                "--save-preset and --godot would both write"},
         Hostile{"AnchorOutsideTheFrame",
                 {"--anchor", "1.5,0", "--json", "-o", "{dir}/a.png"},
                 "--anchor: \"1.5,0\" is not X,Y; expected two fractions of the frame from 0 to 1"},

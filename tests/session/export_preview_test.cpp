@@ -437,6 +437,57 @@ TEST(ExportPreview, IndexedPaletteWithoutAFreeEntryIsRefused) {
   }
 }
 
+// One picture preview planned for one name after another gives what a
+// whole preview for each name gives: a name the metadata cannot hold
+// refuses and a good one accepts again, the sheet shown throughout, and the
+// pictures' own refusal (an indexed palette with no free entry) kept
+// through every name.
+TEST(ExportPreview, PicturesPlannedForAnotherNameAreTheWholePreviewOfIt) {
+  ExportOptions options = With(ExportFormat::Png);
+  options.json = true;
+  const ExportOrder order = OrderOf(Roomy(), {}, options);
+  Session session;
+  const ExportPreview pictures = session.PreviewPictures(order);
+  EXPECT_TRUE(pictures.files.empty());
+  ASSERT_TRUE(pictures.sheet);
+  for (const char* output : {"fire.png", "f\xff.png", "ember.png", ""}) {
+    SCOPED_TRACE(output);
+    const ExportPreview planned = session.PreviewFiles(pictures, order, output);
+    const ExportPreview whole = session.PreviewExport(order, output);
+    ASSERT_EQ(planned.files.size(), whole.files.size());
+    for (size_t i = 0; i < whole.files.size(); ++i) {
+      EXPECT_EQ(planned.files[i].path, whole.files[i].path);
+      EXPECT_EQ(planned.files[i].role, whole.files[i].role);
+    }
+    ASSERT_EQ(planned.Refused(), whole.Refused());
+    if (whole.Refused()) {
+      EXPECT_EQ(planned.refusal->kind, whole.refusal->kind);
+      EXPECT_EQ(planned.refusal->message, whole.refusal->message);
+    }
+    EXPECT_EQ(planned.frames.size(), whole.frames.size());
+    EXPECT_TRUE(planned.sheet);
+  }
+
+  CycleFrames cycle;
+  HeatField every(16, 16);  // each heat once, on a palette without black
+  for (size_t i = 0; i < every.Cells().size(); ++i) every.Cells()[i] = static_cast<uint8_t>(i);
+  cycle.fields = {every, every};
+  for (size_t i = 0; i < cycle.palette.size(); ++i) {
+    cycle.palette[i] = {static_cast<uint8_t>(i), 255, 0};
+  }
+  ExportOrder indexed;
+  indexed.setup.options = With(ExportFormat::Png, [](ExportOptions& o) { o.border = 1; });
+  indexed.setup.options.indexed = true;
+  const ExportPreview full = PreviewPictures(indexed, cycle);
+  for (const char* output : {"a.png", "", "b.png"}) {
+    const ExportPreview planned = PreviewFiles(full, indexed, cycle, output);
+    ASSERT_TRUE(planned.Refused()) << output;
+    EXPECT_EQ(planned.refusal->kind, *output == '\0'
+                                         ? PreviewExport(indexed, cycle, output).refusal->kind
+                                         : RefusalKind::PaletteFull);
+  }
+}
+
 // The preview and the export after it share one render.
 TEST(ExportPreview, PreviewAndExportRenderOnce) {
   const ExportOrder order = OrderOf(Roomy(), {}, With(ExportFormat::Png));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "formats/bmp.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
+#include "session/session.h"
 #include "settings/effect_settings.h"
 #include "settings/frame_time.h"
 #include "settings/preset.h"
@@ -971,6 +973,74 @@ class ExportPresetsTest : public QObject {
     QCOMPARE(Control<QLabel>(dialog, "LoopJump")->text(), QStringLiteral("too long"));
     QVERIFY(!ok->isEnabled());
     QCOMPARE(asked.back(), (torvelin::LoopChoice{torvelin::LoopMode::Crossfade, 17}));
+  }
+
+  // Typing a file name or a folder plans the files again and composes no
+  // picture; a choice that changes the frames or the sheet makes them again.
+  // The sheet stays on show through a name that cannot be used.
+  void aFileNameChangesOnlyTheFiles() {
+    ExportChoices initial;
+    initial.folder = QDir::tempPath();
+    torvelin::Session session;
+    int pictures = 0;
+    int files = 0;
+    ExportDialog dialog(
+        initial, 64, 64, 16, nullptr, {},
+        ExportDialog::ExportPreviewer{
+            [&](const torvelin::ExportSetup& setup) {
+              ++pictures;
+              return session.PreviewPictures(session.ExportNow(setup));
+            },
+            [&](const torvelin::ExportPreview& shown, const torvelin::ExportSetup& setup,
+                const std::filesystem::path& output) {
+              ++files;
+              return session.PreviewFiles(shown, session.ExportNow(setup), output);
+            }});
+    auto* name = Control<QLineEdit>(dialog, "FileName");
+    auto* list = Control<QPlainTextEdit>(dialog, "Files");
+    auto* ok = Control<QDialogButtonBox>(dialog, "Buttons")->button(QDialogButtonBox::Ok);
+    QVERIFY(dialog.Preview().sheet.has_value());
+    const int picturesMade = pictures;
+    const int filesPlanned = files;
+
+    name->clear();
+    QVERIFY(!ok->isEnabled());
+    QTest::keyClicks(name, "ember");
+    QTest::keyClicks(Control<QLineEdit>(dialog, "Folder"), "x");
+    QCOMPARE(pictures, picturesMade);
+    QCOMPARE(files, filesPlanned + 7);
+    QVERIFY2(list->toPlainText().endsWith(QStringLiteral("ember.png")),
+             qPrintable(list->toPlainText()));
+    QVERIFY(dialog.Preview().sheet.has_value());
+    QVERIFY(ok->isEnabled());
+
+    Control<QSpinBox>(dialog, "Scale")->setValue(2);
+    QCOMPARE(pictures, picturesMade + 1);
+    QCOMPARE(dialog.Preview().sheetWidth, 2 * 64 * 16);
+  }
+
+  // A cycle typed digit by digit is rendered once, when it is whole, not
+  // once a digit.
+  void aTypedCycleIsRenderedOnceWhole() {
+    ExportChoices initial;
+    initial.folder = QDir::tempPath();
+    std::vector<int32_t> rendered;
+    ExportDialog dialog(initial, 64, 64, 16, nullptr,
+                        [&](int32_t cycle, const torvelin::LoopChoice&) {
+                          rendered.push_back(cycle);
+                          return torvelin::ui::LoopPreview{16, "measured", true};
+                        });
+    auto* cycle = Control<QSpinBox>(dialog, "Cycle");
+    rendered.clear();
+    cycle->selectAll();
+    QTest::keyClicks(cycle, "1234");
+    QCOMPARE(rendered, std::vector<int32_t>{});
+    QTest::keyClick(cycle, Qt::Key_Return);
+    QCOMPARE(rendered, std::vector<int32_t>{1234});
+    QCOMPARE(dialog.Choices().cycle, 1234);
+    // The arrows step at once.
+    QTest::keyClick(cycle, Qt::Key_Up);
+    QCOMPARE(rendered, (std::vector<int32_t>{1234, 1235}));
   }
 
   void cancelledFileDialogsDoNothing() {

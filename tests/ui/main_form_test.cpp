@@ -773,6 +773,30 @@ class MainFormTest : public QObject {
                  save->text().contains(QStringLiteral("…")) && save->text().endsWith("name/"),
              qPrintable(save->text()));
     QVERIFY2(save->toolTip().contains(folder), qPrintable(save->toolTip()));
+
+    // Resized, the button shortens the folder again to its new width: the
+    // whole folder where it fits, less of it where the room shrinks. A
+    // hidden widget hears of its size only when shown.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize placed = save->size();
+    const auto fits = [save] {
+      return save->fontMetrics().horizontalAdvance(save->text()) <= save->width() - 8;
+    };
+    save->resize(4000, placed.height());
+    QCOMPARE(save->text(), QStringLiteral("Сохранить BMP в ") + folder);
+    save->resize(placed.width() * 3 / 4, placed.height());
+    QVERIFY2(fits() && save->text().contains(QStringLiteral("…")), qPrintable(save->text()));
+    QFont larger = save->font();
+    if (larger.pixelSize() > 0) {
+      larger.setPixelSize(larger.pixelSize() * 3 / 2);
+    } else {
+      larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    }
+    save->resize(placed);
+    const QString atPlacedSize = save->text();
+    save->setFont(larger);
+    QVERIFY2(fits() && save->text().size() < atPlacedSize.size(), qPrintable(save->text()));
   }
 
   void saveFolderFollowsTmpdir() {

@@ -605,12 +605,33 @@ try {
           : control).getBoundingClientRect();
         if (box.height > 0 && box.height < 44) small.push(`${control.id || control.tagName} ${Math.round(box.height)}`);
       }
-      return { outside, small, scrollWidth: document.documentElement.scrollWidth,
+      // Every choice of a select reads whole: no select is narrower than
+      // it is on its own, sized to its longest choice.
+      const cut = [];
+      for (const select of document.querySelectorAll('main select')) {
+        const shown = select.offsetWidth;
+        if (shown === 0) continue;
+        const { width, minWidth } = select.style;
+        Object.assign(select.style, { width: 'auto', minWidth: 'max-content' });
+        const whole = select.offsetWidth;
+        Object.assign(select.style, { width, minWidth });
+        if (shown < whole) cut.push(`${select.id || select.dataset.flag} ${shown} < ${whole} px`);
+      }
+      // Every preset's name in the gallery reads whole.
+      for (const name of document.querySelectorAll('#preset-gallery button span')) {
+        const button = name.closest('button');
+        if (name.scrollWidth > name.clientWidth + 0.5 || button.scrollWidth > button.clientWidth + 0.5) {
+          cut.push(`${name.textContent} ${name.scrollWidth} > ${name.clientWidth} px`);
+        }
+      }
+      return { outside, small, cut, scrollWidth: document.documentElement.scrollWidth,
         exportBottom: bottom('export-run'), viewBottom: bottom('animation'),
         previewBottom: bottom('preview') };
     });
     check(`at ${width} px every control is inside its panel`, layout.outside.length === 0,
       layout.outside.join('; '));
+    check(`at ${width} px every select's choices and every preset's name read whole`,
+      layout.cut.length === 0, layout.cut.join('; '));
     check(`at ${width} px the page does not scroll sideways`, layout.scrollWidth <= width,
       `${layout.scrollWidth} px wide`);
     if (width <= 390) {
@@ -742,6 +763,11 @@ try {
         { format: 'png', options: { '--scale': 9 } } }))],
       ['a crossfade past 128 frames', encodeURIComponent(JSON.stringify({ preset: shipped, export:
         { format: 'png', loop: 'crossfade', crossfadeFrames: 500, options: {} } }))],
+      // Within its range, but longer than the link's own cycle of 8 frames:
+      // the exporter's refusal, when the link is opened and not at Export.
+      ['a crossfade longer than its own cycle', encodeURIComponent(JSON.stringify({ preset:
+        { ...shipped, cycle: { frames: 8 } }, export: { format: 'png', loop: 'crossfade',
+        crossfadeFrames: 12, options: {} } }))],
       ['a huge preset', encodeURIComponent(JSON.stringify({ preset: { name: 'x'.repeat(1100000) },
         export: { options: {} } }))],
     ];

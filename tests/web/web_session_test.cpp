@@ -312,14 +312,13 @@ TEST(WebSession, ExportsAreTheRenderersFiles) {
 TEST(WebSession, TheLoopJumpIsShownBeforeTheExport) {
   WebSession session;
   const std::string request = R"({"format": "gif", "loop": "crossfade", "crossfadeFrames": 8})";
-  const ExportResult preview = session.PreviewExport(request);
+  const PagePreview preview = session.ShowExport(request, {});
   ASSERT_EQ(preview.error, "");
-  EXPECT_TRUE(preview.files.empty());
-  EXPECT_EQ(preview.frameCount, 16);
+  EXPECT_EQ(preview.preview.frames.size(), 16u);
   EXPECT_EQ(preview.loopText.rfind("Frames: 16. Loop jump: ", 0), 0u) << preview.loopText;
   EXPECT_EQ(session.Export(request).loopText, preview.loopText);
 
-  const ExportResult oneShot = session.PreviewExport(R"({"loop": "one-shot"})");
+  const PagePreview oneShot = session.ShowExport(R"({"loop": "one-shot"})", {});
   EXPECT_NE(oneShot.loopText.find("black"), std::string::npos) << oneShot.loopText;
   // The export sets the loop a preset saved next holds.
   EXPECT_EQ(session.CurrentPreset().loop, (LoopChoice{LoopMode::Crossfade, 8}));
@@ -349,6 +348,38 @@ TEST(WebSession, ShowsTheFramesAndFilesTheExportWrites) {
       session.ShowExport(R"({"format": "png", "options": {"--max-size": 20}})", {256, 256});
   EXPECT_NE(refused.error.find("--max-size"), std::string::npos) << refused.error;
   EXPECT_FALSE(refused.preview.frames.empty());
+}
+
+// A link's preset and export are checked together, as the exporter checks
+// them, and nothing changes: a crossfade is held to the link's own cycle.
+TEST(WebSession, LinksAreCheckedWholeBeforeAnythingChanges) {
+  WebSession session;
+  const std::string eight =
+      R"({"format": "torvelin-preset", "version": 2, "cycle": {"frames": 8}})";
+  const std::string crossfade = R"({"format": "png", "loop": "crossfade", "crossfadeFrames": )";
+  struct Case {
+    std::string preset;
+    std::string request;
+    std::string problem;  // the start of the message; empty: accepted
+  };
+  const Case cases[] = {
+      {eight, crossfade + "8}", ""},
+      {eight, crossfade + "12}", "a crossfade of 12 frames does not fit a cycle of 8 frames"},
+      {R"({"format": "torvelin-preset", "version": 2})", crossfade + "12}", ""},
+      {eight, R"({"format": "tiff"})", "format"},
+      {R"({"format": "torvelin-preset", "version": 2, "filter": {"decay": 5000}})", "{}",
+       "link.json: filter.decay"},
+  };
+  const Preset before = session.CurrentPreset();
+  for (const Case& c : cases) {
+    const std::string problem = session.LinkProblem(c.preset, c.request);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.request;
+    } else {
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+  }
+  EXPECT_EQ(session.CurrentPreset(), before);
 }
 
 TEST(WebSession, BadExportRequestsSayWhatIsAllowed) {
