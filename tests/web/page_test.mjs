@@ -686,10 +686,12 @@ try {
         const pause = document.getElementById('pause');
         if (pause.textContent === 'Pause') pause.click();
       });
-      await tab.click('#restart');
+      // Clicked in the page, not at a point on screen: the preview's
+      // counters change their width as it plays, which moves the buttons.
+      await tab.$eval('#restart', (button) => button.click());
       const frames = [];
       for (let i = 0; i < 5; i += 1) {
-        await tab.click('#step');
+        await tab.$eval('#step', (button) => button.click());
         frames.push(await tab.evaluate(() => {
           const canvas = document.getElementById('animation');
           return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data).join();
