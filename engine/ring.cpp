@@ -6,6 +6,8 @@
 
 #include "engine/exact_trig.h"
 #include "engine/float_convert.h"
+#include "engine/point_lanes.h"
+#include "engine/wider_vectors.h"
 
 namespace torvelin {
 namespace {
@@ -49,6 +51,71 @@ bool CannotLand(float r, double farthest) {
   return r > farthest && r < kSkippableRadius;
 }
 
+// Whether every ring point about (cx, cy) of radius up to `outer` lands. A
+// point's offsets are r cos and r sin rounded, with |cos| and |sin| at most
+// 1 (and a few units of 2^-64 r), so neither is larger than
+// r (1 + 2^-20) + 1/2; no more than `nearest` is drawable on every side,
+// where `nearest` is the centre's distance to the nearest undrawable cell
+// less one (the edges that meet have none).
+bool EveryPointLands(const HeatField& field, int32_t cx, int32_t cy, float outer) {
+  const int64_t w = field.Width();
+  const int64_t h = field.Height();
+  int64_t nearest = std::min(int64_t{cy} - 1, h - 3 - cy);
+  if (!field.WrapsAcross()) nearest = std::min({nearest, int64_t{cx} - 1, w - 2 - cx});
+  if (nearest < 0 || !(outer < kSkippableRadius)) return false;
+  return static_cast<double>(outer) * (1 + 0x1p-20) + 0.5 < static_cast<double>(nearest + 1);
+}
+
+// The offsets of a run of points from their radius and angle draws, as
+// DrawRing computes them, side by side. Point k's draws are states[3k] and
+// states[3k + 1].
+TORVELIN_WIDER_VECTORS
+void EstimateRingOffsets(const uint32_t* states, int32_t points, const BandRadius& radiusOfDraw,
+                         LandingPlaces& places) {
+  for (int32_t k = 0; k < points; ++k) {
+    const double radiusEstimate = radiusOfDraw.Estimate(states[kStepsPerLandingPoint * k]);
+    const auto r = static_cast<float>(radiusEstimate);
+    const double angleEstimate = AngleEstimateOfDraw(states[kStepsPerLandingPoint * k + 1]);
+    const auto angle = static_cast<float>(angleEstimate);
+    const SinCos sc = EstimateSinCosOfDrawnAngle(angle);
+    const double magnitude = std::fabs(static_cast<double>(r));
+    const double x = sc.cos * r;
+    const double y = sc.sin * r;
+    places.x[k] = static_cast<int32_t>(NearestIntegerInRange(x));
+    places.y[k] = static_cast<int32_t>(NearestIntegerInRange(y));
+    places.decided[k] = ClearOfFloatMidpoints(radiusEstimate) &
+                        ClearOfFloatMidpoints(angleEstimate) & RoundsByEstimate(x, magnitude) &
+                        RoundsByEstimate(y, magnitude);
+  }
+}
+
+// DrawRing's points when every one lands (EveryPointLands), their states
+// and places computed kLanePoints at a time; `state` moves on by three
+// steps a point. The radius estimate must be proven (Estimated()).
+void DrawLandingPoints(HeatField& field, int32_t cx, int32_t cy, const BandRadius& radiusOfDraw,
+                       int32_t count, uint32_t& state) {
+  uint32_t states[kLaneSteps];
+  LandingPlaces places;
+  for (int32_t done = 0; done < count;) {
+    const int32_t points = std::min(kLanePoints, count - done);
+    StatesOfNextSteps(state, kStepsPerLandingPoint * points, states);
+    EstimateRingOffsets(states, points, radiusOfDraw, places);
+    for (int32_t k = 0; k < points; ++k) {
+      const uint32_t* draws = states + kStepsPerLandingPoint * k;
+      if (!places.decided[k]) {
+        const float r = radiusOfDraw(draws[0]);
+        const float angle = AngleOfDraw(draws[1]);
+        const SinCos sc = EstimateSinCos(angle);
+        places.x[k] = RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
+        places.y[k] = RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
+      }
+      PlotLanded(field, cx + places.x[k], cy + places.y[k], draws[1]);
+    }
+    state = states[kStepsPerLandingPoint * points - 1];
+    done += points;
+  }
+}
+
 }  // namespace
 
 void Ring::Reset(int32_t innerRadius, int32_t outerRadius) {
@@ -79,6 +146,12 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
   // can, and each would only take its radius and angle draws.
   if (CannotLand(ri, farthest) && CannotLand(ro, farthest)) {
     local.RandSeed = GeneratorJump::Over(2 * static_cast<uint64_t>(count)).Apply(local.RandSeed);
+    count = 0;
+  }
+  // With radii from ri up to ro (a width that is not negative), every point
+  // lands when one of radius ro does.
+  if (count > 0 && radiusOfDraw.Estimated() && EveryPointLands(field, cx, cy, ro)) {
+    DrawLandingPoints(field, cx, cy, radiusOfDraw, count, local.RandSeed);
     count = 0;
   }
   for (int32_t i = 0; i < count; ++i) {

@@ -1,0 +1,178 @@
+// Rings and spark clouds whose every point lands are computed side by side,
+// their generator states by jumps and their places by estimates checked
+// against the proven bounds. These tests draw the same sources one point at a
+// time over many random settings and edge cases (seeds at the ends of their
+// range, radii at the limit of landing, fields from 1 to 256 cells a side,
+// edges joined) and ask for the same cells and the same generator state.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/ring.h"
+#include "engine/sparks.h"
+#include "tests/support/generator_steps.h"
+#include "tests/support/plain_sources.h"
+
+namespace torvelin {
+namespace {
+
+// The state `steps` steps before `state`: the generator's period is 2^32.
+uint32_t StateBefore(uint32_t state, uint32_t steps) {
+  return GeneratorJump::Over((uint64_t{1} << 32) - steps).Apply(state);
+}
+
+struct Drawn {
+  HeatField field;
+  uint32_t state;
+};
+
+class LandingCase {
+ public:
+  explicit LandingCase(uint32_t seed) : rng_(seed) {}
+
+  int32_t Between(int32_t low, int32_t high) {
+    return std::uniform_int_distribution<int32_t>(low, high)(rng_);
+  }
+  // A field from 1 x 1 to 256 x 256, small ones often, edges joined now and
+  // then, holding some heat.
+  HeatField Field() {
+    const int32_t most = Between(0, 3) == 0 ? 256 : 40;
+    HeatField field(Between(1, most), Between(1, most));
+    field.SetWrapsAcross(Between(0, 3) == 0);
+    for (auto& cell : field.Cells()) cell = static_cast<uint8_t>(Between(0, 3));
+    return field;
+  }
+  // Seeds at both ends of the range and between.
+  uint32_t Seed() {
+    constexpr uint32_t kEnds[] = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    if (Between(0, 4) == 0) return kEnds[Between(0, 4)];
+    return static_cast<uint32_t>(rng_());
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+Drawn RingDrawn(Ring ring, HeatField field, int32_t cx, int32_t cy, const RingSettings& settings,
+                uint32_t seed) {
+  RandomGenerator g;
+  g.RandSeed = seed;
+  ring.DrawRing(field, cx, cy, settings, g);
+  return {field, g.RandSeed};
+}
+
+Drawn PlainRingDrawn(Ring ring, HeatField field, int32_t cx, int32_t cy,
+                     const RingSettings& settings, uint32_t seed) {
+  RandomGenerator g;
+  g.RandSeed = seed;
+  testing::PlainRing(ring, field, cx, cy, settings, g);
+  return {field, g.RandSeed};
+}
+
+// Whether every one of `points` points landed: each took three steps.
+bool AllLanded(uint32_t seed, uint32_t after, int64_t points) {
+  return points > 0 && after == testing::StateAfter(seed, 3 * static_cast<uint64_t>(points));
+}
+
+TEST(LandingPoints, RingsMatchPointByPointDrawing) {
+  constexpr uint32_t kCases = 4000;
+  int64_t allLanded = 0;
+  for (uint32_t c = 0; c < kCases; ++c) {
+    LandingCase random(c);
+    const HeatField field = random.Field();
+    const int32_t cx = random.Between(0, field.Width() - 1);
+    const int32_t cy = random.Between(0, field.Height() - 1);
+    // Radii (in fifths, as the speeds leave them) up to the distance where
+    // points stop landing on every side, and a little beyond.
+    const int32_t reach = std::min(field.Height(), field.Width()) / 2;
+    Ring ring;
+    ring.InnerRadius = (Extended(random.Between(-20, 5 * reach + 10)) / 5).ToFloat();
+    ring.OuterRadius = (Extended(random.Between(-20, 5 * reach + 10)) / 5).ToFloat();
+    const RingSettings settings{random.Between(-10, 10), random.Between(-10, 10),
+                                random.Between(1, 100)};
+    const uint32_t seed = random.Seed();
+    const Drawn drawn = RingDrawn(ring, field, cx, cy, settings, seed);
+    const Drawn plain = PlainRingDrawn(ring, field, cx, cy, settings, seed);
+    ASSERT_EQ(drawn.field, plain.field) << "case " << c;
+    ASSERT_EQ(drawn.state, plain.state) << "case " << c;
+    if (AllLanded(seed, plain.state, ring.PointCount(settings.density))) ++allLanded;
+  }
+  EXPECT_GT(allLanded, kCases / 8);
+}
+
+// Radii just inside and just outside the distance where every point still
+// lands, in every direction, with the most points, on fields of every
+// shape, edges joined or not.
+TEST(LandingPoints, RingsAtTheLimitOfLanding) {
+  int64_t allLanded = 0;
+  for (int32_t size : {1, 2, 3, 4, 5, 8, 63, 64, 65, 255, 256}) {
+    for (int32_t other : {4, 64, 256}) {
+      for (bool wide : {false, true}) {
+        for (bool wraps : {false, true}) {
+          HeatField field(wide ? other : size, wide ? size : other);
+          field.SetWrapsAcross(wraps);
+          const int32_t cx = field.Width() / 2 - (size % 3 == 0 ? 1 : 0);
+          const int32_t cy = field.Height() / 2;
+          const int32_t nearest =
+              std::min({cx - 1, field.Width() - 2 - cx, cy - 1, field.Height() - 3 - cy});
+          for (int32_t fifths = 5 * nearest - 4; fifths <= 5 * nearest + 4; ++fifths) {
+            Ring ring;
+            ring.InnerRadius = (Extended(std::max(fifths - 15, 0)) / 5).ToFloat();
+            ring.OuterRadius = (Extended(std::max(fifths, 0)) / 5).ToFloat();
+            const RingSettings settings{0, 0, 100};
+            for (uint32_t seed : {0u, 0xFFFFFFFFu, 12345u}) {
+              const Drawn drawn = RingDrawn(ring, field, cx, cy, settings, seed);
+              const Drawn plain = PlainRingDrawn(ring, field, cx, cy, settings, seed);
+              const std::string where = std::to_string(field.Width()) + "x" +
+                                        std::to_string(field.Height()) + " r " +
+                                        std::to_string(ring.OuterRadius) + " seed " +
+                                        std::to_string(seed) + (wraps ? " joined" : "");
+              ASSERT_EQ(drawn.field, plain.field) << where;
+              ASSERT_EQ(drawn.state, plain.state) << where;
+              if (AllLanded(seed, plain.state, ring.PointCount(settings.density))) ++allLanded;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(allLanded, 200);
+}
+
+// Points whose estimates cannot decide: an angle draw of 0 (an angle of
+// zero is below the float estimate's range) and, on a ring of radius 2.5, a
+// cosine of 1 putting the offset on a half, which ties to even. Placed at
+// every position of a run of points, the first and last included.
+TEST(LandingPoints, RingPointsTheEstimatesCannotDecide) {
+  HeatField field(64, 64);
+  for (float radius : {2.5f, 7.0f}) {
+    for (uint32_t point : {0u, 1u, 31u, 63u, 64u, 65u, 127u, 200u}) {
+      Ring ring;
+      ring.InnerRadius = radius;
+      ring.OuterRadius = radius;
+      const RingSettings settings{0, 0, 100};  // one point, and more below
+      for (float outer : {radius, radius + 20.0f}) {
+        ring.OuterRadius = outer;
+        // Point k's angle is drawn at step 3k + 2.
+        const uint32_t seed = StateBefore(0, 3 * point + 2);
+        const Drawn drawn = RingDrawn(ring, field, 32, 32, settings, seed);
+        const Drawn plain = PlainRingDrawn(ring, field, 32, 32, settings, seed);
+        ASSERT_EQ(drawn.field, plain.field) << radius << " point " << point;
+        ASSERT_EQ(drawn.state, plain.state) << radius << " point " << point;
+      }
+    }
+  }
+  // The tie itself: the point 2.5 cells to the right lands 2 cells along.
+  Ring ring;
+  ring.InnerRadius = 2.5f;
+  ring.OuterRadius = 2.5f;
+  const Drawn drawn = RingDrawn(ring, field, 32, 32, {0, 0, 1}, StateBefore(0, 2));
+  EXPECT_GE(drawn.field.At(34, 32), 254);
+  EXPECT_EQ(drawn.field.At(35, 32), 0);
+}
+
+}  // namespace
+}  // namespace torvelin
