@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "engine/exact_trig.h"
+#include "engine/point_lanes.h"
+#include "engine/wider_vectors.h"
 
 namespace torvelin {
 
@@ -88,6 +90,73 @@ bool CloudCannotLand(const TParticle& p, const HeatField& field) {
   return missesColumns || misses(p.Y, 1, field.Height() - 3);
 }
 
+// Whether every point of the cloud lands: by the bound above, each lies
+// within |r| + 1 of the centre, and every cell so near is drawable.
+bool EveryPointLands(const TParticle& p, const HeatField& field) {
+  const int64_t reach = std::llabs(int64_t{p.Radius}) + 1;
+  constexpr int64_t kSkippable = int64_t{1} << 30;
+  if (reach + std::llabs(int64_t{p.X}) >= kSkippable ||
+      reach + std::llabs(int64_t{p.Y}) >= kSkippable) {
+    return false;
+  }
+  const auto within = [reach](int64_t centre, int64_t first, int64_t last) {
+    return centre - reach >= first && centre + reach <= last;
+  };
+  const bool withinColumns = field.WrapsAcross() || within(p.X, 1, field.Width() - 2);
+  return withinColumns && within(p.Y, 1, field.Height() - 3);
+}
+
+// The places of a run of the cloud's points from their angle and distance
+// draws, as DrawParticle computes them, side by side. Point k's draws are
+// states[3k] and states[3k + 1].
+TORVELIN_WIDER_VECTORS
+void EstimateCloudPlaces(const uint32_t* states, int32_t points, const TParticle& p,
+                         LandingPlaces& places) {
+  const auto radius = static_cast<double>(p.Radius);
+  const auto x0 = static_cast<double>(p.X);
+  const auto y0 = static_cast<double>(p.Y);
+  const double magnitudeX = std::fabs(radius) + std::fabs(x0);
+  const double magnitudeY = std::fabs(radius) + std::fabs(y0);
+  for (int32_t k = 0; k < points; ++k) {
+    const double angleEstimate = AngleEstimateOfDraw(states[kStepsPerLandingPoint * k]);
+    const auto angle = static_cast<float>(angleEstimate);
+    const double f = FloatOfDraw(states[kStepsPerLandingPoint * k + 1]);
+    const SinCos sc = EstimateSinCosOfDrawnAngle(angle);
+    const double x = sc.cos * radius * f + x0;
+    const double y = sc.sin * radius * f + y0;
+    places.x[k] = static_cast<int32_t>(x);  // truncates toward zero
+    places.y[k] = static_cast<int32_t>(y);
+    places.decided[k] = ClearOfFloatMidpoints(angleEstimate) & TruncatesByEstimate(x, magnitudeX) &
+                        TruncatesByEstimate(y, magnitudeY);
+  }
+}
+
+// DrawParticle's points when every one lands (EveryPointLands), their
+// states and places computed kLanePoints at a time; `state` moves on by
+// three steps a point.
+void DrawLandingPoints(const TParticle& p, int64_t points, HeatField& field, uint32_t& state) {
+  uint32_t states[kLaneSteps];
+  LandingPlaces places;
+  for (int64_t done = 0; done < points;) {
+    const auto run = static_cast<int32_t>(std::min<int64_t>(kLanePoints, points - done));
+    StatesOfNextSteps(state, kStepsPerLandingPoint * run, states);
+    EstimateCloudPlaces(states, run, p, places);
+    for (int32_t k = 0; k < run; ++k) {
+      const uint32_t* draws = states + kStepsPerLandingPoint * k;
+      if (!places.decided[k]) {
+        const float angle = AngleOfDraw(draws[0]);
+        const float f = FloatOfDraw(draws[1]);
+        const SinCos sc = EstimateSinCos(angle);
+        places.x[k] = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
+        places.y[k] = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
+      }
+      PlotLanded(field, places.x[k], places.y[k], draws[1]);
+    }
+    state = states[kStepsPerLandingPoint * run - 1];
+    done += run;
+  }
+}
+
 }  // namespace
 
 void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const {
@@ -95,6 +164,10 @@ void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerat
     // Each point would only take its angle and distance draws.
     const uint64_t points = p.Density < 0 ? 0 : uint64_t{static_cast<uint32_t>(p.Density)} + 1;
     random.RandSeed = GeneratorJump::Over(2 * points).Apply(random.RandSeed);
+    return;
+  }
+  if (p.Density >= 0 && EveryPointLands(p, field)) {
+    DrawLandingPoints(p, int64_t{p.Density} + 1, field, random.RandSeed);
     return;
   }
   // A local copy keeps the state in a register across the byte writes.

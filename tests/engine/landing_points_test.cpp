@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/ring.h"
 #include "engine/sparks.h"
@@ -172,6 +173,109 @@ TEST(LandingPoints, RingPointsTheEstimatesCannotDecide) {
   const Drawn drawn = RingDrawn(ring, field, 32, 32, {0, 0, 1}, StateBefore(0, 2));
   EXPECT_GE(drawn.field.At(34, 32), 254);
   EXPECT_EQ(drawn.field.At(35, 32), 0);
+}
+
+Drawn CloudDrawn(const TParticle& p, HeatField field, uint32_t seed) {
+  RandomGenerator g;
+  g.RandSeed = seed;
+  SparkPool{}.DrawParticle(p, field, g);
+  return {field, g.RandSeed};
+}
+
+Drawn PlainCloudDrawn(const TParticle& p, HeatField field, uint32_t seed) {
+  RandomGenerator g;
+  g.RandSeed = seed;
+  testing::PlainParticle(p, field, g);
+  return {field, g.RandSeed};
+}
+
+TEST(LandingPoints, SparkCloudsMatchPointByPointDrawing) {
+  constexpr uint32_t kCases = 6000;
+  int64_t allLanded = 0;
+  for (uint32_t c = 0; c < kCases; ++c) {
+    LandingCase random(c);
+    const HeatField field = random.Field();
+    TParticle p;
+    p.Active = 1;
+    p.Radius = random.Between(-2, 25);
+    // Around the field and mostly on it, where whole clouds land.
+    p.X = random.Between(-30, field.Width() + 30);
+    p.Y = random.Between(-30, field.Height() + 30);
+    p.Density = random.Between(0, 9) == 0 ? random.Between(-3, 400) : random.Between(30, 60);
+    const uint32_t seed = random.Seed();
+    const Drawn drawn = CloudDrawn(p, field, seed);
+    const Drawn plain = PlainCloudDrawn(p, field, seed);
+    ASSERT_EQ(drawn.field, plain.field) << "case " << c;
+    ASSERT_EQ(drawn.state, plain.state) << "case " << c;
+    if (AllLanded(seed, plain.state, int64_t{p.Density} + 1)) ++allLanded;
+  }
+  EXPECT_GT(allLanded, kCases / 12);
+}
+
+// Clouds reaching exactly to the last drawable cell on one side, and one
+// cell beyond it, on fields of every shape, edges joined or not.
+TEST(LandingPoints, SparkCloudsAtTheLimitOfLanding) {
+  int64_t allLanded = 0;
+  for (int32_t width : {1, 3, 4, 16, 64, 256}) {
+    for (int32_t height : {1, 4, 5, 16, 64, 256}) {
+      for (bool wraps : {false, true}) {
+        HeatField field(width, height);
+        field.SetWrapsAcross(wraps);
+        for (int32_t radius : {0, 1, 5, 12}) {
+          const int32_t reach = radius + 1;
+          const int32_t middleX = width / 2;
+          const int32_t middleY = height / 2;
+          const std::pair<int32_t, int32_t> centres[] = {
+              {1 + reach, middleY},          {reach, middleY},
+              {width - 2 - reach, middleY},  {width - 1 - reach, middleY},
+              {middleX, 1 + reach},          {middleX, reach},
+              {middleX, height - 3 - reach}, {middleX, height - 2 - reach}};
+          for (const auto& [x, y] : centres) {
+            TParticle p;
+            p.Active = 1;
+            p.X = x;
+            p.Y = y;
+            p.Radius = radius;
+            p.Density = 150;
+            for (uint32_t seed : {0u, 0xFFFFFFFFu, 777u}) {
+              const Drawn drawn = CloudDrawn(p, field, seed);
+              const Drawn plain = PlainCloudDrawn(p, field, seed);
+              const std::string where = std::to_string(width) + "x" + std::to_string(height) +
+                                        " at " + std::to_string(x) + "," + std::to_string(y) +
+                                        " r " + std::to_string(radius) + (wraps ? " joined" : "");
+              ASSERT_EQ(drawn.field, plain.field) << where;
+              ASSERT_EQ(drawn.state, plain.state) << where;
+              if (AllLanded(seed, plain.state, p.Density + 1)) ++allLanded;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(allLanded, 300);
+}
+
+// An angle draw of 0, which the float estimate cannot take and whose sine
+// puts the row exactly on the centre's integer, at every position of a run.
+TEST(LandingPoints, SparkPointsTheEstimatesCannotDecide) {
+  HeatField field(64, 64);
+  for (int32_t radius : {0, 3, -2, 20}) {
+    for (uint32_t point : {0u, 1u, 40u, 63u, 64u, 65u, 127u, 190u}) {
+      TParticle p;
+      p.Active = 1;
+      p.X = 30;
+      p.Y = 31;
+      p.Radius = radius;
+      p.Density = 199;
+      // Point k's angle is drawn at step 3k + 1.
+      const uint32_t seed = StateBefore(0, 3 * point + 1);
+      const Drawn drawn = CloudDrawn(p, field, seed);
+      const Drawn plain = PlainCloudDrawn(p, field, seed);
+      ASSERT_EQ(drawn.field, plain.field) << radius << " point " << point;
+      ASSERT_EQ(drawn.state, plain.state) << radius << " point " << point;
+      EXPECT_TRUE(AllLanded(seed, plain.state, p.Density + 1));
+    }
+  }
 }
 
 }  // namespace
