@@ -39,7 +39,7 @@ inline void StatesOfNextSteps(uint32_t state, int32_t steps, uint32_t* states) {
 struct LandingPlaces {
   std::array<int32_t, kLanePoints> x;
   std::array<int32_t, kLanePoints> y;
-  std::array<uint8_t, kLanePoints> decided;
+  std::array<int32_t, kLanePoints> decided;  // not a byte: a byte store may alias anything
 };
 
 // Plots a point known to land as PlotHot does, `beforeHeat` being the

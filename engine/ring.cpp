@@ -70,8 +70,9 @@ bool EveryPointLands(const HeatField& field, int32_t cx, int32_t cy, float outer
 // DrawRing computes them, side by side. Point k's draws are states[3k] and
 // states[3k + 1].
 TORVELIN_WIDER_VECTORS
-void EstimateRingOffsets(const uint32_t* states, int32_t points, const BandRadius& radiusOfDraw,
-                         LandingPlaces& places) {
+void EstimateRingOffsets(const uint32_t* __restrict states, int32_t points, const BandRadius& band,
+                         LandingPlaces& __restrict places) {
+  const BandRadius radiusOfDraw = band;  // a copy no store can change
   for (int32_t k = 0; k < points; ++k) {
     const double radiusEstimate = radiusOfDraw.Estimate(states[kStepsPerLandingPoint * k]);
     const auto r = static_cast<float>(radiusEstimate);

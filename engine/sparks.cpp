@@ -110,8 +110,8 @@ bool EveryPointLands(const TParticle& p, const HeatField& field) {
 // draws, as DrawParticle computes them, side by side. Point k's draws are
 // states[3k] and states[3k + 1].
 TORVELIN_WIDER_VECTORS
-void EstimateCloudPlaces(const uint32_t* states, int32_t points, const TParticle& p,
-                         LandingPlaces& places) {
+void EstimateCloudPlaces(const uint32_t* __restrict states, int32_t points, const TParticle& p,
+                         LandingPlaces& __restrict places) {
   const auto radius = static_cast<double>(p.Radius);
   const auto x0 = static_cast<double>(p.X);
   const auto y0 = static_cast<double>(p.Y);
