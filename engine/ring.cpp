@@ -1,6 +1,7 @@
 #include "engine/ring.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -48,7 +49,7 @@ double FarthestLandingRadius(const HeatField& field, int32_t cx, int32_t cy) {
 }
 
 bool CannotLand(float r, double farthest) {
-  return r > farthest && r < kSkippableRadius;
+  return (r > farthest) & (r < kSkippableRadius);
 }
 
 // Whether every ring point about (cx, cy) of radius up to `outer` lands. A
@@ -66,54 +67,131 @@ bool EveryPointLands(const HeatField& field, int32_t cx, int32_t cy, float outer
   return static_cast<double>(outer) * (1 + 0x1p-20) + 0.5 < static_cast<double>(nearest + 1);
 }
 
-// The offsets of a run of points from their radius and angle draws, as
-// DrawRing computes them, side by side. Point k's draws are states[3k] and
-// states[3k + 1].
-TORVELIN_WIDER_VECTORS
-void EstimateRingOffsets(const uint32_t* __restrict states, int32_t points, const BandRadius& band,
-                         LandingPlaces& __restrict places) {
-  const BandRadius radiusOfDraw = band;  // a copy no store can change
-  for (int32_t k = 0; k < points; ++k) {
-    const double radiusEstimate = radiusOfDraw.Estimate(states[kStepsPerLandingPoint * k]);
+// The points of a run: where each lands relative to the centre, whether it
+// lands, and whether the estimates decided that (where not, the point is
+// computed again as DrawRing's loop computes it).
+struct RingRun {
+  std::array<int32_t, kLaneSteps> x;
+  std::array<int32_t, kLaneSteps> y;
+  std::array<int32_t, kLaneSteps> decided;  // not bytes: a byte store may alias anything
+  std::array<int32_t, kLaneSteps> lands;
+};
+
+// What a run's points are drawn with besides their draws.
+struct RingPlace {
+  const HeatField& field;
+  int32_t cx;
+  int32_t cy;
+  const BandRadius& radiusOfDraw;
+  double farthest;
+};
+
+// Point j of a run, whose radius and angle draws are states[kStride j] and
+// states[kStride j + 1], from double estimates, for `count` points side by
+// side.
+template <int32_t kStride>
+inline void EstimateRingRun(const uint32_t* __restrict states, int32_t count,
+                            const RingPlace& place, RingRun& __restrict run) {
+  const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
+  for (int32_t j = 0; j < count; ++j) {
+    const double radiusEstimate = radiusOfDraw.Estimate(states[kStride * j]);
     const auto r = static_cast<float>(radiusEstimate);
-    const double angleEstimate = AngleEstimateOfDraw(states[kStepsPerLandingPoint * k + 1]);
-    const auto angle = static_cast<float>(angleEstimate);
-    const SinCos sc = EstimateSinCosOfDrawnAngle(angle);
+    const double angleEstimate = AngleEstimateOfDraw(states[kStride * j + 1]);
+    const SinCos sc = EstimateSinCosOfDrawnAngle(static_cast<float>(angleEstimate));
     const double magnitude = std::fabs(static_cast<double>(r));
     const double x = sc.cos * r;
     const double y = sc.sin * r;
-    places.x[k] = static_cast<int32_t>(NearestIntegerInRange(x));
-    places.y[k] = static_cast<int32_t>(NearestIntegerInRange(y));
-    places.decided[k] = ClearOfFloatMidpoints(radiusEstimate) &
-                        ClearOfFloatMidpoints(angleEstimate) & RoundsByEstimate(x, magnitude) &
-                        RoundsByEstimate(y, magnitude);
+    run.x[j] = static_cast<int32_t>(NearestIntegerInRange(x));
+    run.y[j] = static_cast<int32_t>(NearestIntegerInRange(y));
+    run.decided[j] = ClearOfFloatMidpoints(radiusEstimate) & ClearOfFloatMidpoints(angleEstimate) &
+                     RoundsByEstimate(x, magnitude) & RoundsByEstimate(y, magnitude);
+    run.lands[j] = !CannotLand(r, place.farthest) &
+                   place.field.Takes(place.cx + run.x[j], place.cy + run.y[j]);
   }
+}
+
+// The same, then the points the estimates left undecided computed as
+// DrawRing's loop computes them.
+template <int32_t kStride>
+inline void FinishRingRun(const uint32_t* states, int32_t count, const RingPlace& place,
+                          RingRun& run) {
+  for (int32_t j = 0; j < count; ++j) {
+    if (run.decided[j]) continue;
+    const float r = place.radiusOfDraw(states[kStride * j]);
+    if (CannotLand(r, place.farthest)) {
+      run.lands[j] = 0;
+      continue;
+    }
+    const float angle = AngleOfDraw(states[kStride * j + 1]);
+    const SinCos sc = EstimateSinCos(angle);
+    run.x[j] = RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
+    run.y[j] = RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
+    run.lands[j] = place.field.Takes(place.cx + run.x[j], place.cy + run.y[j]);
+  }
+}
+
+// Points three steps apart: a run of points that all land.
+TORVELIN_WIDER_VECTORS
+void EstimateLandingRun(const uint32_t* states, int32_t count, const RingPlace& place,
+                        RingRun& run) {
+  EstimateRingRun<kStepsPerLandingPoint>(states, count, place, run);
+}
+
+// Points one step apart: a point starting at every step of a window.
+TORVELIN_WIDER_VECTORS
+void EstimateWindowRun(const uint32_t* states, int32_t count, const RingPlace& place,
+                       RingRun& run) {
+  EstimateRingRun<1>(states, count, place, run);
 }
 
 // DrawRing's points when every one lands (EveryPointLands), their states
 // and places computed kLanePoints at a time; `state` moves on by three
-// steps a point. The radius estimate must be proven (Estimated()).
-void DrawLandingPoints(HeatField& field, int32_t cx, int32_t cy, const BandRadius& radiusOfDraw,
-                       int32_t count, uint32_t& state) {
+// steps a point.
+void DrawLandingPoints(const RingPlace& place, int32_t count, HeatField& field, uint32_t& state) {
   uint32_t states[kLaneSteps];
-  LandingPlaces places;
+  RingRun run;
   for (int32_t done = 0; done < count;) {
     const int32_t points = std::min(kLanePoints, count - done);
     StatesOfNextSteps(state, kStepsPerLandingPoint * points, states);
-    EstimateRingOffsets(states, points, radiusOfDraw, places);
+    EstimateLandingRun(states, points, place, run);
+    FinishRingRun<kStepsPerLandingPoint>(states, points, place, run);
     for (int32_t k = 0; k < points; ++k) {
-      const uint32_t* draws = states + kStepsPerLandingPoint * k;
-      if (!places.decided[k]) {
-        const float r = radiusOfDraw(draws[0]);
-        const float angle = AngleOfDraw(draws[1]);
-        const SinCos sc = EstimateSinCos(angle);
-        places.x[k] = RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
-        places.y[k] = RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
-      }
-      PlotLanded(field, cx + places.x[k], cy + places.y[k], draws[1]);
+      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k],
+                 states[kStepsPerLandingPoint * k + 1]);
     }
     state = states[kStepsPerLandingPoint * points - 1];
     done += points;
+  }
+}
+
+// DrawRing's points, some of which may land and some not, a window of
+// generator steps at a time. Whether a point lands decides whether it takes
+// two steps or three, so where each point starts is not known in advance;
+// instead the window is read as if a point started at every one of its
+// steps, all side by side, and only then are the window's points followed
+// from one to the next and plotted. `state` moves on by the steps they take.
+void DrawPointsInWindows(const RingPlace& place, int32_t count, HeatField& field, uint32_t& state) {
+  uint32_t states[kLaneSteps];
+  RingRun run;
+  int32_t landed[kLaneSteps];  // the first steps of the window's points that land
+  for (int32_t done = 0; done < count;) {
+    StatesOfNextSteps(state, kLaneSteps, states);
+    // The last step starts no point: its angle would be drawn past the window.
+    EstimateWindowRun(states, kLaneSteps - 1, place, run);
+    FinishRingRun<1>(states, kLaneSteps - 1, place, run);
+    // A point at step i takes steps i + 1, i + 2 and, where it lands, i + 3.
+    int32_t step = 0;
+    int32_t landedCount = 0;
+    for (; done < count && step + 3 <= kLaneSteps; ++done) {
+      landed[landedCount] = step;
+      landedCount += run.lands[step];
+      step += 2 + run.lands[step];
+    }
+    for (int32_t k = 0; k < landedCount; ++k) {
+      const int32_t i = landed[k];
+      PlotLanded(field, place.cx + run.x[i], place.cy + run.y[i], states[i + 1]);
+    }
+    state = states[step - 1];
   }
 }
 
@@ -149,10 +227,16 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
     local.RandSeed = GeneratorJump::Over(2 * static_cast<uint64_t>(count)).Apply(local.RandSeed);
     count = 0;
   }
-  // With radii from ri up to ro (a width that is not negative), every point
-  // lands when one of radius ro does.
-  if (count > 0 && radiusOfDraw.Estimated() && EveryPointLands(field, cx, cy, ro)) {
-    DrawLandingPoints(field, cx, cy, radiusOfDraw, count, local.RandSeed);
+  // The radius estimate is proven (a width that is not negative) and every
+  // radius is below kSkippableRadius, so every offset fits 32 bits.
+  if (count > 0 && radiusOfDraw.Estimated() && ro < kSkippableRadius) {
+    const RingPlace place{field, cx, cy, radiusOfDraw, farthest};
+    // Every radius lies between ri and ro: all land if those of radius ro do.
+    if (EveryPointLands(field, cx, cy, ro)) {
+      DrawLandingPoints(place, count, field, local.RandSeed);
+    } else {
+      DrawPointsInWindows(place, count, field, local.RandSeed);
+    }
     count = 0;
   }
   for (int32_t i = 0; i < count; ++i) {

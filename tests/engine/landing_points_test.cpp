@@ -143,26 +143,27 @@ TEST(LandingPoints, RingsAtTheLimitOfLanding) {
   EXPECT_GT(allLanded, 200);
 }
 
-// Points whose estimates cannot decide: an angle draw of 0 (an angle of
+// Points whose estimates cannot decide: a draw of 0 (a radius or an angle of
 // zero is below the float estimate's range) and, on a ring of radius 2.5, a
 // cosine of 1 putting the offset on a half, which ties to even. Placed at
-// every position of a run of points, the first and last included.
+// every position of a run of points, the first and last included, on rings
+// where every point lands and on rings reaching beyond the field.
 TEST(LandingPoints, RingPointsTheEstimatesCannotDecide) {
   HeatField field(64, 64);
   for (float radius : {2.5f, 7.0f}) {
-    for (uint32_t point : {0u, 1u, 31u, 63u, 64u, 65u, 127u, 200u}) {
-      Ring ring;
-      ring.InnerRadius = radius;
-      ring.OuterRadius = radius;
-      const RingSettings settings{0, 0, 100};  // one point, and more below
-      for (float outer : {radius, radius + 20.0f}) {
-        ring.OuterRadius = outer;
-        // Point k's angle is drawn at step 3k + 2.
-        const uint32_t seed = StateBefore(0, 3 * point + 2);
-        const Drawn drawn = RingDrawn(ring, field, 32, 32, settings, seed);
-        const Drawn plain = PlainRingDrawn(ring, field, 32, 32, settings, seed);
-        ASSERT_EQ(drawn.field, plain.field) << radius << " point " << point;
-        ASSERT_EQ(drawn.state, plain.state) << radius << " point " << point;
+    for (float inner : {0.0f, radius}) {
+      for (float outer : {radius, radius + 20.0f, radius + 40.0f}) {
+        for (uint32_t step : {1u, 2u, 4u, 5u, 94u, 95u, 190u, 191u, 192u, 193u, 380u, 600u}) {
+          Ring ring;
+          ring.InnerRadius = inner;
+          ring.OuterRadius = outer;
+          const RingSettings settings{0, 0, 100};
+          const uint32_t seed = StateBefore(0, step);
+          const Drawn drawn = RingDrawn(ring, field, 32, 32, settings, seed);
+          const Drawn plain = PlainRingDrawn(ring, field, 32, 32, settings, seed);
+          ASSERT_EQ(drawn.field, plain.field) << inner << "-" << outer << " step " << step;
+          ASSERT_EQ(drawn.state, plain.state) << inner << "-" << outer << " step " << step;
+        }
       }
     }
   }
