@@ -52,21 +52,6 @@ bool CannotLand(float r, double farthest) {
   return (r > farthest) & (r < kSkippableRadius);
 }
 
-// Whether every ring point about (cx, cy) of radius up to `outer` lands. A
-// point's offsets are r cos and r sin rounded, with |cos| and |sin| at most
-// 1 (and a few units of 2^-64 r), so neither is larger than
-// r (1 + 2^-20) + 1/2; no more than `nearest` is drawable on every side,
-// where `nearest` is the centre's distance to the nearest undrawable cell
-// less one (the edges that meet have none).
-bool EveryPointLands(const HeatField& field, int32_t cx, int32_t cy, float outer) {
-  const int64_t w = field.Width();
-  const int64_t h = field.Height();
-  int64_t nearest = std::min(int64_t{cy} - 1, h - 3 - cy);
-  if (!field.WrapsAcross()) nearest = std::min({nearest, int64_t{cx} - 1, w - 2 - cx});
-  if (nearest < 0 || !(outer < kSkippableRadius)) return false;
-  return static_cast<double>(outer) * (1 + 0x1p-20) + 0.5 < static_cast<double>(nearest + 1);
-}
-
 // The points of a run: where each lands relative to the centre, whether it
 // lands, and whether the estimates decided that (where not, the point is
 // computed again as DrawRing's loop computes it).
@@ -144,26 +129,6 @@ void EstimateWindowRun(const uint32_t* states, int32_t count, const RingPlace& p
   EstimateRingRun<1>(states, count, place, run);
 }
 
-// DrawRing's points when every one lands (EveryPointLands), their states
-// and places computed kLanePoints at a time; `state` moves on by three
-// steps a point.
-void DrawLandingPoints(const RingPlace& place, int32_t count, HeatField& field, uint32_t& state) {
-  uint32_t states[kLaneSteps];
-  RingRun run;
-  for (int32_t done = 0; done < count;) {
-    const int32_t points = std::min(kLanePoints, count - done);
-    StatesOfNextSteps(state, kStepsPerLandingPoint * points, states);
-    EstimateLandingRun(states, points, place, run);
-    FinishRingRun<kStepsPerLandingPoint>(states, points, place, run);
-    for (int32_t k = 0; k < points; ++k) {
-      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k],
-                 states[kStepsPerLandingPoint * k + 1]);
-    }
-    state = states[kStepsPerLandingPoint * points - 1];
-    done += points;
-  }
-}
-
 // DrawRing's points, some of which may land and some not, a window of
 // generator steps at a time. Whether a point lands decides whether it takes
 // two steps or three, so where each point starts is not known in advance;
@@ -192,6 +157,44 @@ void DrawPointsInWindows(const RingPlace& place, int32_t count, HeatField& field
       PlotLanded(field, place.cx + run.x[i], place.cy + run.y[i], states[i + 1]);
     }
     state = states[step - 1];
+  }
+}
+
+// DrawRing's points in runs of kLanePoints guessed to land, their states
+// and places computed side by side; `state` moves on by the steps they
+// take. A run is plotted up to its first point that does not land: that one
+// takes two steps, not three, so those after it were read from the wrong
+// states and start the next run. Where such points come too often for the
+// guess to pay, the rest are drawn a window at a time.
+void DrawPointsInRuns(const RingPlace& place, int32_t count, HeatField& field, uint32_t& state) {
+  // A run costs about this many points' work more than the window does
+  // for a point; guessing stops paying when runs end sooner than that.
+  constexpr int32_t kPointsWorthAGuess = 24;
+  uint32_t states[kLaneSteps];
+  RingRun run;
+  int32_t missed = 0;
+  for (int32_t done = 0; done < count;) {
+    const int32_t points = std::min(kLanePoints, count - done);
+    StatesOfNextSteps(state, kStepsPerLandingPoint * points, states);
+    EstimateLandingRun(states, points, place, run);
+    FinishRingRun<kStepsPerLandingPoint>(states, points, place, run);
+    int32_t k = 0;
+    for (; k < points && run.lands[k]; ++k) {
+      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k],
+                 states[kStepsPerLandingPoint * k + 1]);
+    }
+    if (k == points) {
+      state = states[kStepsPerLandingPoint * points - 1];
+      done += points;
+      continue;
+    }
+    state = states[kStepsPerLandingPoint * k + 1];  // point k's two draws
+    done += k + 1;
+    ++missed;
+    if (missed >= 2 && done < kPointsWorthAGuess * missed) {
+      DrawPointsInWindows(place, count - done, field, state);
+      return;
+    }
   }
 }
 
@@ -231,12 +234,7 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
   // radius is below kSkippableRadius, so every offset fits 32 bits.
   if (count > 0 && radiusOfDraw.Estimated() && ro < kSkippableRadius) {
     const RingPlace place{field, cx, cy, radiusOfDraw, farthest};
-    // Every radius lies between ri and ro: all land if those of radius ro do.
-    if (EveryPointLands(field, cx, cy, ro)) {
-      DrawLandingPoints(place, count, field, local.RandSeed);
-    } else {
-      DrawPointsInWindows(place, count, field, local.RandSeed);
-    }
+    DrawPointsInRuns(place, count, field, local.RandSeed);
     count = 0;
   }
   for (int32_t i = 0; i < count; ++i) {
