@@ -34,6 +34,50 @@ inline void StatesOfNextSteps(uint32_t state, int32_t steps, uint32_t* states) {
   for (int32_t j = 0; j < steps; ++j) states[j] = kJumpsOfLaneSteps[j].Apply(state);
 }
 
+// The two draws of each point of a run of landing points, each in an array
+// of its own so that points side by side read them side by side: point k's
+// first draw is the state after 3k + 1 steps from the run's start, its
+// second the state after 3k + 2, which its heat's draw follows.
+struct RunDraws {
+  std::array<uint32_t, kLanePoints> first;
+  std::array<uint32_t, kLanePoints> second;
+};
+
+// The jumps to one of those draws for every point of a run.
+struct RunJumps {
+  std::array<uint32_t, kLanePoints> multiplier;
+  std::array<uint32_t, kLanePoints> increment;
+};
+
+constexpr RunJumps JumpsToDraw(int32_t draw) {
+  RunJumps jumps{};
+  for (int32_t k = 0; k < kLanePoints; ++k) {
+    const GeneratorJump jump = GeneratorJump::Over(kStepsPerLandingPoint * k + draw);
+    jumps.multiplier[k] = jump.multiplier;
+    jumps.increment[k] = jump.increment;
+  }
+  return jumps;
+}
+inline constexpr RunJumps kJumpsToFirstDraw = JumpsToDraw(1);
+inline constexpr RunJumps kJumpsToSecondDraw = JumpsToDraw(2);
+
+// The draws of the first `points` points (at most kLanePoints) of a run
+// from `state`.
+inline void DrawsOfRun(uint32_t state, int32_t points, RunDraws& draws) {
+  for (int32_t k = 0; k < points; ++k) {
+    draws.first[k] = kJumpsToFirstDraw.multiplier[k] * state + kJumpsToFirstDraw.increment[k];
+    draws.second[k] = kJumpsToSecondDraw.multiplier[k] * state + kJumpsToSecondDraw.increment[k];
+  }
+}
+
+// The state after point k of a run has landed: its heat's draw.
+inline uint32_t StateAfterLanding(const RunDraws& draws, int32_t k) {
+  RandomGenerator heat;
+  heat.RandSeed = draws.second[k];
+  heat.Advance();
+  return heat.RandSeed;
+}
+
 // The places of a run of landing points, with whether their estimates
 // decided them (where not, the point is computed again one at a time).
 struct LandingPlaces {

@@ -71,17 +71,16 @@ struct RingPlace {
   double farthest;
 };
 
-// Point j of a run, whose radius and angle draws are states[kStride j] and
-// states[kStride j + 1], from double estimates, for `count` points side by
-// side.
-template <int32_t kStride>
-inline void EstimateRingRun(const uint32_t* __restrict states, int32_t count,
+// Point j of a run, whose radius and angle draws are radiusDraws[j] and
+// angleDraws[j], from double estimates, for `count` points side by side.
+inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
+                            const uint32_t* __restrict angleDraws, int32_t count,
                             const RingPlace& place, RingRun& __restrict run) {
   const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
   for (int32_t j = 0; j < count; ++j) {
-    const double radiusEstimate = radiusOfDraw.Estimate(states[kStride * j]);
+    const double radiusEstimate = radiusOfDraw.Estimate(radiusDraws[j]);
     const auto r = static_cast<float>(radiusEstimate);
-    const double angleEstimate = AngleEstimateOfDraw(states[kStride * j + 1]);
+    const double angleEstimate = AngleEstimateOfDraw(angleDraws[j]);
     const SinCos sc = EstimateSinCosOfDrawnAngle(static_cast<float>(angleEstimate));
     const double magnitude = std::fabs(static_cast<double>(r));
     const double x = sc.cos * r;
@@ -95,19 +94,18 @@ inline void EstimateRingRun(const uint32_t* __restrict states, int32_t count,
   }
 }
 
-// The same, then the points the estimates left undecided computed as
-// DrawRing's loop computes them.
-template <int32_t kStride>
-inline void FinishRingRun(const uint32_t* states, int32_t count, const RingPlace& place,
-                          RingRun& run) {
+// Then the points the estimates left undecided, computed as DrawRing's loop
+// computes them.
+void FinishRingRun(const uint32_t* radiusDraws, const uint32_t* angleDraws, int32_t count,
+                   const RingPlace& place, RingRun& run) {
   for (int32_t j = 0; j < count; ++j) {
     if (run.decided[j]) continue;
-    const float r = place.radiusOfDraw(states[kStride * j]);
+    const float r = place.radiusOfDraw(radiusDraws[j]);
     if (CannotLand(r, place.farthest)) {
       run.lands[j] = 0;
       continue;
     }
-    const float angle = AngleOfDraw(states[kStride * j + 1]);
+    const float angle = AngleOfDraw(angleDraws[j]);
     const SinCos sc = EstimateSinCos(angle);
     run.x[j] = RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
     run.y[j] = RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
@@ -115,18 +113,18 @@ inline void FinishRingRun(const uint32_t* states, int32_t count, const RingPlace
   }
 }
 
-// Points three steps apart: a run of points that all land.
+// Points three steps apart: a run of points guessed to land.
 TORVELIN_WIDER_VECTORS
-void EstimateLandingRun(const uint32_t* states, int32_t count, const RingPlace& place,
+void EstimateLandingRun(const RunDraws& draws, int32_t count, const RingPlace& place,
                         RingRun& run) {
-  EstimateRingRun<kStepsPerLandingPoint>(states, count, place, run);
+  EstimateRingRun(draws.first.data(), draws.second.data(), count, place, run);
 }
 
 // Points one step apart: a point starting at every step of a window.
 TORVELIN_WIDER_VECTORS
 void EstimateWindowRun(const uint32_t* states, int32_t count, const RingPlace& place,
                        RingRun& run) {
-  EstimateRingRun<1>(states, count, place, run);
+  EstimateRingRun(states, states + 1, count, place, run);
 }
 
 // DrawRing's points, some of which may land and some not, a window of
@@ -143,7 +141,7 @@ void DrawPointsInWindows(const RingPlace& place, int32_t count, HeatField& field
     StatesOfNextSteps(state, kLaneSteps, states);
     // The last step starts no point: its angle would be drawn past the window.
     EstimateWindowRun(states, kLaneSteps - 1, place, run);
-    FinishRingRun<1>(states, kLaneSteps - 1, place, run);
+    FinishRingRun(states, states + 1, kLaneSteps - 1, place, run);
     // A point at step i takes steps i + 1, i + 2 and, where it lands, i + 3.
     int32_t step = 0;
     int32_t landedCount = 0;
@@ -170,25 +168,24 @@ void DrawPointsInRuns(const RingPlace& place, int32_t count, HeatField& field, u
   // A run costs about this many points' work more than the window does
   // for a point; guessing stops paying when runs end sooner than that.
   constexpr int32_t kPointsWorthAGuess = 24;
-  uint32_t states[kLaneSteps];
+  RunDraws draws;
   RingRun run;
   int32_t missed = 0;
   for (int32_t done = 0; done < count;) {
     const int32_t points = std::min(kLanePoints, count - done);
-    StatesOfNextSteps(state, kStepsPerLandingPoint * points, states);
-    EstimateLandingRun(states, points, place, run);
-    FinishRingRun<kStepsPerLandingPoint>(states, points, place, run);
+    DrawsOfRun(state, points, draws);
+    EstimateLandingRun(draws, points, place, run);
+    FinishRingRun(draws.first.data(), draws.second.data(), points, place, run);
     int32_t k = 0;
     for (; k < points && run.lands[k]; ++k) {
-      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k],
-                 states[kStepsPerLandingPoint * k + 1]);
+      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k], draws.second[k]);
     }
     if (k == points) {
-      state = states[kStepsPerLandingPoint * points - 1];
+      state = StateAfterLanding(draws, points - 1);
       done += points;
       continue;
     }
-    state = states[kStepsPerLandingPoint * k + 1];  // point k's two draws
+    state = draws.second[k];  // point k's two draws
     done += k + 1;
     ++missed;
     if (missed >= 2 && done < kPointsWorthAGuess * missed) {

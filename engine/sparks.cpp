@@ -107,10 +107,9 @@ bool EveryPointLands(const TParticle& p, const HeatField& field) {
 }
 
 // The places of a run of the cloud's points from their angle and distance
-// draws, as DrawParticle computes them, side by side. Point k's draws are
-// states[3k] and states[3k + 1].
+// draws, as DrawParticle computes them, side by side.
 TORVELIN_WIDER_VECTORS
-void EstimateCloudPlaces(const uint32_t* __restrict states, int32_t points, const TParticle& p,
+void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const TParticle& p,
                          LandingPlaces& __restrict places) {
   const auto radius = static_cast<double>(p.Radius);
   const auto x0 = static_cast<double>(p.X);
@@ -118,9 +117,9 @@ void EstimateCloudPlaces(const uint32_t* __restrict states, int32_t points, cons
   const double magnitudeX = std::fabs(radius) + std::fabs(x0);
   const double magnitudeY = std::fabs(radius) + std::fabs(y0);
   for (int32_t k = 0; k < points; ++k) {
-    const double angleEstimate = AngleEstimateOfDraw(states[kStepsPerLandingPoint * k]);
+    const double angleEstimate = AngleEstimateOfDraw(draws.first[k]);
     const auto angle = static_cast<float>(angleEstimate);
-    const double f = FloatOfDraw(states[kStepsPerLandingPoint * k + 1]);
+    const double f = FloatOfDraw(draws.second[k]);
     const SinCos sc = EstimateSinCosOfDrawnAngle(angle);
     const double x = sc.cos * radius * f + x0;
     const double y = sc.sin * radius * f + y0;
@@ -132,27 +131,26 @@ void EstimateCloudPlaces(const uint32_t* __restrict states, int32_t points, cons
 }
 
 // DrawParticle's points when every one lands (EveryPointLands), their
-// states and places computed kLanePoints at a time; `state` moves on by
+// draws and places computed kLanePoints at a time; `state` moves on by
 // three steps a point.
 void DrawLandingPoints(const TParticle& p, int64_t points, HeatField& field, uint32_t& state) {
-  uint32_t states[kLaneSteps];
+  RunDraws draws;
   LandingPlaces places;
   for (int64_t done = 0; done < points;) {
     const auto run = static_cast<int32_t>(std::min<int64_t>(kLanePoints, points - done));
-    StatesOfNextSteps(state, kStepsPerLandingPoint * run, states);
-    EstimateCloudPlaces(states, run, p, places);
+    DrawsOfRun(state, run, draws);
+    EstimateCloudPlaces(draws, run, p, places);
     for (int32_t k = 0; k < run; ++k) {
-      const uint32_t* draws = states + kStepsPerLandingPoint * k;
       if (!places.decided[k]) {
-        const float angle = AngleOfDraw(draws[0]);
-        const float f = FloatOfDraw(draws[1]);
+        const float angle = AngleOfDraw(draws.first[k]);
+        const float f = FloatOfDraw(draws.second[k]);
         const SinCos sc = EstimateSinCos(angle);
         places.x[k] = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
         places.y[k] = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
       }
-      PlotLanded(field, places.x[k], places.y[k], draws[1]);
+      PlotLanded(field, places.x[k], places.y[k], draws.second[k]);
     }
-    state = states[kStepsPerLandingPoint * run - 1];
+    state = StateAfterLanding(draws, run - 1);
     done += run;
   }
 }
