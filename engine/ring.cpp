@@ -52,6 +52,24 @@ bool CannotLand(float r, double farthest) {
   return (r > farthest) & (r < kSkippableRadius);
 }
 
+// A limit below which every ring point about (cx, cy) lands: a point's
+// offsets are r cos and r sin rounded, with |cos| and |sin| at most 1 (and a
+// few units of 2^-64 r), so neither is larger than r (1 + 2^-20) + 1/2; no
+// offset up to `nearest` leaves the drawable cells, `nearest` being the
+// centre's distance to the nearest undrawable cell less one (the edges that
+// meet have none). -1 where the centre itself is not drawable.
+double SureLandingLimit(const HeatField& field, int32_t cx, int32_t cy) {
+  const int64_t w = field.Width();
+  const int64_t h = field.Height();
+  int64_t nearest = std::min(int64_t{cy} - 1, h - 3 - cy);
+  if (!field.WrapsAcross()) nearest = std::min({nearest, int64_t{cx} - 1, w - 2 - cx});
+  return nearest < 0 ? -1.0 : static_cast<double>(nearest + 1);
+}
+
+bool SurelyLands(float r, double limit) {
+  return static_cast<double>(r) * (1 + 0x1p-20) + 0.5 < limit;
+}
+
 // The points of a run: where each lands relative to the centre, whether it
 // lands, and whether the estimates decided that (where not, the point is
 // computed again as DrawRing's loop computes it).
@@ -68,7 +86,8 @@ struct RingPlace {
   int32_t cx;
   int32_t cy;
   const BandRadius& radiusOfDraw;
-  double farthest;
+  double farthest;   // FarthestLandingRadius
+  double sureLimit;  // SureLandingLimit
 };
 
 // Point j of a run, whose radius and angle draws are radiusDraws[j] and
@@ -113,46 +132,89 @@ void FinishRingRun(const uint32_t* radiusDraws, const uint32_t* angleDraws, int3
   }
 }
 
-// Points three steps apart: a run of points guessed to land.
+// Points side by side, their radius and angle draws in arrays of their own.
 TORVELIN_WIDER_VECTORS
-void EstimateLandingRun(const RunDraws& draws, int32_t count, const RingPlace& place,
-                        RingRun& run) {
-  EstimateRingRun(draws.first.data(), draws.second.data(), count, place, run);
+void EstimatePoints(const uint32_t* radiusDraws, const uint32_t* angleDraws, int32_t count,
+                    const RingPlace& place, RingRun& run) {
+  EstimateRingRun(radiusDraws, angleDraws, count, place, run);
 }
 
-// Points one step apart: a point starting at every step of a window.
+// The radii of points starting at each of `count` steps, side by side, and
+// what they tell: the point surely lands, cannot land, or only its place
+// can tell (uncertain).
+struct WindowRadii {
+  std::array<float, kLaneSteps> radius;
+  std::array<int32_t, kLaneSteps> decided;
+  std::array<int32_t, kLaneSteps> lands;  // surely
+  std::array<int32_t, kLaneSteps> uncertain;
+};
+
+inline void ClassifyRadius(WindowRadii& radii, int32_t i, float r, const RingPlace& place) {
+  radii.radius[i] = r;
+  const bool sure = SurelyLands(r, place.sureLimit);
+  radii.lands[i] = sure;
+  radii.uncertain[i] = !sure & !CannotLand(r, place.farthest);
+}
+
 TORVELIN_WIDER_VECTORS
-void EstimateWindowRun(const uint32_t* states, int32_t count, const RingPlace& place,
-                       RingRun& run) {
-  EstimateRingRun(states, states + 1, count, place, run);
+void EstimateRadii(const uint32_t* __restrict draws, int32_t count, const RingPlace& place,
+                   WindowRadii& __restrict radii) {
+  const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
+  for (int32_t i = 0; i < count; ++i) {
+    const double estimate = radiusOfDraw.Estimate(draws[i]);
+    radii.decided[i] = ClearOfFloatMidpoints(estimate);
+    ClassifyRadius(radii, i, static_cast<float>(estimate), place);
+  }
 }
 
 // DrawRing's points, some of which may land and some not, a window of
 // generator steps at a time. Whether a point lands decides whether it takes
 // two steps or three, so where each point starts is not known in advance;
 // instead the window is read as if a point started at every one of its
-// steps, all side by side, and only then are the window's points followed
-// from one to the next and plotted. `state` moves on by the steps they take.
+// steps: first every radius, which tells for most whether they land; then
+// the places of the points whose radius cannot tell, side by side; then the
+// window's points are followed from one to the next, and the places of
+// those that land computed side by side and plotted. `state` moves on by
+// the steps they take.
 void DrawPointsInWindows(const RingPlace& place, int32_t count, HeatField& field, uint32_t& state) {
+  // The last step starts no point: its angle would be drawn past the window.
+  constexpr int32_t kStarts = kLaneSteps - 1;
   uint32_t states[kLaneSteps];
+  WindowRadii radii;
+  // Points listed for their places: their draws and first steps.
+  uint32_t radiusDraws[kLaneSteps];
+  uint32_t angleDraws[kLaneSteps];
+  int32_t listed[kLaneSteps];
   RingRun run;
-  int32_t landed[kLaneSteps];  // the first steps of the window's points that land
   for (int32_t done = 0; done < count;) {
     StatesOfNextSteps(state, kLaneSteps, states);
-    // The last step starts no point: its angle would be drawn past the window.
-    EstimateWindowRun(states, kLaneSteps - 1, place, run);
-    FinishRingRun(states, states + 1, kLaneSteps - 1, place, run);
+    EstimateRadii(states, kStarts, place, radii);
+    int32_t uncertain = 0;
+    for (int32_t i = 0; i < kStarts; ++i) {
+      if (!radii.decided[i]) ClassifyRadius(radii, i, place.radiusOfDraw.Exact(states[i]), place);
+      // Written whether or not it is kept: a branch on a random outcome
+      // would be mispredicted much of the time.
+      radiusDraws[uncertain] = states[i];
+      angleDraws[uncertain] = states[i + 1];
+      listed[uncertain] = i;
+      uncertain += radii.uncertain[i];
+    }
+    EstimatePoints(radiusDraws, angleDraws, uncertain, place, run);
+    FinishRingRun(radiusDraws, angleDraws, uncertain, place, run);
+    for (int32_t c = 0; c < uncertain; ++c) radii.lands[listed[c]] = run.lands[c];
     // A point at step i takes steps i + 1, i + 2 and, where it lands, i + 3.
     int32_t step = 0;
-    int32_t landedCount = 0;
+    int32_t landed = 0;
     for (; done < count && step + 3 <= kLaneSteps; ++done) {
-      landed[landedCount] = step;
-      landedCount += run.lands[step];
-      step += 2 + run.lands[step];
+      radiusDraws[landed] = states[step];
+      angleDraws[landed] = states[step + 1];
+      landed += radii.lands[step];
+      step += 2 + radii.lands[step];
     }
-    for (int32_t k = 0; k < landedCount; ++k) {
-      const int32_t i = landed[k];
-      PlotLanded(field, place.cx + run.x[i], place.cy + run.y[i], states[i + 1]);
+    EstimatePoints(radiusDraws, angleDraws, landed, place, run);
+    FinishRingRun(radiusDraws, angleDraws, landed, place, run);
+    for (int32_t k = 0; k < landed; ++k) {
+      PlotLanded(field, place.cx + run.x[k], place.cy + run.y[k], angleDraws[k]);
     }
     state = states[step - 1];
   }
@@ -174,7 +236,7 @@ void DrawPointsInRuns(const RingPlace& place, int32_t count, HeatField& field, u
   for (int32_t done = 0; done < count;) {
     const int32_t points = std::min(kLanePoints, count - done);
     DrawsOfRun(state, points, draws);
-    EstimateLandingRun(draws, points, place, run);
+    EstimatePoints(draws.first.data(), draws.second.data(), points, place, run);
     FinishRingRun(draws.first.data(), draws.second.data(), points, place, run);
     int32_t k = 0;
     for (; k < points && run.lands[k]; ++k) {
@@ -230,7 +292,7 @@ void Ring::DrawRing(HeatField& field, int32_t centerX, int32_t centerY,
   // The radius estimate is proven (a width that is not negative) and every
   // radius is below kSkippableRadius, so every offset fits 32 bits.
   if (count > 0 && radiusOfDraw.Estimated() && ro < kSkippableRadius) {
-    const RingPlace place{field, cx, cy, radiusOfDraw, farthest};
+    const RingPlace place{field, cx, cy, radiusOfDraw, farthest, SureLandingLimit(field, cx, cy)};
     DrawPointsInRuns(place, count, field, local.RandSeed);
     count = 0;
   }
