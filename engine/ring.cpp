@@ -139,18 +139,16 @@ void EstimatePoints(const uint32_t* radiusDraws, const uint32_t* angleDraws, int
   EstimateRingRun(radiusDraws, angleDraws, count, place, run);
 }
 
-// The radii of points starting at each of `count` steps, side by side, and
-// what they tell: the point surely lands, cannot land, or only its place
-// can tell (uncertain).
+// What the radii of points starting at each step of a window tell, side by
+// side: the point surely lands, cannot land, or only its place can tell
+// (uncertain); and whether the radius's estimate decided it.
 struct WindowRadii {
-  std::array<float, kLaneSteps> radius;
   std::array<int32_t, kLaneSteps> decided;
   std::array<int32_t, kLaneSteps> lands;  // surely
   std::array<int32_t, kLaneSteps> uncertain;
 };
 
 inline void ClassifyRadius(WindowRadii& radii, int32_t i, float r, const RingPlace& place) {
-  radii.radius[i] = r;
   const bool sure = SurelyLands(r, place.sureLimit);
   radii.lands[i] = sure;
   radii.uncertain[i] = !sure & !CannotLand(r, place.farthest);

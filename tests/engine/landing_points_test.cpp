@@ -11,7 +11,10 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "base/bit_cast.h"
+#include "engine/exact_trig.h"
 #include "engine/ring.h"
 #include "engine/sparks.h"
 #include "tests/support/generator_steps.h"
@@ -275,6 +278,65 @@ TEST(LandingPoints, SparkPointsTheEstimatesCannotDecide) {
       ASSERT_EQ(drawn.field, plain.field) << radius << " point " << point;
       ASSERT_EQ(drawn.state, plain.state) << radius << " point " << point;
       EXPECT_TRUE(AllLanded(seed, plain.state, p.Density + 1));
+    }
+  }
+}
+
+// The forms the lanes use, written for points side by side, against the
+// forms a point alone uses: the same values bit for bit.
+TEST(LandingPoints, SideBySideFormsGiveTheSameValues) {
+  // Every quadrant's ends and many draws between, the largest angle (2 pi
+  // rounded up to float) included.
+  std::mt19937 rng(7);
+  std::vector<uint32_t> draws = {0u,          1u,          0x3FFFFFFFu, 0x40000000u, 0x7FFFFFFFu,
+                                 0x80000000u, 0xBFFFFFFFu, 0xC0000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  for (int i = 0; i < 200000; ++i) draws.push_back(static_cast<uint32_t>(rng()));
+  for (uint32_t draw : draws) {
+    const float angle = AngleOfDraw(draw);
+    const SinCos alone = EstimateSinCos(angle);
+    const SinCos side = EstimateSinCosOfDrawnAngle(angle);
+    ASSERT_EQ(BitCast<uint64_t>(alone.sin), BitCast<uint64_t>(side.sin)) << draw;
+    ASSERT_EQ(BitCast<uint64_t>(alone.cos), BitCast<uint64_t>(side.cos)) << draw;
+  }
+  // The midpoint check without branches against the form with them.
+  const auto clearWithBranches = [](double estimate) {
+    const auto bits = BitCast<uint64_t>(estimate);
+    const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
+    if (biased - (1023u - 125) > 251u) return false;
+    const uint64_t low = bits & ((uint64_t{1} << 29) - 1);
+    const uint64_t midpoint = uint64_t{1} << 28;
+    return (low > midpoint ? low - midpoint : midpoint - low) > kFloatEstimateUlps;
+  };
+  std::vector<double> estimates = {0.0, -0.0, 0x1p-126, 0x1p-125, 0x1p127, 0x1p126, -1.5, 1e300};
+  for (int64_t off = -6; off <= 6; ++off) {
+    // Around a midpoint between floats, both signs.
+    const double above1 = BitCast<double>(BitCast<uint64_t>(1.0) + (uint64_t{1} << 28) + off);
+    estimates.push_back(above1);
+    estimates.push_back(-above1);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    estimates.push_back(BitCast<double>((uint64_t{rng()} << 32) | rng()));
+  }
+  for (double estimate : estimates) {
+    ASSERT_EQ(ClearOfFloatMidpoints(estimate), clearWithBranches(estimate))
+        << std::hexfloat << estimate;
+  }
+  // Takes is whether PlotHot writes and draws, on and around small fields.
+  for (int32_t width : {1, 2, 3, 5}) {
+    for (int32_t height : {1, 3, 4, 6}) {
+      for (bool wraps : {false, true}) {
+        HeatField field(width, height);
+        field.SetWrapsAcross(wraps);
+        for (int32_t x = -3 * width - 2; x <= 3 * width + 2; ++x) {
+          for (int32_t y = -2; y <= height + 2; ++y) {
+            HeatField plotted = field;
+            RandomGenerator g;
+            plotted.PlotHot(x, y, g);
+            ASSERT_EQ(field.Takes(x, y), g.RandSeed != 0u)
+                << width << "x" << height << (wraps ? " joined " : " ") << x << "," << y;
+          }
+        }
+      }
     }
   }
 }
