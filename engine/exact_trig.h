@@ -120,16 +120,22 @@ inline double NearestIntegerInRange(double v) {
 // integer. (That distance is exact: both lie within a half of each other, so
 // subtracting them is exact.) It then truncates as an int32_t.
 inline bool TruncatesByEstimate(double estimate, double magnitude) {
-  return SafelyInRange(estimate) &
-         (std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude));
+  // Both parts taken, not short-circuited, so that estimates side by side are
+  // checked side by side.
+  const bool inRange = SafelyInRange(estimate);
+  const bool clear =
+      std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+  return inRange & clear;
 }
 
 // Whether the estimate rounds as every value within the margin of it: it
 // lies farther than the margin from a half. Away from halves, the nearest
 // integer needs no tie rule; it is NearestIntegerInRange(estimate).
 inline bool RoundsByEstimate(double estimate, double magnitude) {
-  return SafelyInRange(estimate) &
-         (0.5 - std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude));
+  const bool inRange = SafelyInRange(estimate);
+  const bool clear =
+      0.5 - std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+  return inRange & clear;
 }
 
 // trunc(estimate), or exact() where the estimate is too close to an integer.

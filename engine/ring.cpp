@@ -106,10 +106,16 @@ inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
     const double y = sc.sin * r;
     run.x[j] = static_cast<int32_t>(NearestIntegerInRange(x));
     run.y[j] = static_cast<int32_t>(NearestIntegerInRange(y));
-    run.decided[j] = ClearOfFloatMidpoints(radiusEstimate) & ClearOfFloatMidpoints(angleEstimate) &
-                     RoundsByEstimate(x, magnitude) & RoundsByEstimate(y, magnitude);
-    run.lands[j] = !CannotLand(r, place.farthest) &
-                   place.field.Takes(place.cx + run.x[j], place.cy + run.y[j]);
+    // Every check taken, none short-circuited: points side by side are
+    // checked side by side.
+    const bool radiusDecided = ClearOfFloatMidpoints(radiusEstimate);
+    const bool angleDecided = ClearOfFloatMidpoints(angleEstimate);
+    const bool xDecided = RoundsByEstimate(x, magnitude);
+    const bool yDecided = RoundsByEstimate(y, magnitude);
+    run.decided[j] = radiusDecided & angleDecided & xDecided & yDecided;
+    const bool far = CannotLand(r, place.farthest);
+    const bool takes = place.field.Takes(place.cx + run.x[j], place.cy + run.y[j]);
+    run.lands[j] = !far & takes;
   }
 }
 
@@ -150,8 +156,9 @@ struct WindowRadii {
 
 inline void ClassifyRadius(WindowRadii& radii, int32_t i, float r, const RingPlace& place) {
   const bool sure = SurelyLands(r, place.sureLimit);
+  const bool far = CannotLand(r, place.farthest);
   radii.lands[i] = sure;
-  radii.uncertain[i] = !sure & !CannotLand(r, place.farthest);
+  radii.uncertain[i] = !sure & !far;
 }
 
 TORVELIN_WIDER_VECTORS

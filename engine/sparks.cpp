@@ -125,8 +125,12 @@ void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const
     const double y = sc.sin * radius * f + y0;
     places.x[k] = static_cast<int32_t>(x);  // truncates toward zero
     places.y[k] = static_cast<int32_t>(y);
-    places.decided[k] = ClearOfFloatMidpoints(angleEstimate) & TruncatesByEstimate(x, magnitudeX) &
-                        TruncatesByEstimate(y, magnitudeY);
+    // Every check taken, none short-circuited: points side by side are
+    // checked side by side.
+    const bool angleDecided = ClearOfFloatMidpoints(angleEstimate);
+    const bool xDecided = TruncatesByEstimate(x, magnitudeX);
+    const bool yDecided = TruncatesByEstimate(y, magnitudeY);
+    places.decided[k] = angleDecided & xDecided & yDecided;
   }
 }
 
