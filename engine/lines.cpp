@@ -41,6 +41,17 @@ bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
   return missesColumns || misses(line.Y1, line.Y2, 1, field.Height() - 3);
 }
 
+// span / n in extended precision rounded to float, from a double estimate:
+// both are integers below 2^34 (exact in double), the double quotient
+// rounds once, |d - q| <= |q| 2^-53, and so does the extended one,
+// |E - q| <= |q| 2^-64, so |d - E| <= |d| 2^-52 (1 + 2^-9), within the ulps
+// NearestFloatOfEstimate allows. A zero span, below the range of the float
+// estimate, takes the extended quotient.
+float StepAlong(int64_t span, int64_t n) {
+  const double estimate = static_cast<double>(span) / static_cast<double>(n);
+  return NearestFloatOfEstimate(estimate, [span, n] { return (Extended(span) / n).ToFloat(); });
+}
+
 }  // namespace
 
 void LinePool::Reset() {
@@ -122,8 +133,8 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   if (LineCannotLand(line, n, field)) return;
   float fx = (Extended(line.X1) + 0.5).ToFloat();
   float fy = (Extended(line.Y1) + 0.5).ToFloat();
-  const float sx = (Extended(spanX) / n).ToFloat();
-  const float sy = (Extended(spanY) / n).ToFloat();
+  const float sx = StepAlong(spanX, n);
+  const float sy = StepAlong(spanY, n);
   RandomGenerator local = random;
   for (int64_t i = 0; i < n; ++i) {
     field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);

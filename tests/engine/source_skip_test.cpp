@@ -132,5 +132,34 @@ TEST(SourceSkipping, LinesDrawWhatPointByPointDrawingDraws) {
   }
 }
 
+// Every line of a grid of directions and lengths, zero spans included, and
+// the longest a line of the settings can be: its steps come from a double
+// estimate of the extended quotient.
+TEST(SourceSkipping, LinesOfEveryDirectionDrawWhatPointByPointDrawingDraws) {
+  HeatField field(96, 96);
+  for (int32_t dx = -45; dx <= 45; ++dx) {
+    for (int32_t dy = -45; dy <= 45; ++dy) {
+      for (int32_t reach : {1, 7}) {
+        TLine line;
+        line.Active = 1;
+        line.Life = 5;
+        line.X1 = 48;
+        line.Y1 = 47;
+        line.X2 = line.X1 + dx * reach;
+        line.Y2 = line.Y1 + dy * reach;
+        HeatField plainField = field;
+        HeatField drawnField = field;
+        RandomGenerator plainGenerator;
+        RandomGenerator drawnGenerator;
+        TLine drawn = line;
+        LinePool{}.UpdateLine(drawn, drawnField, drawnGenerator);
+        PlainLine(line, plainField, plainGenerator);
+        ASSERT_EQ(drawnField, plainField) << dx << "," << dy << " x" << reach;
+        ASSERT_EQ(drawnGenerator.RandSeed, plainGenerator.RandSeed) << dx << "," << dy;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvelin
