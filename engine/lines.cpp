@@ -22,18 +22,22 @@ int32_t Checked(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// Whether no point of the line can land. Its points follow the segment from
-// (X1 + 1/2, Y1 + 1/2) in float steps; with coordinates below 2^12 and at most
-// 2^10 steps, the steps' rounding moves a point less than a quarter of a cell,
-// so every point truncates to a cell within 2 of the segment's box, and no
-// cell so near is drawable. Longer or farther lines take the plain path. A
-// point that does not land draws no random number, so nothing is left to take.
-bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
+// Whether the line's points stay near its segment. Its points follow the
+// segment from (X1 + 1/2, Y1 + 1/2) in float steps; with coordinates below
+// 2^12 and at most 2^10 steps, the steps' rounding moves a point less than a
+// quarter of a cell, so every point truncates to a cell within 2 of the
+// segment's box. Longer or farther lines take the plain path.
+bool StaysNearItsSegment(const TLine& line, int64_t steps) {
   constexpr int64_t kNear = 1 << 12;
   const auto near = [](int64_t v) { return v > -kNear && v < kNear; };
-  if (steps > (1 << 10) || !near(line.X1) || !near(line.X2) || !near(line.Y1) || !near(line.Y2)) {
-    return false;
-  }
+  return steps <= (1 << 10) && near(line.X1) && near(line.X2) && near(line.Y1) && near(line.Y2);
+}
+
+// Whether no point of the line can land: it stays near its segment, and no
+// cell so near is drawable. A point that does not land draws no random
+// number, so nothing is left to take.
+bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
+  if (!StaysNearItsSegment(line, steps)) return false;
   const auto misses = [](int64_t a, int64_t b, int64_t first, int64_t last) {
     return std::max(a, b) + 2 < first || std::min(a, b) - 2 > last;
   };
@@ -136,12 +140,22 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   const float sx = StepAlong(spanX, n);
   const float sy = StepAlong(spanY, n);
   RandomGenerator local = random;
-  for (int64_t i = 0; i < n; ++i) {
-    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);
-    // A sum of two floats rounded to extended and then to float equals the
-    // float sum (64 >= 2 * 24 + 2 bits), so plain float addition is exact here.
-    fx = fx + sx;
-    fy = fy + sy;
+  // A sum of two floats rounded to extended and then to float equals the
+  // float sum (64 >= 2 * 24 + 2 bits), so plain float addition is exact here.
+  if (StaysNearItsSegment(line, n)) {
+    // Every point lies within 2^13 of the origin: it truncates as an int32_t
+    // with no range to check.
+    for (int64_t i = 0; i < n; ++i) {
+      field.PlotHot(static_cast<int32_t>(fx), static_cast<int32_t>(fy), local);
+      fx = fx + sx;
+      fy = fy + sy;
+    }
+  } else {
+    for (int64_t i = 0; i < n; ++i) {
+      field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);
+      fx = fx + sx;
+      fy = fy + sy;
+    }
   }
   random = local;
 }
