@@ -9,6 +9,8 @@
 #include "engine/cooling_filter.h"
 #include "engine/diffusion.h"
 #include "engine/engine.h"
+#include "engine/ring.h"
+#include "engine/sparks.h"
 #include "export/cycle_render.h"
 #include "render/frame_render.h"
 #include "render/palette.h"
@@ -141,6 +143,42 @@ BENCHMARK_CAPTURE(DiffusionPass, streams, &Diffuse, false)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, reference, &DiffuseReference, false)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, streams_joined, &Diffuse, true)->Arg(256);
 BENCHMARK_CAPTURE(DiffusionPass, reference_joined, &DiffuseReference, true)->Arg(256);
+
+// One ring drawn on its own, the most points (2000) with the widest band, on
+// a 256 x 256 field where every point lands and a 64 x 64 one where the band
+// reaches past the field, so that points land and miss at random.
+void RingPoints(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  HeatField field(size, size);
+  const RingSettings settings{0, 0, RangeOf(&EffectSettings::ringDensity).max};
+  Ring ring;
+  ring.Reset(0, RangeOf(&EffectSettings::ringOuterRadius).max);
+  RandomGenerator random;
+  for (auto _ : state) {
+    ring.DrawRing(field, size / 2, size / 2, settings, random);
+    benchmark::DoNotOptimize(field.Data());
+  }
+  state.SetItemsProcessed(state.iterations() * ring.PointCount(settings.density));
+}
+BENCHMARK(RingPoints)->Arg(64)->Arg(256);
+
+// One spark cloud of 55 points drawn on its own, every point landing.
+void SparkCloudPoints(benchmark::State& state) {
+  HeatField field(64, 64);
+  TParticle cloud;
+  cloud.X = 32;
+  cloud.Y = 32;
+  cloud.Radius = 12;
+  cloud.Density = 54;
+  const SparkPool pool;
+  RandomGenerator random;
+  for (auto _ : state) {
+    pool.DrawParticle(cloud, field, random);
+    benchmark::DoNotOptimize(field.Data());
+  }
+  state.SetItemsProcessed(state.iterations() * (cloud.Density + 1));
+}
+BENCHMARK(SparkCloudPoints);
 
 // The cooling filter alone on a field of random heat that is kept hot (each
 // pass starts from the same field), with the options given as

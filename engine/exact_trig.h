@@ -26,22 +26,9 @@ struct SinCos {
   double cos;
 };
 
-// Sine and cosine in double precision, within about 2^-52 of the true values
-// for the angles the sources draw (0 to 2 pi). A quadrant reduction with a
-// two-part pi/2 and Taylor polynomials to degree 15 and 16 on [-pi/4, pi/4]
-// avoid the library's general argument reduction. Only used as an estimate:
-// the margin below is 2^22 times wider than this error.
-inline SinCos EstimateSinCos(float angle) {
-  const double x = angle;
-  if (!(std::fabs(x) < 1.0e4)) return {std::sin(x), std::cos(x)};
-  constexpr double kTwoOverPi = 0.63661977236758134308;
-  constexpr double kHalfPiHigh = 1.57079632673412561417e+00;  // 33 bits: k * it is exact
-  constexpr double kHalfPiLow = 6.07710050650619224932e-11;
-  const double scaled = x * kTwoOverPi + 0.5;
-  auto quadrant = static_cast<int64_t>(scaled);
-  if (static_cast<double>(quadrant) > scaled) --quadrant;  // floor
-  const double k = static_cast<double>(quadrant);
-  const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
+// The Taylor polynomials of sine and cosine to degree 15 and 16, for a
+// reduced argument r in [-pi/4, pi/4].
+inline SinCos SinCosOfReduced(double r) {
   const double r2 = r * r;
   // sin r = r (1 - r^2/3! + r^4/5! ...), cos r = 1 - r^2/2! + r^4/4! ...
   const double sinR =
@@ -60,15 +47,55 @@ inline SinCos EstimateSinCos(float angle) {
                               r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 +
                                                            r2 * (-1.0 / 87178291200 +
                                                                  r2 * (1.0 / 20922789888000))))))));
+  return {sinR, cosR};
+}
+
+// The quadrant reduction: x = k pi/2 + r with r in [-pi/4, pi/4], a two-part
+// pi/2 keeping k pi/2 exact.
+inline constexpr double kTwoOverPi = 0.63661977236758134308;
+inline constexpr double kHalfPiHigh = 1.57079632673412561417e+00;  // 33 bits: k * it is exact
+inline constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+
+inline double ReducedByQuadrant(double x, double k) {
+  return (x - k * kHalfPiHigh) - k * kHalfPiLow;
+}
+
+// Sine and cosine in double precision, within about 2^-52 of the true values
+// for the angles the sources draw (0 to 2 pi). A quadrant reduction with a
+// two-part pi/2 and Taylor polynomials to degree 15 and 16 on [-pi/4, pi/4]
+// avoid the library's general argument reduction. Only used as an estimate:
+// the margin below is 2^22 times wider than this error.
+inline SinCos EstimateSinCos(float angle) {
+  const double x = angle;
+  if (!(std::fabs(x) < 1.0e4)) return {std::sin(x), std::cos(x)};
+  const double scaled = x * kTwoOverPi + 0.5;
+  auto quadrant = static_cast<int64_t>(scaled);
+  if (static_cast<double>(quadrant) > scaled) --quadrant;  // floor
+  const double k = static_cast<double>(quadrant);
+  const SinCos reduced = SinCosOfReduced(ReducedByQuadrant(x, k));
   // By quadrant, without branches (the quadrant of a drawn angle is random,
   // so a branch on it would be mispredicted most of the time): odd
   // quadrants swap sine and cosine, and the sign bits follow the quadrant.
   const auto q = static_cast<uint64_t>(quadrant);
-  const double parts[2] = {sinR, cosR};
+  const double parts[2] = {reduced.sin, reduced.cos};
   const uint64_t sinSign = (q & 2) << 62;
   const uint64_t cosSign = ((q + 1) & 2) << 62;
   return {BitCast<double>(BitCast<uint64_t>(parts[q & 1]) ^ sinSign),
           BitCast<double>(BitCast<uint64_t>(parts[(q & 1) ^ 1]) ^ cosSign)};
+}
+
+// EstimateSinCos of an angle from 0 to 2 pi (every drawn angle), the same
+// values in steps a compiler can take for several angles side by side: the
+// quadrant is 0..4, so it floors as a small integer, and negating selects the
+// same sign bit the XOR above sets.
+inline SinCos EstimateSinCosOfDrawnAngle(float angle) {
+  const double x = angle;
+  const auto quadrant = static_cast<int32_t>(x * kTwoOverPi + 0.5);  // >= 0: truncation floors
+  const SinCos reduced = SinCosOfReduced(ReducedByQuadrant(x, static_cast<double>(quadrant)));
+  const bool odd = (quadrant & 1) != 0;
+  const double sinPart = odd ? reduced.cos : reduced.sin;
+  const double cosPart = odd ? reduced.sin : reduced.cos;
+  return {(quadrant & 2) != 0 ? -sinPart : sinPart, ((quadrant + 1) & 2) != 0 ? -cosPart : cosPart};
 }
 
 inline double SafetyMargin(double magnitude) {
@@ -88,28 +115,43 @@ inline double NearestIntegerInRange(double v) {
   return (v + kShift) - kShift;
 }
 
+// Whether trunc(estimate) is the truncation of every value within the
+// margin of it: the estimate lies farther than the margin from the nearest
+// integer. (That distance is exact: both lie within a half of each other, so
+// subtracting them is exact.) It then truncates as an int32_t.
+inline bool TruncatesByEstimate(double estimate, double magnitude) {
+  // Both parts taken, not short-circuited, so that estimates side by side are
+  // checked side by side.
+  const bool inRange = SafelyInRange(estimate);
+  const bool clear =
+      std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+  return inRange & clear;
+}
+
+// Whether the estimate rounds as every value within the margin of it: it
+// lies farther than the margin from a half. Away from halves, the nearest
+// integer needs no tie rule; it is NearestIntegerInRange(estimate).
+inline bool RoundsByEstimate(double estimate, double magnitude) {
+  const bool inRange = SafelyInRange(estimate);
+  const bool clear =
+      0.5 - std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+  return inRange & clear;
+}
+
 // trunc(estimate), or exact() where the estimate is too close to an integer.
-// (The distance to the nearest integer is exact: both lie within a half of
-// each other, so subtracting them is exact.)
 template <class Exact>
 inline int32_t TruncEstimate(double estimate, double magnitude, Exact exact) {
-  if (!SafelyInRange(estimate)) return exact();
-  const double distance = std::fabs(estimate - NearestIntegerInRange(estimate));
-  if (distance > SafetyMargin(magnitude)) {
+  if (TruncatesByEstimate(estimate, magnitude)) {
     return static_cast<int32_t>(static_cast<int64_t>(estimate));  // truncates toward zero
   }
   return exact();
 }
 
 // Round half to even of estimate, or exact() where it is too close to a half.
-// Away from halves, the nearest integer needs no tie rule.
 template <class Exact>
 inline int32_t RoundEstimate(double estimate, double magnitude, Exact exact) {
-  if (!SafelyInRange(estimate)) return exact();
-  const double nearest = NearestIntegerInRange(estimate);
-  const double distance = std::fabs(estimate - nearest);  // at most a half
-  if (0.5 - distance > SafetyMargin(magnitude)) {
-    return static_cast<int32_t>(static_cast<int64_t>(nearest));
+  if (RoundsByEstimate(estimate, magnitude)) {
+    return static_cast<int32_t>(static_cast<int64_t>(NearestIntegerInRange(estimate)));
   }
   return exact();
 }
@@ -137,10 +179,13 @@ inline float ExactAngleOfDraw(uint32_t draw) {
 // |d - E| <= X 2^-52 (1 + 2^-9) <= |d| 2^-52 (1 + 2^-8): within 2.01 ulps of
 // d, so NearestFloatOfEstimate decides. Angles near zero (draw 0, or any
 // draw too close to a midpoint) take the extended product.
-inline float AngleOfDraw(uint32_t draw) {
+inline double AngleEstimateOfDraw(uint32_t draw) {
   constexpr double kPi = 0x1.921fb54442d18p+1;  // pi rounded to double
-  const double estimate = static_cast<double>(draw) * 0x1p-31 * kPi;
-  return NearestFloatOfEstimate(estimate, [draw] { return ExactAngleOfDraw(draw); });
+  return static_cast<double>(draw) * 0x1p-31 * kPi;
+}
+inline float AngleOfDraw(uint32_t draw) {
+  return NearestFloatOfEstimate(AngleEstimateOfDraw(draw),
+                                [draw] { return ExactAngleOfDraw(draw); });
 }
 
 // A real draw in [0, 1) as float: draw / 2^32 is exact in double (32 bits

@@ -62,11 +62,12 @@ inline bool ClearOfFloatMidpoints(double estimate) {
   const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
   constexpr uint32_t kLowest = 1023 - 125;
   constexpr uint32_t kHighest = 1023 + 126;
-  if (biased - kLowest > kHighest - kLowest) return false;  // below wraps around
-  constexpr uint64_t kMidpoint = uint64_t{1} << 28;
-  const uint64_t low = bits & ((uint64_t{1} << 29) - 1);
-  const uint64_t distance = low > kMidpoint ? low - kMidpoint : kMidpoint - low;
-  return distance > kFloatEstimateUlps;
+  const bool normal = biased - kLowest <= kHighest - kLowest;  // below wraps around
+  constexpr int64_t kMidpoint = int64_t{1} << 28;
+  const int64_t fromMidpoint = static_cast<int64_t>(bits & ((uint64_t{1} << 29) - 1)) - kMidpoint;
+  constexpr auto kUlps = static_cast<int64_t>(kFloatEstimateUlps);
+  // Without branches, so that estimates side by side are checked side by side.
+  return normal & ((fromMidpoint > kUlps) | (fromMidpoint < -kUlps));
 }
 
 // The float `estimate` rounds to, or exact() where the estimate is too close

@@ -47,6 +47,14 @@ class HeatField {
     return column && y > 0 && y < height_ - 2;
   }
 
+  // Whether PlotHot writes into (x, y), and so draws a number: where the
+  // edges meet, every column wrapped into the field is drawable. Without
+  // branches, so that points side by side are checked side by side.
+  bool Takes(int32_t x, int32_t y) const {
+    const bool column = wrapsAcross_ | ((x > 0) & (x < width_ - 1));
+    return column & (y > 0) & (y < height_ - 2);
+  }
+
   // Writes 254 or 255 into a drawable cell; when the edges meet, a column
   // beyond them is wrapped first. A point outside the drawable area changes
   // nothing and draws no random number.

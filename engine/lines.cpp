@@ -22,23 +22,38 @@ int32_t Checked(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// Whether no point of the line can land. Its points follow the segment from
-// (X1 + 1/2, Y1 + 1/2) in float steps; with coordinates below 2^12 and at most
-// 2^10 steps, the steps' rounding moves a point less than a quarter of a cell,
-// so every point truncates to a cell within 2 of the segment's box, and no
-// cell so near is drawable. Longer or farther lines take the plain path. A
-// point that does not land draws no random number, so nothing is left to take.
-bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
+// Whether the line's points stay near its segment. Its points follow the
+// segment from (X1 + 1/2, Y1 + 1/2) in float steps; with coordinates below
+// 2^12 and at most 2^10 steps, the steps' rounding moves a point less than a
+// quarter of a cell, so every point truncates to a cell within 2 of the
+// segment's box. Longer or farther lines take the plain path.
+bool StaysNearItsSegment(const TLine& line, int64_t steps) {
   constexpr int64_t kNear = 1 << 12;
   const auto near = [](int64_t v) { return v > -kNear && v < kNear; };
-  if (steps > (1 << 10) || !near(line.X1) || !near(line.X2) || !near(line.Y1) || !near(line.Y2)) {
-    return false;
-  }
+  return steps <= (1 << 10) && near(line.X1) && near(line.X2) && near(line.Y1) && near(line.Y2);
+}
+
+// Whether no point of the line can land: it stays near its segment, and no
+// cell so near is drawable. A point that does not land draws no random
+// number, so nothing is left to take.
+bool LineCannotLand(const TLine& line, int64_t steps, const HeatField& field) {
+  if (!StaysNearItsSegment(line, steps)) return false;
   const auto misses = [](int64_t a, int64_t b, int64_t first, int64_t last) {
     return std::max(a, b) + 2 < first || std::min(a, b) - 2 > last;
   };
   const bool missesColumns = !field.WrapsAcross() && misses(line.X1, line.X2, 1, field.Width() - 2);
   return missesColumns || misses(line.Y1, line.Y2, 1, field.Height() - 3);
+}
+
+// span / n in extended precision rounded to float, from a double estimate:
+// both are integers below 2^34 (exact in double), the double quotient
+// rounds once, |d - q| <= |q| 2^-53, and so does the extended one,
+// |E - q| <= |q| 2^-64, so |d - E| <= |d| 2^-52 (1 + 2^-9), within the ulps
+// NearestFloatOfEstimate allows. A zero span, below the range of the float
+// estimate, takes the extended quotient.
+float StepAlong(int64_t span, int64_t n) {
+  const double estimate = static_cast<double>(span) / static_cast<double>(n);
+  return NearestFloatOfEstimate(estimate, [span, n] { return (Extended(span) / n).ToFloat(); });
 }
 
 }  // namespace
@@ -122,15 +137,25 @@ void LinePool::UpdateLine(TLine& line, HeatField& field, RandomGenerator& random
   if (LineCannotLand(line, n, field)) return;
   float fx = (Extended(line.X1) + 0.5).ToFloat();
   float fy = (Extended(line.Y1) + 0.5).ToFloat();
-  const float sx = (Extended(spanX) / n).ToFloat();
-  const float sy = (Extended(spanY) / n).ToFloat();
+  const float sx = StepAlong(spanX, n);
+  const float sy = StepAlong(spanY, n);
   RandomGenerator local = random;
-  for (int64_t i = 0; i < n; ++i) {
-    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);
-    // A sum of two floats rounded to extended and then to float equals the
-    // float sum (64 >= 2 * 24 + 2 bits), so plain float addition is exact here.
-    fx = fx + sx;
-    fy = fy + sy;
+  // A sum of two floats rounded to extended and then to float equals the
+  // float sum (64 >= 2 * 24 + 2 bits), so plain float addition is exact here.
+  if (StaysNearItsSegment(line, n)) {
+    // Every point lies within 2^13 of the origin: it truncates as an int32_t
+    // with no range to check.
+    for (int64_t i = 0; i < n; ++i) {
+      field.PlotHot(static_cast<int32_t>(fx), static_cast<int32_t>(fy), local);
+      fx = fx + sx;
+      fy = fy + sy;
+    }
+  } else {
+    for (int64_t i = 0; i < n; ++i) {
+      field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), local);
+      fx = fx + sx;
+      fy = fy + sy;
+    }
   }
   random = local;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "engine/exact_trig.h"
+#include "engine/point_lanes.h"
+#include "engine/wider_vectors.h"
 
 namespace torvelin {
 
@@ -88,6 +90,75 @@ bool CloudCannotLand(const TParticle& p, const HeatField& field) {
   return missesColumns || misses(p.Y, 1, field.Height() - 3);
 }
 
+// Whether every point of the cloud lands: by the bound above, each lies
+// within |r| + 1 of the centre, and every cell so near is drawable.
+bool EveryPointLands(const TParticle& p, const HeatField& field) {
+  const int64_t reach = std::llabs(int64_t{p.Radius}) + 1;
+  constexpr int64_t kSkippable = int64_t{1} << 30;
+  if (reach + std::llabs(int64_t{p.X}) >= kSkippable ||
+      reach + std::llabs(int64_t{p.Y}) >= kSkippable) {
+    return false;
+  }
+  const auto within = [reach](int64_t centre, int64_t first, int64_t last) {
+    return centre - reach >= first && centre + reach <= last;
+  };
+  const bool withinColumns = field.WrapsAcross() || within(p.X, 1, field.Width() - 2);
+  return withinColumns && within(p.Y, 1, field.Height() - 3);
+}
+
+// The places of a run of the cloud's points from their angle and distance
+// draws, as DrawParticle computes them, side by side.
+TORVELIN_WIDER_VECTORS
+void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const TParticle& p,
+                         LandingPlaces& __restrict places) {
+  const auto radius = static_cast<double>(p.Radius);
+  const auto x0 = static_cast<double>(p.X);
+  const auto y0 = static_cast<double>(p.Y);
+  const double magnitudeX = std::fabs(radius) + std::fabs(x0);
+  const double magnitudeY = std::fabs(radius) + std::fabs(y0);
+  for (int32_t k = 0; k < points; ++k) {
+    const double angleEstimate = AngleEstimateOfDraw(draws.first[k]);
+    const auto angle = static_cast<float>(angleEstimate);
+    const double f = FloatOfDraw(draws.second[k]);
+    const SinCos sc = EstimateSinCosOfDrawnAngle(angle);
+    const double x = sc.cos * radius * f + x0;
+    const double y = sc.sin * radius * f + y0;
+    places.x[k] = static_cast<int32_t>(x);  // truncates toward zero
+    places.y[k] = static_cast<int32_t>(y);
+    // Every check taken, none short-circuited: points side by side are
+    // checked side by side.
+    const bool angleDecided = ClearOfFloatMidpoints(angleEstimate);
+    const bool xDecided = TruncatesByEstimate(x, magnitudeX);
+    const bool yDecided = TruncatesByEstimate(y, magnitudeY);
+    places.decided[k] = angleDecided & xDecided & yDecided;
+  }
+}
+
+// DrawParticle's points when every one lands (EveryPointLands), their
+// draws and places computed kLanePoints at a time; `state` moves on by
+// three steps a point.
+void DrawLandingPoints(const TParticle& p, int64_t points, HeatField& field, uint32_t& state) {
+  RunDraws draws;
+  LandingPlaces places;
+  for (int64_t done = 0; done < points;) {
+    const auto run = static_cast<int32_t>(std::min<int64_t>(kLanePoints, points - done));
+    DrawsOfRun(state, run, draws);
+    EstimateCloudPlaces(draws, run, p, places);
+    for (int32_t k = 0; k < run; ++k) {
+      if (!places.decided[k]) {
+        const float angle = AngleOfDraw(draws.first[k]);
+        const float f = FloatOfDraw(draws.second[k]);
+        const SinCos sc = EstimateSinCos(angle);
+        places.x[k] = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
+        places.y[k] = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
+      }
+      PlotLanded(field, places.x[k], places.y[k], draws.second[k]);
+    }
+    state = StateAfterLanding(draws, run - 1);
+    done += run;
+  }
+}
+
 }  // namespace
 
 void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerator& random) const {
@@ -95,6 +166,10 @@ void SparkPool::DrawParticle(const TParticle& p, HeatField& field, RandomGenerat
     // Each point would only take its angle and distance draws.
     const uint64_t points = p.Density < 0 ? 0 : uint64_t{static_cast<uint32_t>(p.Density)} + 1;
     random.RandSeed = GeneratorJump::Over(2 * points).Apply(random.RandSeed);
+    return;
+  }
+  if (p.Density >= 0 && EveryPointLands(p, field)) {
+    DrawLandingPoints(p, int64_t{p.Density} + 1, field, random.RandSeed);
     return;
   }
   // A local copy keeps the state in a register across the byte writes.

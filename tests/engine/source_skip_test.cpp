@@ -14,53 +14,14 @@
 #include "engine/ring.h"
 #include "engine/sparks.h"
 #include "tests/support/generator_steps.h"
+#include "tests/support/plain_sources.h"
 
 namespace torvelin {
 namespace {
 
-void PlainRing(Ring& ring, HeatField& field, int32_t cx, int32_t cy, const RingSettings& settings,
-               RandomGenerator& random) {
-  const float ri = ring.InnerRadius < 0 ? 0.0f : ring.InnerRadius;
-  const float ro = ring.OuterRadius < 0 ? 0.0f : ring.OuterRadius;
-  const int32_t count = ring.PointCount(settings.density);
-  const BandRadius radiusOfDraw(ri, ro);
-  for (int32_t i = 0; i < count; ++i) {
-    const float r = radiusOfDraw(NextRealDraw(random));
-    const float angle = AngleOfDraw(NextRealDraw(random));
-    const SinCos sc = EstimateSinCos(angle);
-    const int32_t x = cx + RoundTrigTimes(sc.cos, ExtendedCos, angle, r);
-    const int32_t y = cy + RoundTrigTimes(sc.sin, ExtendedSin, angle, r);
-    field.PlotHot(x, y, random);
-  }
-  ring.InnerRadius = (ring.InnerRadius + Extended(settings.innerSpeed) / 5).ToFloat();
-  ring.OuterRadius = (ring.OuterRadius + Extended(settings.outerSpeed) / 5).ToFloat();
-}
-
-void PlainParticle(const TParticle& p, HeatField& field, RandomGenerator& random) {
-  for (int32_t k = 0; k <= p.Density; ++k) {
-    const float angle = AngleOfDraw(NextRealDraw(random));
-    const float f = FloatOfDraw(NextRealDraw(random));
-    const SinCos sc = EstimateSinCos(angle);
-    const int32_t px = TruncTrigOffset(sc.cos, ExtendedCos, angle, p.Radius, f, p.X);
-    const int32_t py = TruncTrigOffset(sc.sin, ExtendedSin, angle, p.Radius, f, p.Y);
-    field.PlotHot(px, py, random);
-  }
-}
-
-void PlainLine(const TLine& line, HeatField& field, RandomGenerator& random) {
-  const int64_t spanX = int64_t{line.X2} - line.X1;
-  const int64_t spanY = int64_t{line.Y2} - line.Y1;
-  const int64_t n = std::llabs(spanX) + std::llabs(spanY) + 1;
-  float fx = (Extended(line.X1) + 0.5).ToFloat();
-  float fy = (Extended(line.Y1) + 0.5).ToFloat();
-  const float sx = (Extended(spanX) / n).ToFloat();
-  const float sy = (Extended(spanY) / n).ToFloat();
-  for (int64_t i = 0; i < n; ++i) {
-    field.PlotHot(TruncToInt32(fx), TruncToInt32(fy), random);
-    fx = fx + sx;
-    fy = fy + sy;
-  }
-}
+using testing::PlainLine;
+using testing::PlainParticle;
+using testing::PlainRing;
 
 // A field from 1 x 1 to 40 x 40 (tiny ones have no drawable cell), edges
 // joined now and then, already holding some heat.
@@ -168,6 +129,35 @@ TEST(SourceSkipping, LinesDrawWhatPointByPointDrawingDraws) {
     PlainLine(line, plainField, plainGenerator);
     ASSERT_EQ(c.field, plainField) << "case " << seed;
     ASSERT_EQ(c.generator.RandSeed, plainGenerator.RandSeed) << "case " << seed;
+  }
+}
+
+// Every line of a grid of directions and lengths, zero spans included, and
+// the longest a line of the settings can be: its steps come from a double
+// estimate of the extended quotient.
+TEST(SourceSkipping, LinesOfEveryDirectionDrawWhatPointByPointDrawingDraws) {
+  HeatField field(96, 96);
+  for (int32_t dx = -45; dx <= 45; ++dx) {
+    for (int32_t dy = -45; dy <= 45; ++dy) {
+      for (int32_t reach : {1, 7}) {
+        TLine line;
+        line.Active = 1;
+        line.Life = 5;
+        line.X1 = 48;
+        line.Y1 = 47;
+        line.X2 = line.X1 + dx * reach;
+        line.Y2 = line.Y1 + dy * reach;
+        HeatField plainField = field;
+        HeatField drawnField = field;
+        RandomGenerator plainGenerator;
+        RandomGenerator drawnGenerator;
+        TLine drawn = line;
+        LinePool{}.UpdateLine(drawn, drawnField, drawnGenerator);
+        PlainLine(line, plainField, plainGenerator);
+        ASSERT_EQ(drawnField, plainField) << dx << "," << dy << " x" << reach;
+        ASSERT_EQ(drawnGenerator.RandSeed, plainGenerator.RandSeed) << dx << "," << dy;
+      }
+    }
   }
 }
 

@@ -16,6 +16,9 @@ class FireEngineTestAccess {
     engine.AllocHeat(width, height);
   }
   static void RestartCycle(FireEngine& engine) { engine.RestartCycle(); }
+  // Where the sources start, as the engine hands it to them.
+  static int32_t SourceCenterX(const FireEngine& engine) { return engine.SourceCenterX(); }
+  static SourceSpan SourceSpanOf(const FireEngine& engine) { return engine.CurrentSourceSpan(); }
 };
 
 }  // namespace torvelin
