@@ -64,7 +64,8 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
     const int32_t densityStep = -3 - random.Random(3);
     const int32_t radius = random.Random(10) + minRadius;
     const int32_t radiusStep = random.Random(1);
-    const int32_t life = std::min(random.Random(8) + 10, frames - frame);
+    const int32_t life =
+        std::min(random.Random(kLongestLife - kShortestLife + 1) + kShortestLife, frames - frame);
     InitParticle(slot, x, y, dx, dy, density, densityStep, radius, radiusStep, life);
   }
 }

@@ -35,6 +35,10 @@ struct SparkSettings {
 class SparkPool {
  public:
   static constexpr int kSlots = 81;
+  // A spark lives this many frames or up to 7 more, never past the cycle's
+  // end.
+  static constexpr int32_t kShortestLife = 10;
+  static constexpr int32_t kLongestLife = kShortestLife + 7;
 
   void Reset();
   int FreeParticleSlot() const;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sparks.h"
 #include "export/export_options.h"
 #include "export/sheet.h"
 #include "render/frame_render.h"
@@ -122,12 +123,11 @@ void FoldTailIntoStart(std::vector<HeatField>& fields, int32_t blended) {
 // Frames 1 to this of a cycle `frames` long run alike in a cycle of any
 // greater length, as a crossfade makes it: only towards a cycle's end are
 // fewer sources born. Sparks are born until 11 frames before the end,
-// living up to 17 frames but no longer than the cycle; lines only while
-// they can burn out before it ends.
+// living up to SparkPool::kLongestLife frames but no longer than the cycle;
+// lines only while they can burn out before it ends.
 int32_t FramesAlikeInLongerCycles(const EffectSettings& settings, int32_t frames) {
-  constexpr int32_t kLongestSparkLife = 17;
   int32_t alike = frames;
-  if (settings.sparksOn) alike = std::min(alike, frames - kLongestSparkLife);
+  if (settings.sparksOn) alike = std::min(alike, frames - SparkPool::kLongestLife);
   if (settings.linesOn) alike = std::min(alike, frames - settings.lineLife - 1);
   return alike;
 }
