@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/exact_trig.h"
 #include "engine/point_lanes.h"
@@ -72,36 +73,40 @@ void SparkPool::SpawnParticles(const HeatField& field, int32_t centerX, int32_t 
 
 namespace {
 
-// Whether no point of the cloud can land. Each point is trunc(trig r f + X)
-// (and + Y) with |trig| and f at most 1, so it lies within |r| + 1 of the
-// cloud's centre; no cell so near is drawable. Offsets of 2^30 and more never
-// come from the settings' ranges and are left to the plain path and its
-// range checks.
-bool CloudCannotLand(const TParticle& p, const HeatField& field) {
+// How far from the cloud's centre its points can lie. Each point is
+// trunc(trig r f + X) (and + Y) with |trig| and f at most 1, so it lies
+// within |r| + 1 of the centre. Offsets of 2^30 and more never come from the
+// settings' ranges and are left to the plain path and its range checks: no
+// reach then.
+std::optional<int64_t> CloudReach(const TParticle& p) {
   const int64_t reach = std::llabs(int64_t{p.Radius}) + 1;
   constexpr int64_t kSkippable = int64_t{1} << 30;
   if (reach + std::llabs(int64_t{p.X}) >= kSkippable ||
       reach + std::llabs(int64_t{p.Y}) >= kSkippable) {
-    return false;
+    return std::nullopt;
   }
-  const auto misses = [reach](int64_t centre, int64_t first, int64_t last) {
-    return centre + reach < first || centre - reach > last;
+  return reach;
+}
+
+// Whether no point of the cloud can land: no cell within its reach is
+// drawable.
+bool CloudCannotLand(const TParticle& p, const HeatField& field) {
+  const std::optional<int64_t> reach = CloudReach(p);
+  if (!reach) return false;
+  const auto misses = [r = *reach](int64_t centre, int64_t first, int64_t last) {
+    return centre + r < first || centre - r > last;
   };
   const bool missesColumns = !field.WrapsAcross() && misses(p.X, 1, field.Width() - 2);
   return missesColumns || misses(p.Y, 1, field.Height() - 3);
 }
 
-// Whether every point of the cloud lands: by the bound above, each lies
-// within |r| + 1 of the centre, and every cell so near is drawable.
+// Whether every point of the cloud lands: every cell within its reach is
+// drawable.
 bool EveryPointLands(const TParticle& p, const HeatField& field) {
-  const int64_t reach = std::llabs(int64_t{p.Radius}) + 1;
-  constexpr int64_t kSkippable = int64_t{1} << 30;
-  if (reach + std::llabs(int64_t{p.X}) >= kSkippable ||
-      reach + std::llabs(int64_t{p.Y}) >= kSkippable) {
-    return false;
-  }
-  const auto within = [reach](int64_t centre, int64_t first, int64_t last) {
-    return centre - reach >= first && centre + reach <= last;
+  const std::optional<int64_t> reach = CloudReach(p);
+  if (!reach) return false;
+  const auto within = [r = *reach](int64_t centre, int64_t first, int64_t last) {
+    return centre - r >= first && centre + r <= last;
   };
   const bool withinColumns = field.WrapsAcross() || within(p.X, 1, field.Width() - 2);
   return withinColumns && within(p.Y, 1, field.Height() - 3);

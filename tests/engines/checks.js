@@ -635,13 +635,11 @@ async function checkVariants(engine, renderType) {
     `${wrapped.size} looping`, errors };
 }
 
-// The packed sheet (packed/fire.*, four presets): in Phaser (the Aseprite
-// loader's one animation a tag) each preset's animation, its frames in
-// order, at its own frame durations; frames 0, 1, the middle and the last of
-// each drawn in a row of their own at their place in the whole frame and
-// compared with the preset's single export (packed/NAME/ref); each played as
-// its tag says: the loops start again, the one-shot stops on its last frame.
-async function checkPacked(renderType) {
+// The packed sheet (packed/fire.*) as both engines' checks read it: its
+// metadata, the four presets' animations in order, which play once, the
+// frames sampled from each (a one-shot's last frame is black: its samples
+// end before it) and the size of the picture that draws them, a preset a row.
+async function readPacked() {
   const folder = '/exports/packed/';
   const json = await (await fetch(`${folder}fire.json`)).json();
   const names = Object.keys(json.animations);
@@ -653,12 +651,38 @@ async function checkPacked(renderType) {
   if (names.join() !== 'campfire,explosion,torch,candle') errors.push(`animations ${names}`);
   const once = new Set(json.meta.frameTags.filter((t) => t.repeat === '1').map((t) => t.name));
   if ([...once].join() !== 'explosion') errors.push(`played once: ${[...once]}`);
-  // A one-shot's last frame is black: its samples end before it.
   const samples = Object.fromEntries(names.map((n) => [n,
     sampleIndices(json.animations[n].length - (once.has(n) ? 1 : 0))]));
   const columns = Math.max(...names.map((n) => samples[n].length));
-  const width = w * columns;
-  const height = h * names.length;
+  return { folder, json, names, byName, durations, w, h, errors, once, samples,
+    width: w * columns, height: h * names.length };
+}
+
+// Compares the drawn row of preset `name` (row `row` of the picture) with
+// its single export.
+async function comparePackedRow(packed, drawn, name, row, engine) {
+  const { json, w, h, samples, width, errors } = packed;
+  const rowPixels = new Uint8ClampedArray(w * samples[name].length * h * 4);
+  for (let y = 0; y < h; ++y) {
+    const from = ((row * h + y) * width) * 4;
+    rowPixels.set(drawn.subarray(from, from + w * samples[name].length * 4),
+      y * w * samples[name].length * 4);
+  }
+  const testCase = { name: `packed/${name}`, frames: json.animations[name].length,
+    transparent: true };
+  await compareDrawn(testCase, rowPixels, samples[name], w, h, `${engine} ${name}`, errors);
+}
+
+// The packed sheet (packed/fire.*, four presets): in Phaser (the Aseprite
+// loader's one animation a tag) each preset's animation, its frames in
+// order, at its own frame durations; frames 0, 1, the middle and the last of
+// each drawn in a row of their own at their place in the whole frame and
+// compared with the preset's single export (packed/NAME/ref); each played as
+// its tag says: the loops start again, the one-shot stops on its last frame.
+async function checkPacked(renderType) {
+  const packed = await readPacked();
+  const { folder, json, names, byName, durations, w, h, errors, once, samples, width,
+    height } = packed;
   const wrapped = new Set();
   const completed = new Set();
   const { drawn, parsed } = await new Promise((resolve, reject) => {
@@ -721,15 +745,7 @@ async function checkPacked(renderType) {
     } else if (!wrapped.has(name)) {
       errors.push(`animation ${name} did not start again`);
     }
-    const rowPixels = new Uint8ClampedArray(w * samples[name].length * h * 4);
-    for (let y = 0; y < h; ++y) {
-      const from = ((row * h + y) * width) * 4;
-      rowPixels.set(drawn.subarray(from, from + w * samples[name].length * 4),
-        y * w * samples[name].length * 4);
-    }
-    const testCase = { name: `packed/${name}`, frames: json.animations[name].length,
-      transparent: true };
-    await compareDrawn(testCase, rowPixels, samples[name], w, h, `phaser ${name}`, errors);
+    await comparePackedRow(packed, drawn, name, row, 'phaser');
   }
   return { summary: `${names.length} presets packed on ${json.meta.size.w} x ${
     json.meta.size.h}, ${wrapped.size} looping, ${completed.size} stopped`, errors };
@@ -742,24 +758,11 @@ async function checkPacked(renderType) {
 // the loops starting again and the one-shot (loop false) stopping on its
 // last frame, onComplete called once.
 async function checkPackedPixi() {
-  const folder = '/exports/packed/';
-  const json = await (await fetch(`${folder}fire.json`)).json();
-  const names = Object.keys(json.animations);
-  const frames = framesOf(json);
-  const byName = Object.fromEntries(frames.map((f) => [f.name, f]));
-  const durations = Object.fromEntries(json.frames.map((f) => [f.filename, f.duration]));
-  const { w, h } = frames[0].source;
-  const errors = [];
-  if (names.join() !== 'campfire,explosion,torch,candle') errors.push(`animations ${names}`);
-  const once = new Set(json.meta.frameTags.filter((t) => t.repeat === '1').map((t) => t.name));
-  if ([...once].join() !== 'explosion') errors.push(`played once: ${[...once]}`);
+  const packed = await readPacked();
+  const { folder, json, names, byName, durations, w, h, errors, once, samples, width,
+    height } = packed;
   const rates = new Set(names.map((n) => durations[json.animations[n][0]]));
   if (rates.size < 2) errors.push('every animation has the same frame rate: a useless check');
-  const samples = Object.fromEntries(names.map((n) => [n,
-    sampleIndices(json.animations[n].length - (once.has(n) ? 1 : 0))]));
-  const columns = Math.max(...names.map((n) => samples[n].length));
-  const width = w * columns;
-  const height = h * names.length;
   const wrapped = new Set();
   const completions = Object.fromEntries(names.map((n) => [n, 0]));
   const ends = {}; // name -> [playing, currentFrame] at the end
@@ -826,14 +829,7 @@ async function checkPackedPixi() {
     } else if (!wrapped.has(name)) {
       errors.push(`animation ${name} did not start again`);
     }
-    const rowPixels = new Uint8ClampedArray(w * samples[name].length * h * 4);
-    for (let y = 0; y < h; ++y) {
-      const from = ((row * h + y) * width) * 4;
-      rowPixels.set(drawn.subarray(from, from + w * samples[name].length * 4),
-        y * w * samples[name].length * 4);
-    }
-    const testCase = { name: `packed/${name}`, frames: count, transparent: true };
-    await compareDrawn(testCase, rowPixels, samples[name], w, h, `PixiJS ${name}`, errors);
+    await comparePackedRow(packed, drawn, name, row, 'PixiJS');
   }
   return { summary: `${names.length} presets packed on ${json.meta.size.w} x ${
     json.meta.size.h}, at ${[...rates].map((ms) => Math.round(1000 / ms))} fps, ${
