@@ -340,11 +340,13 @@ inline constexpr ExportOptionRow kExportOptionRows[] = {
                         "unlit pixels kept around the trimmed rectangle, within the frame",
                         "Margin around the trim, px", "TrimMargin", OptionScope::Pictures,
                         export_rows::kTrim),
-    export_rows::Text(&ExportOptions::anchor, "--anchor", "X,Y",
-                      "the point of the whole frame a sprite's position means, in fractions of "
-                      "its width and height (0.5,1: the middle of the bottom edge), in every "
-                      "frame's metadata; without it none is written and engines take their own",
-                      "Anchor x,y", "Anchor", OptionScope::Metadata, export_rows::kJson),
+    export_rows::Text(
+        &ExportOptions::anchor, "--anchor", "X,Y",
+        "the point of the whole frame a sprite's position means, in fractions of "
+        "its width and height (0.5,1: the middle of the bottom edge), in every "
+        "frame's metadata; without it the preset's anchor if it holds one, else none, "
+        "and engines take their own",
+        "Anchor x,y", "Anchor", OptionScope::Metadata, export_rows::kJson),
     export_rows::Toggle(
         &ExportOptions::godot, "--godot",
         "Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, "

@@ -424,8 +424,8 @@ std::span<const ControlRow> WindowLayout() {
       Button(kWindow, "SavePresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Save preset…"),
              {8, 385, 173, 19}, 10, &F::SavePresetAs)
           .Tip(QT_TRANSLATE_NOOP("WindowLayout",
-                                 "Save the settings, the palette and the export's loop and trim "
-                                 "as a preset file"),
+                                 "Save the settings, the palette and the export's loop, trim and "
+                                 "anchor as a preset file"),
                "Ctrl+S"),
       Button(kWindow, "LoadPresetButton", QT_TRANSLATE_NOOP("WindowLayout", "Load preset…"),
              {8, 405, 173, 19}, 10, &F::OpenPreset)

@@ -386,8 +386,8 @@
         <translation>лист больше --max-size записывается несколькими листами NAME_0, NAME_1 ... в его пределах, метаданные перечисляют их как текстуры</translation>
     </message>
     <message>
-        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it none is written and engines take their own</source>
-        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё точка не записывается и движки берут свою</translation>
+        <source>the point of the whole frame a sprite&apos;s position means, in fractions of its width and height (0.5,1: the middle of the bottom edge), in every frame&apos;s metadata; without it the preset&apos;s anchor if it holds one, else none, and engines take their own</source>
+        <translation>точка целого кадра, которую означает положение спрайта, в долях его ширины и высоты (0.5,1: середина нижнего края), в метаданных каждого кадра; без неё берётся точка пресета, если он её хранит, иначе точка не записывается, и движки берут свою</translation>
     </message>
     <message>
         <source>Godot SpriteFrames in NAME.tres (3 unless --godot-version says 4): the frames, speed and loop flag</source>
@@ -625,8 +625,8 @@
         <translation>Экспортировать петлю листом, пронумерованными кадрами или GIF, с предпросмотром того, что будет записано</translation>
     </message>
     <message>
-        <source>Save the settings, the palette and the export&apos;s loop and trim as a preset file</source>
-        <translation>Сохранить настройки, палитру, петлю и обрезку экспорта в файл пресета</translation>
+        <source>Save the settings, the palette and the export&apos;s loop, trim and anchor as a preset file</source>
+        <translation>Сохранить настройки, палитру, петлю, обрезку и точку привязки экспорта в файл пресета</translation>
     </message>
     <message>
         <source>Load a preset file</source>
