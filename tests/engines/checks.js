@@ -514,6 +514,58 @@ async function checkTrimPair(engine, renderType) {
     `renderer ${renderer}`, errors };
 }
 
+// Loads FOLDER/fire.png and .json with Phaser's Aseprite loader (one
+// animation a tag) over black, draws each placed [frame name, x, y] with its
+// corner there, and plays every animation on a sprite offscreen, repeating
+// as repeatOf(key) says, adding its key to `wrapped` when it starts again and
+// to `completed` when it ends; snapshots what is drawn and waits until
+// done() (at most 10 s) and settleMs more. Returns the drawn pixels and, by
+// animation, its [frame name, duration] in order.
+function playAsepriteSheet({ key, folder, renderType, width, height, placed, repeatOf, wrapped,
+  completed, done, settleMs = 0 }) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
+    const game = new Phaser.Game({
+      type: renderType, width, height, backgroundColor: '#000000', banner: false,
+      audio: { noAudio: true },
+      render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
+      scene: {
+        preload() {
+          this.load.aseprite(key, `${folder}fire.png`, `${folder}fire.json`);
+        },
+        create() {
+          const animations = this.anims.createFromAseprite(key);
+          const listed = Object.fromEntries(animations.map((a) => [a.key,
+            a.frames.map((f) => [f.textureFrame, f.duration])]));
+          for (const [frame, x, y] of placed) this.add.image(x, y, key, frame).setOrigin(0, 0);
+          for (const animation of animations) {
+            const player = this.add.sprite(-width, 0, key);
+            player.on('animationrepeat', () => wrapped.add(animation.key));
+            player.on('animationcomplete', () => completed.add(animation.key));
+            player.play({ key: animation.key, repeat: repeatOf(animation.key) });
+          }
+          this.game.renderer.snapshot((image) => {
+            const drawn = pixelsOf(image, width, height);
+            const started = performance.now();
+            const wait = () => {
+              if (!done() && performance.now() - started < 10000) {
+                setTimeout(wait, 50);
+                return;
+              }
+              setTimeout(() => {
+                clearTimeout(timer);
+                game.destroy(true);
+                resolve({ drawn, listed });
+              }, settleMs);
+            };
+            wait();
+          });
+        },
+      },
+    });
+  });
+}
+
 // The variants sheet (variants/fire.*): each variant's animation in Phaser
 // (the Aseprite loader's one animation a tag) or PixiJS, its frames in
 // order, played in a loop until it starts again; frames 0, 1, the middle and
@@ -575,46 +627,14 @@ async function checkVariants(engine, renderType) {
       app.destroy(true);
     }
   } else {
-    ({ drawn, parsed } = await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
-      const game = new Phaser.Game({
-        type: renderType, width, height, backgroundColor: '#000000', banner: false,
-        audio: { noAudio: true },
-        render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
-        scene: {
-          preload() {
-            this.load.aseprite('variants', `${folder}fire.png`, `${folder}fire.json`);
-          },
-          create() {
-            const animations = this.anims.createFromAseprite('variants');
-            const found = Object.fromEntries(animations.map((a) => [a.key,
-              a.frames.map((f) => f.textureFrame)]));
-            for (const [entry, i, row] of placed) {
-              this.add.image(i * w, row * h, 'variants', entry.name).setOrigin(0, 0);
-            }
-            for (const animation of animations) {
-              const player = this.add.sprite(-10 * w, 0, 'variants');
-              player.on('animationrepeat', () => wrapped.add(animation.key));
-              player.play({ key: animation.key, repeat: -1 });
-            }
-            this.game.renderer.snapshot((image) => {
-              const pixels = pixelsOf(image, width, height);
-              const started = performance.now();
-              const wait = () => {
-                if (wrapped.size < names.length && performance.now() - started < 10000) {
-                  setTimeout(wait, 50);
-                  return;
-                }
-                clearTimeout(timer);
-                game.destroy(true);
-                resolve({ drawn: pixels, parsed: found });
-              };
-              wait();
-            });
-          },
-        },
-      });
+    let listed;
+    ({ drawn, listed } = await playAsepriteSheet({
+      key: 'variants', folder, renderType, width, height, placed: placed.map(([entry, i, row]) =>
+        [entry.name, i * w, row * h]),
+      repeatOf: () => -1, wrapped, completed: new Set(), done: () => wrapped.size === names.length,
     }));
+    parsed = Object.fromEntries(Object.entries(listed).map(([name, entries]) =>
+      [name, entries.map(([frame]) => frame)]));
   }
   for (const name of names) {
     if ((parsed[name] || []).join() !== json.animations[name].join()) {
@@ -685,52 +705,15 @@ async function checkPacked(renderType) {
     height } = packed;
   const wrapped = new Set();
   const completed = new Set();
-  const { drawn, parsed } = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('Phaser did not finish in 20 s')), 20000);
-    const game = new Phaser.Game({
-      type: renderType, width, height, backgroundColor: '#000000', banner: false,
-      audio: { noAudio: true },
-      render: { pixelArt: true, antialias: false, preserveDrawingBuffer: true },
-      scene: {
-        preload() {
-          this.load.aseprite('packed', `${folder}fire.png`, `${folder}fire.json`);
-        },
-        create() {
-          const animations = this.anims.createFromAseprite('packed');
-          const found = Object.fromEntries(animations.map((a) => [a.key,
-            a.frames.map((f) => [f.textureFrame, f.duration])]));
-          names.forEach((name, row) => samples[name].forEach((k, i) => {
-            const entry = byName[json.animations[name][k]];
-            this.add.image(i * w, row * h, 'packed', entry.name).setOrigin(0, 0);
-          }));
-          for (const animation of animations) {
-            const player = this.add.sprite(-10 * w, 0, 'packed');
-            player.on('animationrepeat', () => wrapped.add(animation.key));
-            player.on('animationcomplete', () => completed.add(animation.key));
-            // As the tags say: a loop repeats forever, a one-shot plays once.
-            player.play({ key: animation.key, repeat: once.has(animation.key) ? 0 : -1 });
-          }
-          this.game.renderer.snapshot((image) => {
-            const pixels = pixelsOf(image, width, height);
-            const started = performance.now();
-            const wait = () => {
-              const done = names.every((n) => (once.has(n) ? completed : wrapped).has(n));
-              if (!done && performance.now() - started < 10000) {
-                setTimeout(wait, 50);
-                return;
-              }
-              // A little longer, for a one-shot that would start again.
-              setTimeout(() => {
-                clearTimeout(timer);
-                game.destroy(true);
-                resolve({ drawn: pixels, parsed: found });
-              }, 500);
-            };
-            wait();
-          });
-        },
-      },
-    });
+  const placed = names.flatMap((name, row) => samples[name].map((k, i) =>
+    [byName[json.animations[name][k]].name, i * w, row * h]));
+  const { drawn, listed: parsed } = await playAsepriteSheet({
+    key: 'packed', folder, renderType, width, height, placed,
+    // As the tags say: a loop repeats forever, a one-shot plays once.
+    repeatOf: (key) => (once.has(key) ? 0 : -1), wrapped, completed,
+    done: () => names.every((n) => (once.has(n) ? completed : wrapped).has(n)),
+    // A little longer, for a one-shot that would start again.
+    settleMs: 500,
   });
   for (const [row, name] of names.entries()) {
     const listed = (parsed[name] || []).map(([frame]) => frame);
