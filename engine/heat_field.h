@@ -53,12 +53,23 @@ class HeatField {
   void PlotHot(int32_t x, int32_t y, RandomGenerator& random) {
     if (wrapsAcross_) x = WrappedColumn(x);
     if (!IsDrawable(x, y)) return;
-    cells_[Index(x, y)] = static_cast<uint8_t>(254 + random.Random(2));
+    const size_t index = Index(x, y);
+    cells_[index] = static_cast<uint8_t>(254 + random.Random(2));
+    if (plotted_) plotted_->push_back(static_cast<uint32_t>(index << 8 | cells_[index]));
   }
+
+  // Lists every point PlotHot writes from now on in `points`, each as
+  // index * 256 + heat, until called with none: how sources run on a second
+  // core hand their points over.
+  void ListPlottedPoints(std::vector<uint32_t>* points) { plotted_ = points; }
 
   void ClearHeat();
 
-  bool operator==(const HeatField&) const = default;
+  // The cells and their layout; a list being kept is no part of the field.
+  bool operator==(const HeatField& other) const {
+    return width_ == other.width_ && height_ == other.height_ &&
+           wrapsAcross_ == other.wrapsAcross_ && cells_ == other.cells_;
+  }
 
  private:
   size_t Index(int32_t x, int32_t y) const {
@@ -69,6 +80,7 @@ class HeatField {
   int32_t height_ = 0;
   bool wrapsAcross_ = false;
   std::vector<uint8_t> cells_;
+  std::vector<uint32_t>* plotted_ = nullptr;
 };
 
 }  // namespace torvelin
