@@ -142,7 +142,11 @@ class FireEngine {
   int32_t centerX_ = 0;
   int32_t centerY_ = 0;
   SourcePipeline sourcesAhead_;
-  SourcesAhead sourcesAheadMode_ = SourcesAhead::WherePays;
+  // Off for now: on the shared virtual machines measured, both threads ran
+  // slower side by side, so that the heavy cycle took 6 % more processor time
+  // or worse for its 12 to 23 % less wall time. WherePays turns it on where
+  // the frames' times say it pays; Always is for tests.
+  SourcesAhead sourcesAheadMode_ = SourcesAhead::Never;
   SourcesAheadGauge sourcesAheadGauge_;
   // Frames to run here before making sources ahead again, after frames made
   // ahead did not fit.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/diffusion.h"
@@ -105,10 +106,10 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-std::vector<Shown> RunCase(const Case& c, bool sourcesAhead, RandomCase changes,
+std::vector<Shown> RunCase(const Case& c, Access::SourcesAhead mode, RandomCase changes,
                            int64_t* madeAhead = nullptr) {
   FireEngine engine(c.settings);
-  Access::SetSourcesAhead(engine, sourcesAhead);
+  Access::SetSourcesAhead(engine, mode);
   engine.StartAnimation();
   std::vector<Shown> shown;
   for (int32_t k = 0; k < c.frames; ++k) {
@@ -171,8 +172,10 @@ TEST(SourcesAhead, FramesMadeAheadAreTheFramesRunHereOnRandomSettings) {
     RandomCase random(seed);
     const Case c = random.Make();
     // The changes draw from a generator of their own, the same for both runs.
-    const std::vector<Shown> here = RunCase(c, false, RandomCase(seed + 1'000'000));
-    const std::vector<Shown> ahead = RunCase(c, true, RandomCase(seed + 1'000'000), &madeAhead);
+    const std::vector<Shown> here =
+        RunCase(c, Access::SourcesAhead::Never, RandomCase(seed + 1'000'000));
+    const std::vector<Shown> ahead =
+        RunCase(c, Access::SourcesAhead::Always, RandomCase(seed + 1'000'000), &madeAhead);
     frames += c.frames;
     ASSERT_EQ(here.size(), ahead.size());
     for (size_t k = 0; k < here.size(); ++k) {
@@ -202,12 +205,47 @@ TEST(SourcesAhead, HeavyFramesMadeAheadAreTheFramesRunHere) {
     s.ringOuterRadius = 60;
     s.wrapX = wraps;
     const Case c{s, 70, std::vector<Change>(70, Change::None), std::vector<bool>(70, false)};
-    const std::vector<Shown> here = RunCase(c, false, RandomCase(0));
+    const std::vector<Shown> here = RunCase(c, Access::SourcesAhead::Never, RandomCase(0));
     int64_t madeAhead = 0;
-    const std::vector<Shown> ahead = RunCase(c, true, RandomCase(0), &madeAhead);
+    const std::vector<Shown> ahead =
+        RunCase(c, Access::SourcesAhead::Always, RandomCase(0), &madeAhead);
     for (size_t k = 0; k < here.size(); ++k) ASSERT_TRUE(here[k] == ahead[k]) << "frame " << k;
     EXPECT_EQ(madeAhead, c.frames - 1);  // all but the first
+    // Where the frames' times decide, whichever way they do.
+    const std::vector<Shown> wherePays = RunCase(c, Access::SourcesAhead::WherePays, RandomCase(0));
+    for (size_t k = 0; k < here.size(); ++k) ASSERT_TRUE(here[k] == wherePays[k]) << "frame " << k;
   }
+}
+
+TEST(SourcesAhead, NeverMadeAheadWhereTheyCannotPay) {
+  // Fields too small, no diffusion to overlap, frames timed stage by stage:
+  // every frame is run here, whatever the frames' times.
+  EffectSettings small;  // the defaults, 64 x 64
+  small.diffusion = true;
+  EffectSettings still;
+  still.fieldWidth = 256;
+  still.fieldHeight = 256;
+  still.sparkAttempts = 3000;
+  still.diffusion = false;
+  EffectSettings timed = still;
+  timed.diffusion = true;
+  const std::pair<EffectSettings, bool> cases[] = {{small, false}, {still, false}, {timed, true}};
+  for (const auto& [settings, observed] : cases) {
+    FireEngine engine(settings);
+    Access::SetSourcesAhead(engine, Access::SourcesAhead::WherePays);
+    if (observed) engine.SetStageObserver([](Stage) {});
+    engine.StartAnimation();
+    for (int32_t k = 0; k < 40; ++k) engine.AdvanceFrame();
+    EXPECT_EQ(Access::FramesMadeAhead(engine), 0) << settings.fieldWidth;
+  }
+  // Nor by default.
+  EffectSettings heavy = timed;
+  heavy.lineAttempts = 3000;
+  heavy.ringDensity = 100;
+  FireEngine engine(heavy);
+  engine.StartAnimation();
+  for (int32_t k = 0; k < 40; ++k) engine.AdvanceFrame();
+  EXPECT_EQ(Access::FramesMadeAhead(engine), 0);
 }
 
 TEST(SourcesAhead, DiffusionDrawsAreThoseTheDiffusionPassMakes) {

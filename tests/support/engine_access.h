@@ -16,12 +16,13 @@ class FireEngineTestAccess {
     engine.AllocHeat(width, height);
   }
   static void RestartCycle(FireEngine& engine) { engine.RestartCycle(); }
-  // Whether the sources are made ahead on a second thread at every frame
-  // that can be (even on one processor), or never.
+  // Whether the sources are made ahead on a second thread: at every frame
+  // that can be (even on one processor), never, or where the frames' times
+  // say it pays.
+  using SourcesAhead = FireEngine::SourcesAhead;
   static int64_t FramesMadeAhead(const FireEngine& engine) { return engine.framesMadeAhead_; }
-  static void SetSourcesAhead(FireEngine& engine, bool always) {
-    engine.sourcesAheadMode_ =
-        always ? FireEngine::SourcesAhead::Always : FireEngine::SourcesAhead::Never;
+  static void SetSourcesAhead(FireEngine& engine, SourcesAhead mode) {
+    engine.sourcesAheadMode_ = mode;
   }
 };
 
