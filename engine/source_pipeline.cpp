@@ -65,15 +65,17 @@ inline void Relax() {
 #endif
 }
 
-bool ProcessorsToRunOn() {
+// The processors this process may run on: its affinity, not only the
+// machine's count; one without threads.
+int32_t ProcessorsToRunOn() {
 #if defined(__EMSCRIPTEN__)
-  return false;
+  return 1;
 #elif defined(__linux__)
   cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
-  return HasSecondCore();
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return HasSecondCore() ? 2 : 1;
 #else
-  return HasSecondCore();
+  return HasSecondCore() ? 2 : 1;
 #endif
 }
 
@@ -110,9 +112,10 @@ bool SourcesAheadGauge::Pays() const {
 }
 
 bool CanRunSourcesAhead() {
-  // Asked once: engines ask at every frame that might start the worker.
-  static const bool can = ProcessorsToRunOn();
-  return can;
+  // Asked once: engines ask at every frame.
+  static const int32_t processors = ProcessorsToRunOn();
+  // This thread, the worker, and the work already running beside others.
+  return processors >= 2 + WorkersAtWork().load(std::memory_order_relaxed);
 }
 
 // Linux: the futex itself, with the count of sleepers telling the waker

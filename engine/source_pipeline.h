@@ -72,8 +72,9 @@ class SourcesAheadGauge {
 };
 
 // Whether a second thread can run beside this one on its own core: the
-// process may run on two processors or more (its affinity, not only the
-// machine's count), and the build has threads (never the WebAssembly build).
+// process may run on a processor more (its affinity, not only the machine's
+// count) than the threads already at work use, this one included (see
+// WorkersAtWork), and the build has threads (never the WebAssembly build).
 bool CanRunSourcesAhead();
 
 // The sources of the frames to come, made on a second core, a few frames
