@@ -120,6 +120,35 @@ std::vector<torvelin::SeamFix> SeamAdvice(const torvelin::RenderOptions& options
                              cycle.fields, measure.steps.forward);
 }
 
+// How the loop ends, and what would loop cleanly where the seam note says so.
+struct LoopReport {
+  torvelin::LoopMeasure measure;
+  std::vector<torvelin::SeamFix> fixes;
+};
+
+// The report of the loop `cycle` begins with, measured here unless
+// `measured` already is.
+LoopReport ReportLoop(const torvelin::RenderOptions& options,
+                      const std::optional<torvelin::LoopMeasure>& measured,
+                      torvelin::CycleRenderer& renderer, const torvelin::CycleFrames& cycle) {
+  LoopReport report{
+      measured ? *measured : torvelin::MeasureLoop(cycle, options.loop, options.settings.wrapX),
+      {}};
+  if (SeamNoteAdvises(report.measure)) {
+    report.fixes = SeamAdvice(options, report.measure, renderer, cycle);
+  }
+  return report;
+}
+
+// Whether measuring the loop takes long enough to be worth a thread: it
+// compares every frame's cells with the next one's.
+bool LongToMeasure(const torvelin::CycleFrames& cycle) {
+  constexpr uint64_t kCellsWorthAThread = uint64_t{1} << 20;
+  uint64_t cells = 0;
+  for (const torvelin::HeatField& frame : cycle.fields) cells += frame.Size();
+  return cells >= kCellsWorthAThread;
+}
+
 // A sprite meant to loop should say when it will not loop cleanly, and a
 // one-shot when it does not end black; `fixes` is its SeamAdvice.
 void PrintSeamNote(const torvelin::RenderOptions& options, const torvelin::LoopMeasure& measure,
@@ -239,8 +268,10 @@ int main(int argc, char** argv) {
     std::optional<torvelin::CycleRenderer> renderer;
     std::optional<torvelin::CycleFrames> cycle;
     std::optional<torvelin::LoopMeasure> measure;
-    // Measured on the second core while the files are written.
-    std::future<std::vector<torvelin::SeamFix>> seamAdvice;
+    std::vector<torvelin::SeamFix> seamFixes;
+    // The loop measured and the seam advice sought on the second core while
+    // the files are written.
+    std::future<LoopReport> loopReport;
     // Written last, once every other file is in place: a failure then leaves
     // standard output empty.
     std::vector<uint8_t> standardOutput;
@@ -250,8 +281,12 @@ int main(int argc, char** argv) {
       const torvelin::Palette palette = torvelin::MakePalette(options.palette);
       renderer.emplace(options.settings, palette, options.loop);
       cycle = renderer->Record(options.cycle, report);
-      // How the loop ends is told of the first variant, the single export.
-      measure = torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
+      // How the loop ends is told of the first variant, the single export:
+      // measured before the variants follow it, or, if it is short to
+      // measure, here.
+      if (options.variants > 1 || !LongToMeasure(*cycle)) {
+        measure = torvelin::MeasureLoop(*cycle, options.loop, options.settings.wrapX);
+      }
       if (options.variants > 1) {
         cycle = torvelin::AppendVariants(std::move(*cycle), options.settings, palette, options.loop,
                                          options.cycle, options.variants, report);
@@ -302,10 +337,11 @@ int main(int argc, char** argv) {
         frameProducers.push_back(&contents[i].produce);
     }
     const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
-    // Most loops need no advice: no thread is started for them.
-    if (measure && SeamNoteAdvises(*measure)) {
-      seamAdvice = torvelin::OnSecondCore([&options, &measure, &renderer, &cycle] {
-        return SeamAdvice(options, *measure, *renderer, *cycle);
+    // Most loops that are short to measure need no advice: no thread is
+    // started for them.
+    if (cycle && (!measure || SeamNoteAdvises(*measure))) {
+      loopReport = torvelin::OnSecondCore([&options, measure, &renderer, &cycle] {
+        return ReportLoop(options, measure, *renderer, *cycle);
       });
     }
     // The pictures are encoded as they are written, reporting as they go.
@@ -319,10 +355,14 @@ int main(int argc, char** argv) {
     if (!options.savePalette.empty()) {
       list << options.savePalette.string() << ": palette, 256 colours\n";
     }
+    if (loopReport.valid()) {
+      LoopReport loop = loopReport.get();
+      measure = std::move(loop.measure);
+      seamFixes = std::move(loop.fixes);
+    }
     if (measure) {
       PrintLoop(list, *measure);
-      PrintSeamNote(options, *measure,
-                    seamAdvice.valid() ? seamAdvice.get() : std::vector<torvelin::SeamFix>{});
+      PrintSeamNote(options, *measure, seamFixes);
       PrintEdgeNote(*measure);
     }
     return 0;

@@ -166,6 +166,13 @@ void Diffuse(HeatField& field, RandomGenerator& random) {
   random = last;
 }
 
+uint64_t DiffusionDraws(int32_t width, int32_t height, bool wrapsAcross) {
+  // Rows 1..H-2; columns 0..W-1 when the edges meet, else 1..W-1.
+  const int64_t columns = wrapsAcross ? width : width - 1;
+  if (columns < 1 || height < 3) return 0;
+  return 2 * static_cast<uint64_t>(height - 2) * static_cast<uint64_t>(columns);
+}
+
 void DiffuseReference(HeatField& field, RandomGenerator& random) {
   if (field.WrapsAcross()) {
     DiffuseAcrossEdgesReference(field, random);

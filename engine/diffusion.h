@@ -31,6 +31,10 @@ inline int64_t GetWrappedAddr(int32_t n, int32_t x, int32_t y, const HeatField& 
 // generator steps apart, and used in their order.
 void Diffuse(HeatField& field, RandomGenerator& random);
 
+// The draws Diffuse makes on a field of this size: two for every cell that
+// takes its turn, whatever the heat.
+uint64_t DiffusionDraws(int32_t width, int32_t height, bool wrapsAcross);
+
 // The same pass one draw and one swap at a time: what Diffuse must match,
 // cell for cell and in the generator state it leaves.
 void DiffuseReference(HeatField& field, RandomGenerator& random);

@@ -75,16 +75,23 @@ void FireEngine::SetCycleLength(int32_t frames) {
 
 void FireEngine::AdvanceFrame(AtCycleEnd atEnd) {
   if (heat_.Empty()) throw EngineError("AdvanceFrame called before StartAnimation");
-  if (frameOnShow_) EndFrame();
-  RunCycleStep(atEnd);
+  BeginFrame(atEnd);
+  StageDone(Stage::Restart);
+  if (!RunWithSourcesAhead(atEnd)) {
+    RunSources();
+    RunPasses();
+  }
   frameOnShow_ = true;
 }
 
-void FireEngine::RunCycleStep(AtCycleEnd atEnd) {
+void FireEngine::BeginFrame(AtCycleEnd atEnd) {
+  if (frameOnShow_) EndFrame();
   if (frame_ > frames_ && atEnd == AtCycleEnd::Restart) RestartCycle();
-  StageDone(Stage::Restart);
+  heat_.SetWrapsAcross(settings_.wrapX);
+}
+
+void FireEngine::RunSources() {
   const EffectSettings& s = settings_;
-  heat_.SetWrapsAcross(s.wrapX);
   const SourceSpan span = CurrentSourceSpan();
   const int32_t centerX = SourceCenterX();
   if (s.sparksOn) {
@@ -103,6 +110,10 @@ void FireEngine::RunCycleStep(AtCycleEnd atEnd) {
     ring_.DrawRing(heat_, centerX, centerY_, {s.ringOuterSpeed, s.ringInnerSpeed, s.ringDensity},
                    random_);
   StageDone(Stage::Ring);
+}
+
+void FireEngine::RunPasses() {
+  const EffectSettings& s = settings_;
   if (s.diffusion) Diffuse(heat_, random_);
   StageDone(Stage::Diffusion);
   CoolField(heat_, {s.decay, s.softBlur, s.moveUp}, scratch_);

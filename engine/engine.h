@@ -9,6 +9,7 @@
 #include "engine/lines.h"
 #include "engine/random.h"
 #include "engine/ring.h"
+#include "engine/source_pipeline.h"
 #include "engine/source_span.h"
 #include "engine/sparks.h"
 #include "settings/effect_settings.h"
@@ -90,7 +91,6 @@ class FireEngine {
  private:
   friend class FireEngineTestAccess;
 
-  void RunCycleStep(AtCycleEnd atEnd);
   // The sources' centre from the settings (at start and at every restart).
   void PlaceCenter();
   // The segment across the centre that sparks and lines start along.
@@ -104,6 +104,28 @@ class FireEngine {
   void StageDone(Stage stage) {
     if (onStage_) onStage_(stage);
   }
+  // Ends the frame on show and restarts the cycle when it is over.
+  void BeginFrame(AtCycleEnd atEnd);
+  // The sparks, lines and ring: they write the heat but never read it.
+  void RunSources();
+  // Diffusion and the cooling filter.
+  void RunPasses();
+
+  // The sources made ahead on a second core (engine/sources_ahead.cpp).
+  enum class SourcesAhead { WherePays, Always, Never };
+  // Runs this frame's sources and passes where the sources may be made
+  // ahead: taking them from the frames made ahead if they were made from the
+  // state the engine is in, else here, starting to make them ahead where that
+  // pays. False where they are never made ahead: then nothing has run.
+  bool RunWithSourcesAhead(AtCycleEnd atEnd);
+  bool MightMakeSourcesAhead() const;
+  bool SourcesAheadPay() const;
+  bool SourcesStartFrom(const SourceState& state) const;
+  void StartMakingSourcesAhead(AtCycleEnd atEnd);
+  // Then runs `framesBefore` frames here before it may start again.
+  void StopMakingSourcesAhead(int32_t framesBefore);
+  // On the worker's own copy: the next frame's sources into `frame`.
+  void MakeSourcesAhead(SourceFrame& frame, AtCycleEnd atEnd);
 
   EffectSettings settings_;
   HeatField heat_;
@@ -119,6 +141,14 @@ class FireEngine {
   bool frameOnShow_ = false;
   int32_t centerX_ = 0;
   int32_t centerY_ = 0;
+  SourcePipeline sourcesAhead_;
+  // Where the frames' times say it pays; Always and Never are for tests.
+  SourcesAhead sourcesAheadMode_ = SourcesAhead::WherePays;
+  SourcesAheadGauge sourcesAheadGauge_;
+  // Frames to run here before making sources ahead again, after frames made
+  // ahead did not fit.
+  int32_t framesBeforeAhead_ = 0;
+  int64_t framesMadeAhead_ = 0;  // taken from the worker, for tests
 };
 
 }  // namespace torvelin

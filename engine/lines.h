@@ -15,6 +15,8 @@ struct TLine {
   int32_t Life = 0;
   int32_t X1 = 0, Y1 = 0;
   int32_t X2 = 0, Y2 = 0;
+
+  bool operator==(const TLine&) const = default;
 };
 
 struct LineSettings {
@@ -49,6 +51,8 @@ class LinePool {
 
   const std::array<TLine, kSlots>& Lines() const { return lines_; }
   std::array<TLine, kSlots>& Lines() { return lines_; }
+
+  bool operator==(const LinePool&) const = default;
 
  private:
   std::array<TLine, kSlots> lines_{};

@@ -75,6 +75,8 @@ class Ring {
 
   float InnerRadius = 0.0f;
   float OuterRadius = 0.0f;
+
+  bool operator==(const Ring&) const = default;
 };
 
 }  // namespace torvelin

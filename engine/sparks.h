@@ -19,6 +19,8 @@ struct TParticle {
   int32_t DensityStep = 0;
   int32_t Radius = 0;
   int32_t RadiusStep = 0;
+
+  bool operator==(const TParticle&) const = default;
 };
 
 struct SparkSettings {
@@ -55,6 +57,8 @@ class SparkPool {
 
   const std::array<TParticle, kSlots>& Particles() const { return particles_; }
   std::array<TParticle, kSlots>& Particles() { return particles_; }
+
+  bool operator==(const SparkPool&) const = default;
 
  private:
   std::array<TParticle, kSlots> particles_{};

@@ -109,6 +109,9 @@ class StagedFile {
   std::filesystem::path backup_;
   bool replaces_ = false;
   bool committed_ = false;
+  // Bytes appended, and how many of them the disk was asked to take so far.
+  uint64_t appended_ = 0;
+  uint64_t sentToDisk_ = 0;
   std::filesystem::path kept_;
   std::error_code undoError_;
 };

@@ -225,7 +225,20 @@ void StagedFile::Open() {
 }
 
 void StagedFile::Append(std::span<const uint8_t> bytes) {
-  if (!WriteAll(Descriptor(handle_), bytes.data(), bytes.size())) Fail(LastError());
+  const int fd = Descriptor(handle_);
+  if (!WriteAll(fd, bytes.data(), bytes.size())) Fail(LastError());
+  appended_ += bytes.size();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // A big file goes to disk while the rest is still being made, so that the
+  // flush at the end waits only for its last part. Only a request: the
+  // flush checks that everything arrived.
+  constexpr uint64_t kSentAtOnce = uint64_t{4} << 20;
+  if (appended_ - sentToDisk_ >= kSentAtOnce) {
+    ::sync_file_range(fd, static_cast<off_t>(sentToDisk_),
+                      static_cast<off_t>(appended_ - sentToDisk_), SYNC_FILE_RANGE_WRITE);
+    sentToDisk_ = appended_;
+  }
+#endif
 }
 
 void StagedFile::Finish() {

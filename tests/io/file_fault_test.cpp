@@ -79,6 +79,11 @@ std::vector<Writer> Writers() {
   ExportOptions gif;
   gif.format = ExportFormat::Gif;
   gif.scale = 2;
+  // Several megabytes made row by row: written a buffer at a time on the
+  // second core while the next rows are made.
+  ExportOptions bigBmp;
+  bigBmp.format = ExportFormat::Bmp;
+  bigBmp.scale = 4;
   ExportOptions withJson = png;
   withJson.json = true;
   Preset preset;
@@ -89,6 +94,7 @@ std::vector<Writer> Writers() {
          WriteFileAtomically(folder / "Explo123.bmp", EncodeBmp(Noise(1024, 64)));
        }},
       {"png sheet", "sheet.png", "sheet.png", Exporting(png, "sheet.png")},
+      {"large bmp sheet", "big.bmp", "big.bmp", Exporting(bigBmp, "big.bmp")},
       {"png frames", "fire_00.png", "fire_00.png", Exporting(frames, "fire.png")},
       {"gif", "loop.gif", "loop.gif", Exporting(gif, "loop.gif")},
       {"sheet and json", "sheet.json", "sheet.png", Exporting(withJson, "sheet.png")},

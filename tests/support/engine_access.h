@@ -19,6 +19,14 @@ class FireEngineTestAccess {
   // Where the sources start, as the engine hands it to them.
   static int32_t SourceCenterX(const FireEngine& engine) { return engine.SourceCenterX(); }
   static SourceSpan SourceSpanOf(const FireEngine& engine) { return engine.CurrentSourceSpan(); }
+  // Whether the sources are made ahead on a second thread: at every frame
+  // that can be (even on one processor), never, or where the frames' times
+  // say it pays.
+  using SourcesAhead = FireEngine::SourcesAhead;
+  static int64_t FramesMadeAhead(const FireEngine& engine) { return engine.framesMadeAhead_; }
+  static void SetSourcesAhead(FireEngine& engine, SourcesAhead mode) {
+    engine.sourcesAheadMode_ = mode;
+  }
 };
 
 }  // namespace torvelin
