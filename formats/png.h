@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,12 +45,22 @@ void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,
                                       CompressionEffort effort = CompressionEffort::Default);
 
+// How the trials of CompressionEffort::Smallest are run: on the calling
+// thread and `helpers` threads beside it, which compress rows as the calling
+// thread pulls them (in bands of about 128 KB, a few per thread held at
+// once), holding at most `heldBytes` of the trials' files in memory
+// together; past that they count their sizes and the smallest is made
+// again. The bytes are the same whatever either is.
+struct TrialWork {
+  size_t heldBytes = 0;
+  size_t helpers = 0;
+};
+
 // EncodePng or EncodeIndexedPng (`palette` given) with
-// CompressionEffort::Smallest, holding at most `heldTrialBytes` of its
-// trials' files in memory together; past that it counts their sizes and
-// makes the smallest again. The bytes are the same whatever the limit.
+// CompressionEffort::Smallest, its trials run as `work` says; the encoders
+// above run them on the other cores (base/second_core.h) with 32 MB held.
 void EncodeSmallestPng(const RowSource& rows, const PngPalette* palette, const ByteSink& out,
-                       size_t heldTrialBytes);
+                       const TrialWork& work);
 
 // How many times the encoders above pull every row, for progress: the
 // trials pull each row once for all of them, and a picture whose trials
