@@ -308,7 +308,7 @@ class TrialSinks {
       return;
     }
     bytes.insert(bytes.end(), more.begin(), more.end());
-    if (held_ += more.size(); held_ > heldBytes_) outgrown_ = true;
+    if (held_.fetch_add(more.size()) + more.size() > heldBytes_) outgrown_ = true;
   }
 
   TrialFiles& files_;
