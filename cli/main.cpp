@@ -287,7 +287,8 @@ int main(int argc, char** argv) {
                                         torvelin::PaletteDisplayName(options.palette))});
     }
     // Frame files are encoded on the other cores (up to three) while the one
-    // before is written; each then compresses on its own thread.
+    // before is written; an optimized frame's trials then stay on its thread,
+    // the cores being taken.
     std::vector<torvelin::FileProducer*> frameProducers;
     for (size_t i = 0; i < files.size(); ++i) {
       if (files[i].role == torvelin::FileRole::Frame)

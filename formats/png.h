@@ -21,7 +21,9 @@ namespace torvelin {
 // written as a palette PNG (its colours in PLTE, alphas in tRNS), and the
 // rows are compressed with several filter rules and zlib strategies at
 // zlib's highest level, of which the smallest file is kept; it reads back
-// as the same pixels.
+// as the same pixels. The trials compress on the other cores too
+// (OtherCoresToUse in base/second_core.h); the rows are still pulled on the
+// calling thread alone, in order.
 void EncodePng(const RowSource& rows, const ByteSink& out,
                CompressionEffort effort = CompressionEffort::Default);
 std::vector<uint8_t> EncodePng(const RowSource& rows,
