@@ -18,7 +18,8 @@ namespace torvelin {
 // `ahead` are made on other cores, each whole in memory until its turn,
 // while the one being written streams as it is made. Meant for many small
 // files (frames), never for one large one. The producers must be safe to
-// run side by side. Where there is no second core, nothing is made ahead.
+// run side by side; while they run beside each other they share the cores
+// (SharingTheCores). Where there is no second core, nothing is made ahead.
 class MadeAhead {
  public:
   // Replaces each producer with one that takes its turn among them.
@@ -49,10 +50,13 @@ class MadeAhead {
       const bool madeAhead = i < started;
       started = std::max(started, i + 1);
       for (; started < std::min(made.size(), i + 1 + ahead); ++started) {
-        made[started] = std::async(std::launch::async,
-                                   [produce = original[started]] { return CollectBytes(produce); });
+        made[started] = std::async(std::launch::async, [produce = original[started]] {
+          const SharingTheCores sharing;
+          return CollectBytes(produce);
+        });
       }
       if (!madeAhead) {
+        const SharingTheCores sharing;
         original[i](out);
         return;
       }

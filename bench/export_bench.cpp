@@ -124,6 +124,11 @@ ExportOptions Indexed(ExportOptions options) {
   return options;
 }
 
+ExportOptions Optimized(ExportOptions options) {
+  options.optimize = true;
+  return options;
+}
+
 constexpr CycleKind kSheetCycle{.frames = 64};
 constexpr CycleKind kLongCycle{.frames = 128};
 // 128 frames and a tail of up to 256 more until the field is black.
@@ -139,6 +144,12 @@ BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_transparent, kSheetCycle,
 BENCHMARK_CAPTURE(LargestExport, png_sheet_16384_indexed_transparent, kSheetCycle,
                   Indexed(Transparent(LargestSheet(ExportFormat::Png))))
     ->Unit(benchmark::kMillisecond);
+// 64 frames at scale 2, 4096 x 4096, the smallest file: its trials compress
+// on the other cores too, so the wall clock's time is the one that counts.
+BENCHMARK_CAPTURE(LargestExport, png_sheet_4096_optimized, kSheetCycle,
+                  Optimized({.format = ExportFormat::Png, .layout = SheetLayout::Grid, .scale = 2}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(LargestExport, bmp_sheet_16384, kSheetCycle, LargestSheet(ExportFormat::Bmp))
     ->Unit(benchmark::kMillisecond);
 // 128 frames of 2048 x 2048.

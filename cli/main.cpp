@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,14 +87,6 @@ void PrintLoop(std::ostream& out, const torvelin::LoopMeasure& measure) {
 // What a jump is held against, for the notes.
 const char* AgainstText(bool mean) {
   return mean ? "against the mean step, as most steps change nothing" : "against the median step";
-}
-
-// How many frame files are made ahead of the one being written: one for each
-// other core, up to three, leaving the machine's other cores to others.
-size_t FramesMadeAhead() {
-  constexpr unsigned kMostAhead = 3;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 1 ? std::min(cores - 1, kMostAhead) : 0;
 }
 
 // Whether the seam note goes on to say what would loop cleanly: a loop of
@@ -330,13 +321,15 @@ int main(int argc, char** argv) {
                                         *torvelin::PaletteFormatFromPath(options.savePalette),
                                         torvelin::PaletteDisplayName(options.palette))});
     }
-    // Frame files are encoded on the other cores while the one before is written.
+    // Frame files are encoded on the other cores (up to three) while the one
+    // before is written; an optimized frame's trials then stay on its thread,
+    // the cores being taken.
     std::vector<torvelin::FileProducer*> frameProducers;
     for (size_t i = 0; i < files.size(); ++i) {
       if (files[i].role == torvelin::FileRole::Frame)
         frameProducers.push_back(&contents[i].produce);
     }
-    const torvelin::MadeAhead framesAhead(frameProducers, FramesMadeAhead());
+    const torvelin::MadeAhead framesAhead(frameProducers, torvelin::OtherCoresToUse());
     // Most loops that are short to measure need no advice: no thread is
     // started for them.
     if (cycle && (!measure || SeamNoteAdvises(*measure))) {

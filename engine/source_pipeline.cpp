@@ -65,20 +65,6 @@ inline void Relax() {
 #endif
 }
 
-// The processors this process may run on: its affinity, not only the
-// machine's count; one without threads.
-int32_t ProcessorsToRunOn() {
-#if defined(__EMSCRIPTEN__)
-  return 1;
-#elif defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return HasSecondCore() ? 2 : 1;
-#else
-  return HasSecondCore() ? 2 : 1;
-#endif
-}
-
 // Keeps the worker off the processor the engine runs on now. A thread woken
 // from sleep is often put on its waker's processor when its own is idle in a
 // virtual machine (an idle virtual processor counts as taken), and there it
@@ -112,10 +98,10 @@ bool SourcesAheadGauge::Pays() const {
 }
 
 bool CanRunSourcesAhead() {
-  // Asked once: engines ask at every frame.
-  static const int32_t processors = ProcessorsToRunOn();
+  if (SharingTheCores::OnThisThread()) return false;
   // This thread, the worker, and the work already running beside others.
-  return processors >= 2 + WorkersAtWork().load(std::memory_order_relaxed);
+  const auto busy = static_cast<unsigned>(WorkersAtWork().load(std::memory_order_relaxed));
+  return CoreCount() >= 2 + busy;
 }
 
 // Linux: the futex itself, with the count of sleepers telling the waker

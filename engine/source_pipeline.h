@@ -72,9 +72,10 @@ class SourcesAheadGauge {
 };
 
 // Whether a second thread can run beside this one on its own core: the
-// process may run on a processor more (its affinity, not only the machine's
-// count) than the threads already at work use, this one included (see
-// WorkersAtWork), and the build has threads (never the WebAssembly build).
+// process may run on a core more (CoreCount) than the threads already at work
+// use, this one included (WorkersAtWork), this thread does not share the
+// cores with others already (SharingTheCores), and the build has threads
+// (never the WebAssembly build).
 bool CanRunSourcesAhead();
 
 // The sources of the frames to come, made on a second core, a few frames

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fan_out.h"
+#include "base/second_core.h"
 #include "formats/libpng_steps.h"
 
 namespace torvelin {
@@ -253,8 +256,12 @@ const CompressionTrial* TrialOfWay(size_t way) {
 
 // The most bytes the files of one picture's trials are held in memory
 // together; past it only their sizes are counted, and the smallest is made
-// again to be written.
-constexpr size_t kHeldTrialBytes = size_t{32} << 20;
+// again to be written. The trials run on the other cores too, unless this
+// thread already shares them.
+TrialWork DefaultTrialWork() {
+  constexpr size_t kHeldTrialBytes = size_t{32} << 20;
+  return {kHeldTrialBytes, OtherCoresToUse()};
+}
 
 // A picture compressed every way, each file's size and, while they are
 // held, its bytes.
@@ -272,32 +279,111 @@ struct TrialFiles {
   }
 };
 
-// Every way of compressing `rows` at once, each row pulled once for all of
-// them and shown to `see(row, repeatsAbove)` too.
+// The trials' files as they are written, each way by one thread at a time
+// and the ways side by side: each counts its size and keeps its bytes
+// until the files together outgrow `heldBytes`, from which on none is kept.
+class TrialSinks {
+ public:
+  TrialSinks(TrialFiles& files, size_t heldBytes) : files_(files), heldBytes_(heldBytes) {
+    for (size_t way = 0; way < kWays; ++way) {
+      sinks_[way] = [this, way](std::span<const uint8_t> more) { Take(way, more); };
+    }
+  }
+  TrialSinks(const TrialSinks&) = delete;
+  TrialSinks& operator=(const TrialSinks&) = delete;
+
+  const ByteSink& Of(size_t way) const { return sinks_[way]; }
+
+  // Once every way is written.
+  void Finish() {
+    if (outgrown_) files_.Forget();
+  }
+
+ private:
+  void Take(size_t way, std::span<const uint8_t> more) {
+    files_.sizes[way] += more.size();
+    std::vector<uint8_t>& bytes = files_.bytes[way];
+    if (outgrown_) {
+      std::vector<uint8_t>().swap(bytes);
+      return;
+    }
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    if (held_.fetch_add(more.size()) + more.size() > heldBytes_) outgrown_ = true;
+  }
+
+  TrialFiles& files_;
+  const size_t heldBytes_;
+  std::atomic<size_t> held_{0};
+  std::atomic<bool> outgrown_{false};
+  std::array<ByteSink, kWays> sinks_;
+};
+
+// Rows pulled in bands of about this many bytes, which the ways' threads
+// compress while the next band is pulled.
+constexpr size_t kBandBytes = size_t{128} << 10;
+// Bands held at once for each thread compressing them: enough that a fast
+// way need not wait for the slowest.
+constexpr size_t kBandsPerThread = 3;
+
+// Consecutive rows of a picture, each with whether it repeats the one
+// above.
+struct RowBand {
+  std::vector<uint8_t> pixels;
+  std::vector<bool> repeats;
+};
+
+// Every way of compressing `rows` at once, on the calling thread and
+// `helpers` beside it, each row pulled once for all of them (on the
+// calling thread, in order) and shown to `see(row, repeatsAbove)` too.
 template <class See>
 TrialFiles CompressEveryWay(const RowSource& rows, const PngShape& shape, size_t heldBytes,
-                            const See& see) {
+                            size_t helpers, const See& see) {
   TrialFiles files;
-  size_t held = 0;
-  std::array<ByteSink, kWays> sinks;
-  for (size_t way = 0; way < kWays; ++way) {
-    sinks[way] = [&files, &held, heldBytes, way](std::span<const uint8_t> more) {
-      files.sizes[way] += more.size();
-      if (!files.held) return;
-      files.bytes[way].insert(files.bytes[way].end(), more.begin(), more.end());
-      held += more.size();
-      if (held > heldBytes) files.Forget();
-    };
-  }
+  TrialSinks sinks(files, heldBytes);
   std::vector<std::unique_ptr<PngWriter>> writers;
   for (size_t way = 0; way < kWays; ++way) {
-    writers.push_back(StartPng(rows, shape, TrialOfWay(way), sinks[way]));
+    writers.push_back(StartPng(rows, shape, TrialOfWay(way), sinks.Of(way)));
   }
-  PullRows(rows, true, [&](int32_t y, const uint8_t* row, bool repeats) {
-    see(row, repeats);
-    for (const std::unique_ptr<PngWriter>& writer : writers) writer->WriteRow(y, row, repeats);
-  });
-  for (const std::unique_ptr<PngWriter>& writer : writers) writer->WriteEnd();
+  const size_t rowBytes = rows.RowBytes();
+  const auto bandRows =
+      static_cast<int32_t>(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), 1,
+                                              static_cast<size_t>(std::max(rows.height, 1))));
+  const size_t bands = (static_cast<size_t>(rows.height) + bandRows - 1) / bandRows;
+  std::vector<RowBand> slots(helpers == 0 ? 1 : kBandsPerThread * (helpers + 1));
+  for (RowBand& band : slots) {
+    band.pixels.resize(rowBytes * static_cast<size_t>(bandRows));
+    band.repeats.resize(static_cast<size_t>(bandRows));
+  }
+  std::vector<uint8_t> above(rowBytes);  // the last row pulled
+  const auto firstRow = [bandRows](size_t band) { return static_cast<int32_t>(band) * bandRows; };
+  const auto rowCount = [&rows, bandRows, firstRow](size_t band) {
+    return std::min(bandRows, rows.height - firstRow(band));
+  };
+  FanOut({bands, kWays, slots.size(),
+          [&](size_t band, size_t slot) {
+            RowBand& into = slots[slot];
+            for (int32_t i = 0; i < rowCount(band); ++i) {
+              const int32_t y = firstRow(band) + i;
+              uint8_t* row = into.pixels.data() + rowBytes * static_cast<size_t>(i);
+              rows.fillRow(y, row);
+              const bool repeats = y > 0 && std::memcmp(row, above.data(), rowBytes) == 0;
+              into.repeats[static_cast<size_t>(i)] = repeats;
+              see(static_cast<const uint8_t*>(row), repeats);
+              std::memcpy(above.data(), row, rowBytes);
+            }
+          },
+          [&](size_t way, size_t band, size_t slot) {
+            const RowBand& from = slots[slot];
+            PngWriter& writer = *writers[way];
+            for (int32_t i = 0; i < rowCount(band); ++i) {
+              writer.WriteRow(firstRow(band) + i,
+                              from.pixels.data() + rowBytes * static_cast<size_t>(i),
+                              from.repeats[static_cast<size_t>(i)]);
+            }
+            if (band + 1 == bands) writer.WriteEnd();
+          }},
+         helpers);
+  sinks.Finish();
   return files;
 }
 
@@ -324,8 +410,9 @@ struct SmallestFile {
 };
 
 void SmallestPng(const RowSource& rows, const PngShape& shape, const ByteSink& out,
-                 size_t heldBytes) {
-  TrialFiles files = CompressEveryWay(rows, shape, heldBytes, [](const uint8_t*, bool) {});
+                 const TrialWork& work) {
+  TrialFiles files =
+      CompressEveryWay(rows, shape, work.heldBytes, work.helpers, [](const uint8_t*, bool) {});
   SmallestFile smallest;
   smallest.Consider(files, rows, shape);
   smallest.WriteTo(out);
@@ -449,20 +536,21 @@ PaletteRows AsPaletteRows(const RowSource& rows, ColourTable&& colours) {
 
 // The smallest of every way of writing a true-colour picture and, when it
 // has at most 256 colours, its palette picture.
-void SmallestTrueColourPng(const RowSource& rows, const ByteSink& out, size_t heldBytes) {
+void SmallestTrueColourPng(const RowSource& rows, const ByteSink& out, const TrialWork& work) {
   const PngShape shape = TrueColourShape(rows);
   ColourTable colours;
-  TrialFiles files =
-      CompressEveryWay(rows, shape, heldBytes, [&](const uint8_t* row, bool repeats) {
-        if (!repeats && !colours.TooMany()) colours.Add(row, rows.width, rows.channels);
-      });
+  TrialFiles files = CompressEveryWay(rows, shape, work.heldBytes, work.helpers,
+                                      [&](const uint8_t* row, bool repeats) {
+                                        if (!repeats && !colours.TooMany())
+                                          colours.Add(row, rows.width, rows.channels);
+                                      });
   SmallestFile smallest;
   smallest.Consider(files, rows, shape);
   if (!colours.TooMany()) {
     const PaletteRows indexed = AsPaletteRows(rows, std::move(colours));
     const PngShape paletteShape = PaletteShape(indexed.indices, indexed.palette);
-    TrialFiles paletteFiles =
-        CompressEveryWay(indexed.indices, paletteShape, heldBytes, [](const uint8_t*, bool) {});
+    TrialFiles paletteFiles = CompressEveryWay(indexed.indices, paletteShape, work.heldBytes,
+                                               work.helpers, [](const uint8_t*, bool) {});
     smallest.Consider(paletteFiles, indexed.indices, paletteShape);
     smallest.WriteTo(out);
     return;
@@ -473,9 +561,9 @@ void SmallestTrueColourPng(const RowSource& rows, const ByteSink& out, size_t he
 }  // namespace
 
 void EncodeSmallestPng(const RowSource& rows, const PngPalette* palette, const ByteSink& out,
-                       size_t heldTrialBytes) {
-  if (palette == nullptr) return SmallestTrueColourPng(rows, out, heldTrialBytes);
-  SmallestPng(rows, PaletteShape(rows, *palette), out, heldTrialBytes);
+                       const TrialWork& work) {
+  if (palette == nullptr) return SmallestTrueColourPng(rows, out, work);
+  SmallestPng(rows, PaletteShape(rows, *palette), out, work);
 }
 
 int PngRowPasses(CompressionEffort effort, bool paletteRows) {
@@ -487,7 +575,7 @@ int PngRowPasses(CompressionEffort effort, bool paletteRows) {
 void EncodePng(const RowSource& rows, const ByteSink& out, CompressionEffort effort) {
   if (effort == CompressionEffort::Default)
     return WritePng(rows, TrueColourShape(rows), nullptr, out);
-  SmallestTrueColourPng(rows, out, kHeldTrialBytes);
+  SmallestTrueColourPng(rows, out, DefaultTrialWork());
 }
 
 std::vector<uint8_t> EncodePng(const RowSource& rows, CompressionEffort effort) {
@@ -506,7 +594,7 @@ void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const
                       CompressionEffort effort) {
   const PngShape shape = PaletteShape(indices, palette);
   if (effort == CompressionEffort::Default) return WritePng(indices, shape, nullptr, out);
-  EncodeSmallestPng(indices, &palette, out, kHeldTrialBytes);
+  EncodeSmallestPng(indices, &palette, out, DefaultTrialWork());
 }
 
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,

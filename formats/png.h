@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,9 @@ namespace torvelin {
 // written as a palette PNG (its colours in PLTE, alphas in tRNS), and the
 // rows are compressed with several filter rules and zlib strategies at
 // zlib's highest level, of which the smallest file is kept; it reads back
-// as the same pixels.
+// as the same pixels. The trials compress on the other cores too
+// (OtherCoresToUse in base/second_core.h); the rows are still pulled on the
+// calling thread alone, in order.
 void EncodePng(const RowSource& rows, const ByteSink& out,
                CompressionEffort effort = CompressionEffort::Default);
 std::vector<uint8_t> EncodePng(const RowSource& rows,
@@ -44,12 +47,22 @@ void EncodeIndexedPng(const RowSource& indices, const PngPalette& palette, const
 std::vector<uint8_t> EncodeIndexedPng(const RowSource& indices, const PngPalette& palette,
                                       CompressionEffort effort = CompressionEffort::Default);
 
+// How the trials of CompressionEffort::Smallest are run: on the calling
+// thread and `helpers` threads beside it, which compress rows as the calling
+// thread pulls them (in bands of about 128 KB, a few per thread held at
+// once), holding at most `heldBytes` of the trials' files in memory
+// together; past that they count their sizes and the smallest is made
+// again. The bytes are the same whatever either is.
+struct TrialWork {
+  size_t heldBytes = 0;
+  size_t helpers = 0;
+};
+
 // EncodePng or EncodeIndexedPng (`palette` given) with
-// CompressionEffort::Smallest, holding at most `heldTrialBytes` of its
-// trials' files in memory together; past that it counts their sizes and
-// makes the smallest again. The bytes are the same whatever the limit.
+// CompressionEffort::Smallest, its trials run as `work` says; the encoders
+// above run them on the other cores (base/second_core.h) with 32 MB held.
 void EncodeSmallestPng(const RowSource& rows, const PngPalette* palette, const ByteSink& out,
-                       size_t heldTrialBytes);
+                       const TrialWork& work);
 
 // How many times the encoders above pull every row, for progress: the
 // trials pull each row once for all of them, and a picture whose trials

@@ -1024,6 +1024,12 @@ TEST(Renderer, MemoryStaysWithinTheFileSizePlus64MB) {
        {"--pack", "torch", "campfire", "explosion", "candle", "--scale", "8", "--max-size", "65535",
         "--json", "-o", "p.png"},
        true},
+      // 4096 x 4096 RGBA, 64 MB of rows, whose trials compress bands of
+      // them side by side: a few bands are held, never the picture.
+      {"optimized sheet",
+       {"--width", "256", "--height", "256", "--frames", "64", "--layout", "grid", "--scale", "2",
+        "--transparent", "--optimize", "-o", "o.png"},
+       true},
   };
   constexpr int64_t kAllowance = int64_t{64} << 20;
   for (const auto& c : cases) {

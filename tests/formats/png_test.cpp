@@ -4,10 +4,12 @@
 #include <png.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace torvelin {
@@ -135,14 +137,18 @@ std::ostream& operator<<(std::ostream& out, const SmallestCase& c) {
 class SmallestPng : public ::testing::TestWithParam<SmallestCase> {};
 
 // The smallest of the trials shows the default file's pixels in no more
-// bytes, the same bytes whether the trials' files are held in memory or
-// the smallest is made again, and pulls each row once for all the trials
+// bytes. It is the same file however many threads compress the trials and
+// whether their files are held in memory or the smallest is made again; the
+// rows are pulled on the calling thread alone, each once for all the trials
 // (and once for the palette picture, and once to make it again).
-TEST_P(SmallestPng, TheSameBytesHeldOrMadeAgainFromRowsPulledOnceATry) {
+TEST_P(SmallestPng, TheSameBytesWhateverRunsTheTrialsFromRowsPulledOnceATry) {
   const SmallestCase& c = GetParam();
-  int64_t pulls = 0;
-  const RowSource rows{c.width, c.height, c.channels, [&c, &pulls](int32_t y, uint8_t* row) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int64_t> pulls{0};
+  std::atomic<bool> pulledElsewhere{false};
+  const RowSource rows{c.width, c.height, c.channels, [&](int32_t y, uint8_t* row) {
                          ++pulls;
+                         if (std::this_thread::get_id() != caller) pulledElsewhere = true;
                          for (int32_t x = 0; x < c.width; ++x) {
                            for (int32_t k = 0; k < c.channels; ++k) {
                              row[x * c.channels + k] = c.pixel(x, y, k);
@@ -151,15 +157,22 @@ TEST_P(SmallestPng, TheSameBytesHeldOrMadeAgainFromRowsPulledOnceATry) {
                        }};
   const std::vector<uint8_t> plain = EncodePng(rows);
   pulls = 0;
-  const std::vector<uint8_t> held = EncodePng(rows, CompressionEffort::Smallest);
+  const std::vector<uint8_t> smallest = EncodePng(rows, CompressionEffort::Smallest);
   EXPECT_LE(pulls, 2 * c.height);
-  pulls = 0;
-  const std::vector<uint8_t> madeAgain =
-      CollectBytes([&rows](const ByteSink& out) { EncodeSmallestPng(rows, nullptr, out, 0); });
-  EXPECT_LE(pulls, 3 * c.height);
-  EXPECT_EQ(held, madeAgain);
-  EXPECT_LE(held.size(), plain.size());
-  EXPECT_EQ(Decode(held).rgba, Decode(plain).rgba);
+  EXPECT_LE(smallest.size(), plain.size());
+  EXPECT_EQ(Decode(smallest).rgba, Decode(plain).rgba);
+  constexpr size_t kHeld = size_t{64} << 20;
+  for (const TrialWork work : {TrialWork{kHeld, 0}, TrialWork{kHeld, 1}, TrialWork{kHeld, 3},
+                               TrialWork{0, 0}, TrialWork{0, 2}}) {
+    SCOPED_TRACE(testing::Message()
+                 << work.heldBytes << " bytes held, " << work.helpers << " helpers");
+    pulls = 0;
+    EXPECT_EQ(
+        CollectBytes([&](const ByteSink& out) { EncodeSmallestPng(rows, nullptr, out, work); }),
+        smallest);
+    EXPECT_LE(pulls, (work.heldBytes == 0 ? 3 : 2) * c.height);
+  }
+  EXPECT_FALSE(pulledElsewhere);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
                      [](int32_t x, int32_t y, int32_t k) {
                        const int32_t colour = (x / 3 + y / 4) % 5;
                        return static_cast<uint8_t>(k == 3 ? 255 - colour * 60 : colour * 50 + k);
+                     }},
+        // Pictures of several bands of rows, which threads compress side by
+        // side: many colours, and few (tried as a palette picture too).
+        SmallestCase{"ManyColoursInBands", 1500, 100, 3,
+                     [](int32_t x, int32_t y, int32_t k) { return Pattern(x / 2, y / 3, k); }},
+        // Rows wider than a band, each band a row that repeats the one above
+        // in the band before.
+        SmallestCase{"RepeatedRowsInBandsOfTheirOwn", 50000, 4, 3,
+                     [](int32_t x, int32_t, int32_t k) { return Pattern(x * x / 7, 0, k); }},
+        SmallestCase{"FewColoursInBands", 1500, 60, 4,
+                     [](int32_t x, int32_t y, int32_t k) {
+                       const int32_t colour = (x / 7 + y / 5 + x * y / 900) % 9;
+                       return static_cast<uint8_t>(k == 3 ? 255 - colour * 20 : colour * 25 + k);
                      }}),
     [](const ::testing::TestParamInfo<SmallestCase>& param) {
       return std::string(param.param.name);
@@ -200,10 +226,31 @@ TEST(SmallestPng, IndexedTheSameBytesHeldOrMadeAgain) {
                             }
                           }};
   const std::vector<uint8_t> held = EncodeIndexedPng(indices, palette, CompressionEffort::Smallest);
-  EXPECT_EQ(held, CollectBytes(
-                      [&](const ByteSink& out) { EncodeSmallestPng(indices, &palette, out, 0); }));
+  EXPECT_EQ(held, CollectBytes([&](const ByteSink& out) {
+              EncodeSmallestPng(indices, &palette, out, {0, 0});
+            }));
   EXPECT_LE(held.size(), EncodeIndexedPng(indices, palette).size());
   EXPECT_EQ(Decode(held).rgba, Decode(EncodeIndexedPng(indices, palette)).rgba);
+}
+
+// A row that cannot be made (an export stopped) stops the trials however
+// many threads run them, and its error comes out.
+TEST(SmallestPng, ARowThatFailsStopsTheTrials) {
+  for (const size_t helpers : {size_t{0}, size_t{3}}) {
+    SCOPED_TRACE(testing::Message() << helpers << " helpers");
+    const RowSource rows{1000, 300, 3, [](int32_t y, uint8_t* row) {
+                           if (y == 150) throw std::runtime_error("stopped at row 150");
+                           for (int32_t x = 0; x < 3000; ++x) row[x] = Pattern(x, y, 0);
+                         }};
+    try {
+      CollectBytes([&](const ByteSink& out) {
+        EncodeSmallestPng(rows, nullptr, out, {size_t{64} << 20, helpers});
+      });
+      ADD_FAILURE() << "nothing was thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "stopped at row 150");
+    }
+  }
 }
 
 }  // namespace
