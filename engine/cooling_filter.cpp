@@ -20,7 +20,9 @@ namespace {
 // read (v128.load8x8_u) do it in one.
 struct CellLanes {
   v128_t lanes;
-  friend CellLanes operator+(CellLanes a, CellLanes b) { return {wasm_i16x8_add(a.lanes, b.lanes)}; }
+  friend CellLanes operator+(CellLanes a, CellLanes b) {
+    return {wasm_i16x8_add(a.lanes, b.lanes)};
+  }
   friend CellLanes operator*(int32_t weight, CellLanes a) {
     return {wasm_i16x8_mul(wasm_i16x8_splat(static_cast<int16_t>(weight)), a.lanes)};
   }
@@ -72,8 +74,9 @@ struct NineCellShape {
   }
   static v128_t Quotients(v128_t cooled) {
     const v128_t factor = wasm_i16x8_splat(4682);
-    return wasm_i16x8_narrow_i32x4(wasm_i32x4_shr(wasm_i32x4_extmul_low_i16x8(cooled, factor), 16),
-                                   wasm_i32x4_shr(wasm_i32x4_extmul_high_i16x8(cooled, factor), 16));
+    return wasm_i16x8_narrow_i32x4(
+        wasm_i32x4_shr(wasm_i32x4_extmul_low_i16x8(cooled, factor), 16),
+        wasm_i32x4_shr(wasm_i32x4_extmul_high_i16x8(cooled, factor), 16));
   }
 #endif
 };
