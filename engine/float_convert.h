@@ -94,9 +94,9 @@ inline LaneBits ClearOfFloatMidpoints(DoubleLanes estimates) {
   constexpr auto kUlps = static_cast<int32_t>(M::kUlps);
   const auto clear = (fromMidpoint > kUlps) | (fromMidpoint < -kUlps);
   // Lane pairs (low, high) of each double: its clear half and its normal one.
-  const v128_t clearOfEach = wasm_i32x4_shuffle(clear, clear, 0, 0, 2, 2);
-  const v128_t normalOfEach = wasm_i32x4_shuffle(normal, normal, 1, 1, 3, 3);
-  return reinterpret_cast<LaneBits>(wasm_v128_and(clearOfEach, normalOfEach));
+  const IntLanes clearOfEach = __builtin_shufflevector(clear, clear, 0, 0, 2, 2, 4, 4, 6, 6);
+  const IntLanes normalOfEach = __builtin_shufflevector(normal, normal, 1, 1, 3, 3, 5, 5, 7, 7);
+  return reinterpret_cast<LaneBits>(clearOfEach & normalOfEach);
 }
 #endif
 

@@ -95,17 +95,11 @@ struct RingPlace {
 };
 
 #if defined(__wasm_simd128__)
-// The lanes below store two points at a time, the second past the last
-// point of an odd count: the runs hold room for it.
+// The lanes below store four points at a time, some past the last
+// point of a count that is not a multiple of four: the runs hold room for it.
 static_assert(kLaneSteps % kDoubleLanes == 0);
 
-// The draws of points j and j + 1, as doubles; point j's again where it is
-// the last.
-inline DoubleLanes PairOfDraws(const uint32_t* draws, int32_t j, int32_t count) {
-  return j + 1 < count ? DrawValues(draws + j) : wasm_f64x2_splat(static_cast<double>(draws[j]));
-}
-
-// EstimateRingRun's steps for two points at a time, in WebAssembly's
+// EstimateRingRun's steps for four points at a time, in WebAssembly's
 // vectors; then whether they land, from their places.
 inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
                             const uint32_t* __restrict angleDraws, int32_t count,
@@ -114,9 +108,9 @@ inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
   std::array<int32_t, kLaneSteps> far;
   for (int32_t j = 0; j < count; j += kDoubleLanes) {
     const DoubleLanes radiusEstimate =
-        radiusOfDraw.EstimateOfDrawValue(PairOfDraws(radiusDraws, j, count));
+        radiusOfDraw.EstimateOfDrawValue(DrawValuesAt(radiusDraws, j, count));
     const DoubleLanes r = RoundedToFloat(radiusEstimate);
-    const DoubleLanes angleEstimate = AngleEstimateOfDrawValue(PairOfDraws(angleDraws, j, count));
+    const DoubleLanes angleEstimate = AngleEstimateOfDrawValue(DrawValuesAt(angleDraws, j, count));
     const SinCosOf<DoubleLanes> sc = EstimateSinCosOfDrawnAngle(RoundedToFloat(angleEstimate));
     const DoubleLanes magnitude = Abs(r);
     const DoubleLanes x = sc.cos * r;
@@ -211,9 +205,9 @@ void EstimateRadii(const uint32_t* __restrict draws, int32_t count, const RingPl
                    WindowRadii& __restrict radii) {
   const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
 #if defined(__wasm_simd128__)
-  // ClassifyRadius for two at a time.
+  // ClassifyRadius for four at a time.
   for (int32_t i = 0; i < count; i += kDoubleLanes) {
-    const DoubleLanes estimate = radiusOfDraw.EstimateOfDrawValue(PairOfDraws(draws, i, count));
+    const DoubleLanes estimate = radiusOfDraw.EstimateOfDrawValue(DrawValuesAt(draws, i, count));
     const DoubleLanes r = RoundedToFloat(estimate);
     const LaneBits sure = SurelyLands(r, place.sureLimit);
     const LaneBits far = CannotLand(r, place.farthest);

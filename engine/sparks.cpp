@@ -114,30 +114,24 @@ bool EveryPointLands(const TParticle& p, const HeatField& field) {
 }
 
 #if defined(__wasm_simd128__)
-// The lanes below store two points at a time, the second past the last
-// point of an odd count: the places hold room for it.
+// The lanes below store four points at a time, some past the last
+// point of a count that is not a multiple of four: the places hold room for it.
 static_assert(kLanePoints % kDoubleLanes == 0);
 
-// The draws of points k and k + 1, as doubles; point k's again where it is
-// the last.
-inline DoubleLanes PairOfDraws(const uint32_t* draws, int32_t k, int32_t count) {
-  return k + 1 < count ? DrawValues(draws + k) : wasm_f64x2_splat(static_cast<double>(draws[k]));
-}
-
 // The places of a run of the cloud's points as DrawParticle computes them,
-// two at a time in WebAssembly's vectors.
+// four at a time in WebAssembly's vectors.
 void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const TParticle& p,
                          LandingPlaces& __restrict places) {
   const auto radius = static_cast<double>(p.Radius);
   const auto x0 = static_cast<double>(p.X);
   const auto y0 = static_cast<double>(p.Y);
-  const DoubleLanes magnitudeX = wasm_f64x2_splat(std::fabs(radius) + std::fabs(x0));
-  const DoubleLanes magnitudeY = wasm_f64x2_splat(std::fabs(radius) + std::fabs(y0));
+  const DoubleLanes magnitudeX = Splat(std::fabs(radius) + std::fabs(x0));
+  const DoubleLanes magnitudeY = Splat(std::fabs(radius) + std::fabs(y0));
   for (int32_t k = 0; k < points; k += kDoubleLanes) {
     const DoubleLanes angleEstimate =
-        AngleEstimateOfDrawValue(PairOfDraws(draws.first.data(), k, points));
+        AngleEstimateOfDrawValue(DrawValuesAt(draws.first.data(), k, points));
     const DoubleLanes angle = RoundedToFloat(angleEstimate);
-    const DoubleLanes f = RoundedToFloat(PairOfDraws(draws.second.data(), k, points) * 0x1p-32);
+    const DoubleLanes f = RoundedToFloat(DrawValuesAt(draws.second.data(), k, points) * 0x1p-32);
     const SinCosOf<DoubleLanes> sc = EstimateSinCosOfDrawnAngle(angle);
     const DoubleLanes x = sc.cos * radius * f + x0;
     const DoubleLanes y = sc.sin * radius * f + y0;
