@@ -1,15 +1,15 @@
 #pragma once
 
 // Four doubles side by side, two in each of two of WebAssembly's 128-bit
-// vectors, for the sources' estimates (engine/exact_trig.h). The compiler turns those loops
-// into vector code by itself, but converts between doubles, floats and
-// integers one lane at a time, which costs more than the arithmetic; these
-// lanes convert both at once. Every step is an IEEE operation of its own,
-// rounded as the same step on one double is (no fused operations), so four
-// lanes give what four doubles one after the other give. Four rather than
-// two: the two vectors' steps interleave, so that the long chains of the
-// trigonometric polynomials keep the processor busy while they wait. Elsewhere nothing is
-// defined here.
+// vectors, for the sources' estimates (engine/exact_trig.h). The compiler
+// turns those loops into vector code by itself, but converts between
+// doubles, floats and integers one lane at a time, which costs more than the
+// arithmetic; these lanes convert a whole vector at once. Every step is an
+// IEEE operation of its own, rounded as the same step on one double is (no
+// fused operations), so four lanes give what four doubles one after the
+// other give. Four rather than two: the two vectors' steps interleave, so
+// that the long chains of the trigonometric polynomials keep the processor
+// busy while they wait. Elsewhere nothing is defined here.
 
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
