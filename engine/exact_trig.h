@@ -21,24 +21,29 @@
 
 namespace torvelin {
 
-struct SinCos {
-  double sin;
-  double cos;
+// Real is double, or doubles side by side (engine/double_lanes.h): the
+// steps below are the same for each.
+template <class Real>
+struct SinCosOf {
+  Real sin;
+  Real cos;
 };
+using SinCos = SinCosOf<double>;
 
 // The Taylor polynomials of sine and cosine to degree 15 and 16, for a
 // reduced argument r in [-pi/4, pi/4].
-inline SinCos SinCosOfReduced(double r) {
-  const double r2 = r * r;
+template <class Real>
+inline SinCosOf<Real> SinCosOfReduced(Real r) {
+  const Real r2 = r * r;
   // sin r = r (1 - r^2/3! + r^4/5! ...), cos r = 1 - r^2/2! + r^4/4! ...
-  const double sinR =
+  const Real sinR =
       r * (1.0 + r2 * (-1.0 / 6 +
                        r2 * (1.0 / 120 + r2 * (-1.0 / 5040 +
                                                r2 * (1.0 / 362880 +
                                                      r2 * (-1.0 / 39916800 +
                                                            r2 * (1.0 / 6227020800 +
                                                                  r2 * (-1.0 / 1307674368000))))))));
-  const double cosR =
+  const Real cosR =
       1.0 +
       r2 * (-0.5 +
             r2 * (1.0 / 24 +
@@ -56,7 +61,8 @@ inline constexpr double kTwoOverPi = 0.63661977236758134308;
 inline constexpr double kHalfPiHigh = 1.57079632673412561417e+00;  // 33 bits: k * it is exact
 inline constexpr double kHalfPiLow = 6.07710050650619224932e-11;
 
-inline double ReducedByQuadrant(double x, double k) {
+template <class Real>
+inline Real ReducedByQuadrant(Real x, Real k) {
   return (x - k * kHalfPiHigh) - k * kHalfPiLow;
 }
 
@@ -98,19 +104,40 @@ inline SinCos EstimateSinCosOfDrawnAngle(float angle) {
   return {(quadrant & 2) != 0 ? -sinPart : sinPart, ((quadrant + 1) & 2) != 0 ? -cosPart : cosPart};
 }
 
-inline double SafetyMargin(double magnitude) {
+#if defined(__wasm_simd128__)
+// The same for angles side by side, each a float's value.
+inline SinCosOf<DoubleLanes> EstimateSinCosOfDrawnAngle(DoubleLanes x) {
+  const v128_t quadrants = TruncatedInt32s(x * kTwoOverPi + 0.5);
+  const SinCosOf<DoubleLanes> reduced =
+      SinCosOfReduced(ReducedByQuadrant(x, DoublesOfInt32s(quadrants)));
+  const LaneBits quadrant = Widened(quadrants);
+  const LaneBits odd = (quadrant & 1) != 0;
+  const DoubleLanes sinPart = odd ? reduced.cos : reduced.sin;
+  const DoubleLanes cosPart = odd ? reduced.sin : reduced.cos;
+  return {(quadrant & 2) != 0 ? -sinPart : sinPart, ((quadrant + 1) & 2) != 0 ? -cosPart : cosPart};
+}
+#endif
+
+template <class Real>
+inline Real SafetyMargin(Real magnitude) {
   return 0x1p-30 * (1.0 + magnitude);
 }
 
-inline bool SafelyInRange(double estimate) {
-  return std::fabs(estimate) < 2.0e9;
+inline double Abs(double v) {
+  return std::fabs(v);
+}
+
+template <class Real>
+inline auto SafelyInRange(Real estimate) {
+  return Abs(estimate) < 2.0e9;
 }
 
 // The integer nearest to a value known to be SafelyInRange (ties to even),
 // without a conversion or a branch: with 1.5 2^52 added, the sum's last
 // place is 1, so rounding it drops the fraction; taking 1.5 2^52 off again
 // is exact.
-inline double NearestIntegerInRange(double v) {
+template <class Real>
+inline Real NearestIntegerInRange(Real v) {
   constexpr double kShift = 0x1.8p52;
   return (v + kShift) - kShift;
 }
@@ -119,22 +146,23 @@ inline double NearestIntegerInRange(double v) {
 // margin of it: the estimate lies farther than the margin from the nearest
 // integer. (That distance is exact: both lie within a half of each other, so
 // subtracting them is exact.) It then truncates as an int32_t.
-inline bool TruncatesByEstimate(double estimate, double magnitude) {
+template <class Real>
+inline auto TruncatesByEstimate(Real estimate, Real magnitude) {
   // Both parts taken, not short-circuited, so that estimates side by side are
   // checked side by side.
-  const bool inRange = SafelyInRange(estimate);
-  const bool clear =
-      std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+  const auto inRange = SafelyInRange(estimate);
+  const auto clear = Abs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
   return inRange & clear;
 }
 
 // Whether the estimate rounds as every value within the margin of it: it
 // lies farther than the margin from a half. Away from halves, the nearest
 // integer needs no tie rule; it is NearestIntegerInRange(estimate).
-inline bool RoundsByEstimate(double estimate, double magnitude) {
-  const bool inRange = SafelyInRange(estimate);
-  const bool clear =
-      0.5 - std::fabs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
+template <class Real>
+inline auto RoundsByEstimate(Real estimate, Real magnitude) {
+  const auto inRange = SafelyInRange(estimate);
+  const auto clear =
+      0.5 - Abs(estimate - NearestIntegerInRange(estimate)) > SafetyMargin(magnitude);
   return inRange & clear;
 }
 
@@ -179,9 +207,14 @@ inline float ExactAngleOfDraw(uint32_t draw) {
 // |d - E| <= X 2^-52 (1 + 2^-9) <= |d| 2^-52 (1 + 2^-8): within 2.01 ulps of
 // d, so NearestFloatOfEstimate decides. Angles near zero (draw 0, or any
 // draw too close to a midpoint) take the extended product.
-inline double AngleEstimateOfDraw(uint32_t draw) {
+// `draw` is the draw's value as a double (exact: 32 bits).
+template <class Real>
+inline Real AngleEstimateOfDrawValue(Real draw) {
   constexpr double kPi = 0x1.921fb54442d18p+1;  // pi rounded to double
-  return static_cast<double>(draw) * 0x1p-31 * kPi;
+  return draw * 0x1p-31 * kPi;
+}
+inline double AngleEstimateOfDraw(uint32_t draw) {
+  return AngleEstimateOfDrawValue(static_cast<double>(draw));
 }
 inline float AngleOfDraw(uint32_t draw) {
   return NearestFloatOfEstimate(AngleEstimateOfDraw(draw),

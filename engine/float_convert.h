@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/bit_cast.h"
+#include "engine/double_lanes.h"
 #include "engine/errors.h"
 #include "engine/extended.h"
 
@@ -57,18 +58,47 @@ inline constexpr uint64_t kFloatEstimateUlps = 4;
 // kFloatEstimateUlps of its ulps rounds to: 2^-125 <= |estimate| < 2^127
 // (floats are normal and finite on both sides) and it keeps its distance
 // from the midpoints.
+struct FloatMidpoints {
+  // The biased exponents of the doubles whose floats are normal on both sides.
+  static constexpr uint32_t kLowest = 1023 - 125;
+  static constexpr uint32_t kHighest = 1023 + 126;
+  // The low 29 fraction bits of a midpoint.
+  static constexpr uint64_t kLowBits = (uint64_t{1} << 29) - 1;
+  static constexpr int64_t kMidpoint = int64_t{1} << 28;
+  static constexpr auto kUlps = static_cast<int64_t>(kFloatEstimateUlps);
+};
+
 inline bool ClearOfFloatMidpoints(double estimate) {
+  using M = FloatMidpoints;
   const auto bits = BitCast<uint64_t>(estimate);
   const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FFu;
-  constexpr uint32_t kLowest = 1023 - 125;
-  constexpr uint32_t kHighest = 1023 + 126;
-  const bool normal = biased - kLowest <= kHighest - kLowest;  // below wraps around
-  constexpr int64_t kMidpoint = int64_t{1} << 28;
-  const int64_t fromMidpoint = static_cast<int64_t>(bits & ((uint64_t{1} << 29) - 1)) - kMidpoint;
-  constexpr auto kUlps = static_cast<int64_t>(kFloatEstimateUlps);
+  const bool normal = biased - M::kLowest <= M::kHighest - M::kLowest;  // below wraps around
+  const int64_t fromMidpoint = static_cast<int64_t>(bits & M::kLowBits) - M::kMidpoint;
   // Without branches, so that estimates side by side are checked side by side.
-  return normal & ((fromMidpoint > kUlps) | (fromMidpoint < -kUlps));
+  return normal & ((fromMidpoint > M::kUlps) | (fromMidpoint < -M::kUlps));
 }
+
+#if defined(__wasm_simd128__)
+// The same test for doubles side by side, all ones in a lane where it holds,
+// on each double's two 32-bit halves: the exponent is in the high one, the
+// low 29 fraction bits in the low one, and 32-bit lanes compare as the test
+// above does (64-bit lanes have no unsigned comparison).
+inline LaneBits ClearOfFloatMidpoints(DoubleLanes estimates) {
+  using M = FloatMidpoints;
+  const auto halves = reinterpret_cast<UintLanes>(estimates);
+  const UintLanes biased = (halves >> 20) & 0x7FFu;
+  const auto normal = biased - M::kLowest <= M::kHighest - M::kLowest;
+  const auto fromMidpoint =
+      reinterpret_cast<IntLanes>(halves & static_cast<uint32_t>(M::kLowBits)) -
+      static_cast<int32_t>(M::kMidpoint);
+  constexpr auto kUlps = static_cast<int32_t>(M::kUlps);
+  const auto clear = (fromMidpoint > kUlps) | (fromMidpoint < -kUlps);
+  // Lane pairs (low, high) of each double: its clear half and its normal one.
+  const IntLanes clearOfEach = __builtin_shufflevector(clear, clear, 0, 0, 2, 2, 4, 4, 6, 6);
+  const IntLanes normalOfEach = __builtin_shufflevector(normal, normal, 1, 1, 3, 3, 5, 5, 7, 7);
+  return reinterpret_cast<LaneBits>(clearOfEach & normalOfEach);
+}
+#endif
 
 // The float `estimate` rounds to, or exact() where the estimate is too close
 // to a midpoint between floats or outside the normal range.

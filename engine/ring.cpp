@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/double_lanes.h"
 #include "engine/exact_trig.h"
 #include "engine/float_convert.h"
 #include "engine/point_lanes.h"
@@ -48,7 +49,9 @@ double FarthestLandingRadius(const HeatField& field, int32_t cx, int32_t cy) {
   return std::sqrt(reachX * reachX + reachY * reachY) * (1 + 0x1p-20);
 }
 
-bool CannotLand(float r, double farthest) {
+// `r` is a float, or floats' values side by side.
+template <class Radius>
+auto CannotLand(Radius r, double farthest) {
   return (r > farthest) & (r < kSkippableRadius);
 }
 
@@ -66,8 +69,9 @@ double SureLandingLimit(const HeatField& field, int32_t cx, int32_t cy) {
   return nearest < 0 ? -1.0 : static_cast<double>(nearest + 1);
 }
 
-bool SurelyLands(float r, double limit) {
-  return static_cast<double>(r) * (1 + 0x1p-20) + 0.5 < limit;
+template <class Radius>
+auto SurelyLands(Radius r, double limit) {
+  return r * (1 + 0x1p-20) + 0.5 < limit;  // a float r is taken to double first
 }
 
 // The points of a run: where each lands relative to the centre, whether it
@@ -90,6 +94,40 @@ struct RingPlace {
   double sureLimit;  // SureLandingLimit
 };
 
+#if defined(__wasm_simd128__)
+// The lanes below store four points at a time, some past the last
+// point of a count that is not a multiple of four: the runs hold room for it.
+static_assert(kLaneSteps % kDoubleLanes == 0);
+
+// EstimateRingRun's steps for four points at a time, in WebAssembly's
+// vectors; then whether they land, from their places.
+inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
+                            const uint32_t* __restrict angleDraws, int32_t count,
+                            const RingPlace& place, RingRun& __restrict run) {
+  const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
+  std::array<int32_t, kLaneSteps> far;
+  for (int32_t j = 0; j < count; j += kDoubleLanes) {
+    const DoubleLanes radiusEstimate =
+        radiusOfDraw.EstimateOfDrawValue(DrawValuesAt(radiusDraws, j, count));
+    const DoubleLanes r = RoundedToFloat(radiusEstimate);
+    const DoubleLanes angleEstimate = AngleEstimateOfDrawValue(DrawValuesAt(angleDraws, j, count));
+    const SinCosOf<DoubleLanes> sc = EstimateSinCosOfDrawnAngle(RoundedToFloat(angleEstimate));
+    const DoubleLanes magnitude = Abs(r);
+    const DoubleLanes x = sc.cos * r;
+    const DoubleLanes y = sc.sin * r;
+    StoreInt32s(&run.x[j], TruncatedInt32s(NearestIntegerInRange(x)));
+    StoreInt32s(&run.y[j], TruncatedInt32s(NearestIntegerInRange(y)));
+    StoreFlags(&run.decided[j],
+               ClearOfFloatMidpoints(radiusEstimate) & ClearOfFloatMidpoints(angleEstimate) &
+                   RoundsByEstimate(x, magnitude) & RoundsByEstimate(y, magnitude));
+    StoreFlags(&far[j], CannotLand(r, place.farthest));
+  }
+  for (int32_t j = 0; j < count; ++j) {
+    const bool takes = place.field.Takes(place.cx + run.x[j], place.cy + run.y[j]);
+    run.lands[j] = (far[j] == 0) & takes;
+  }
+}
+#else
 // Point j of a run, whose radius and angle draws are radiusDraws[j] and
 // angleDraws[j], from double estimates, for `count` points side by side.
 inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
@@ -118,6 +156,7 @@ inline void EstimateRingRun(const uint32_t* __restrict radiusDraws,
     run.lands[j] = !far & takes;
   }
 }
+#endif
 
 // Then the points the estimates left undecided, computed as DrawRing's loop
 // computes them.
@@ -165,11 +204,24 @@ TORVELIN_WIDER_VECTORS
 void EstimateRadii(const uint32_t* __restrict draws, int32_t count, const RingPlace& place,
                    WindowRadii& __restrict radii) {
   const BandRadius radiusOfDraw = place.radiusOfDraw;  // a copy no store can change
+#if defined(__wasm_simd128__)
+  // ClassifyRadius for four at a time.
+  for (int32_t i = 0; i < count; i += kDoubleLanes) {
+    const DoubleLanes estimate = radiusOfDraw.EstimateOfDrawValue(DrawValuesAt(draws, i, count));
+    const DoubleLanes r = RoundedToFloat(estimate);
+    const LaneBits sure = SurelyLands(r, place.sureLimit);
+    const LaneBits far = CannotLand(r, place.farthest);
+    StoreFlags(&radii.decided[i], ClearOfFloatMidpoints(estimate));
+    StoreFlags(&radii.lands[i], sure);
+    StoreFlags(&radii.uncertain[i], ~sure & ~far);
+  }
+#else
   for (int32_t i = 0; i < count; ++i) {
     const double estimate = radiusOfDraw.Estimate(draws[i]);
     radii.decided[i] = ClearOfFloatMidpoints(estimate);
     ClassifyRadius(radii, i, static_cast<float>(estimate), place);
   }
+#endif
 }
 
 // DrawRing's points, some of which may land and some not, a window of

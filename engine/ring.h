@@ -45,8 +45,11 @@ class BandRadius {
 
   // Whether the bound above covers these radii; and the estimate it bounds.
   bool Estimated() const { return estimated_; }
-  double Estimate(uint32_t draw) const {
-    return static_cast<double>(draw) * 0x1p-32 * width_ + inner_;
+  double Estimate(uint32_t draw) const { return EstimateOfDrawValue(static_cast<double>(draw)); }
+  // The same from the draw's value as a double (or doubles side by side).
+  template <class Real>
+  Real EstimateOfDrawValue(Real draw) const {
+    return draw * 0x1p-32 * width_ + static_cast<double>(inner_);
   }
 
   float Exact(uint32_t draw) const {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/double_lanes.h"
 #include "engine/exact_trig.h"
 #include "engine/point_lanes.h"
 #include "engine/wider_vectors.h"
@@ -112,6 +113,36 @@ bool EveryPointLands(const TParticle& p, const HeatField& field) {
   return withinColumns && within(p.Y, 1, field.Height() - 3);
 }
 
+#if defined(__wasm_simd128__)
+// The lanes below store four points at a time, some past the last
+// point of a count that is not a multiple of four: the places hold room for it.
+static_assert(kLanePoints % kDoubleLanes == 0);
+
+// The places of a run of the cloud's points as DrawParticle computes them,
+// four at a time in WebAssembly's vectors.
+void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const TParticle& p,
+                         LandingPlaces& __restrict places) {
+  const auto radius = static_cast<double>(p.Radius);
+  const auto x0 = static_cast<double>(p.X);
+  const auto y0 = static_cast<double>(p.Y);
+  const DoubleLanes magnitudeX = Splat(std::fabs(radius) + std::fabs(x0));
+  const DoubleLanes magnitudeY = Splat(std::fabs(radius) + std::fabs(y0));
+  for (int32_t k = 0; k < points; k += kDoubleLanes) {
+    const DoubleLanes angleEstimate =
+        AngleEstimateOfDrawValue(DrawValuesAt(draws.first.data(), k, points));
+    const DoubleLanes angle = RoundedToFloat(angleEstimate);
+    const DoubleLanes f = RoundedToFloat(DrawValuesAt(draws.second.data(), k, points) * 0x1p-32);
+    const SinCosOf<DoubleLanes> sc = EstimateSinCosOfDrawnAngle(angle);
+    const DoubleLanes x = sc.cos * radius * f + x0;
+    const DoubleLanes y = sc.sin * radius * f + y0;
+    StoreInt32s(&places.x[k], TruncatedInt32s(x));
+    StoreInt32s(&places.y[k], TruncatedInt32s(y));
+    StoreFlags(&places.decided[k], ClearOfFloatMidpoints(angleEstimate) &
+                                       TruncatesByEstimate(x, magnitudeX) &
+                                       TruncatesByEstimate(y, magnitudeY));
+  }
+}
+#else
 // The places of a run of the cloud's points from their angle and distance
 // draws, as DrawParticle computes them, side by side.
 TORVELIN_WIDER_VECTORS
@@ -139,6 +170,7 @@ void EstimateCloudPlaces(const RunDraws& __restrict draws, int32_t points, const
     places.decided[k] = angleDecided & xDecided & yDecided;
   }
 }
+#endif
 
 // DrawParticle's points when every one lands (EveryPointLands), their
 // draws and places computed kLanePoints at a time; `state` moves on by

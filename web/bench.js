@@ -20,9 +20,12 @@ Module['onRuntimeInitialized'] = function runBenchmarks() {
     perFrame.sort((a, b) => a - b);
     return { ms: perFrame[Math.floor(perFrame.length / 2)], frames };
   }
+  // Batches of about 10 ms: the browser's clock counts in steps of 0.1 ms
+  // (performance.now() outside a cross-origin isolated page), which a short
+  // batch would round by more than the differences being measured.
   const cases = [
-    { name: 'defaults', batch: 200, seconds: 1 },
-    { name: 'heaviest-256', batch: 5, seconds: 3 },
+    { name: 'defaults', batch: 1000, seconds: 1 },
+    { name: 'heaviest-256', batch: 60, seconds: 3 },
   ];
   const results = {};
   const body = document.querySelector('#results tbody');
