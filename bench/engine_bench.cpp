@@ -19,7 +19,8 @@
 namespace torvelin {
 namespace {
 
-// One frame of the engine, cycle restarts included as they come.
+// One frame of the engine, cycle restarts included as they come. Its time is
+// the process's: the sources the engine makes ahead on a second core count.
 void AdvanceFrame(benchmark::State& state, const EffectSettings& settings) {
   FireEngine engine(settings);
   engine.StartAnimation();
@@ -30,9 +31,9 @@ void AdvanceFrame(benchmark::State& state, const EffectSettings& settings) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(AdvanceFrame, defaults_64x64, EffectSettings{});
-BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, HeaviestSettings(64));
-BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, HeaviestSettings(256));
+BENCHMARK_CAPTURE(AdvanceFrame, defaults_64x64, EffectSettings{})->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_64x64, HeaviestSettings(64))->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(AdvanceFrame, heaviest_256x256, HeaviestSettings(256))->MeasureProcessCPUTime();
 
 // The processor time this thread has used: unlike a wall clock, it does not
 // count the time other processes on a loaded machine take.

@@ -14,10 +14,14 @@ const require = createRequire(join(here, '../engines/package.json'));
 const puppeteer = require('puppeteer-core');
 const [benchPage, nativeBench] = process.argv.slice(2, 4).map((path) => resolve(path));
 
-// The native benchmark's names for the page's cases.
-const nativeNames = { defaults: 'AdvanceFrame/defaults_64x64', 'heaviest-256': 'AdvanceFrame/heaviest_256x256' };
+// The native benchmark's names for the page's cases: the process's time, the
+// sources the native engine makes ahead on a second core included.
+const nativeNames = {
+  defaults: 'AdvanceFrame/defaults_64x64/process_time',
+  'heaviest-256': 'AdvanceFrame/heaviest_256x256/process_time',
+};
 const native = JSON.parse(execFileSync(nativeBench, [
-  '--benchmark_filter=^AdvanceFrame/(defaults_64x64|heaviest_256x256)$',
+  '--benchmark_filter=^AdvanceFrame/(defaults_64x64|heaviest_256x256)/process_time$',
   '--benchmark_format=json', '--benchmark_min_time=1'], { maxBuffer: 1 << 24 }).toString());
 const nativeMs = {};
 for (const run of native.benchmarks) {
