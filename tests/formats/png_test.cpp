@@ -40,7 +40,9 @@ Decoded Decode(const std::vector<uint8_t>& file) {
 
 // Pixel (x, y) of a test picture: a different value for nearby pixels.
 uint8_t Pattern(int32_t x, int32_t y, int32_t channel) {
-  return static_cast<uint8_t>(x * 37 + y * 101 + channel * 59);
+  // Unsigned, so that large coordinates wrap rather than overflow.
+  return static_cast<uint8_t>(static_cast<uint32_t>(x) * 37u + static_cast<uint32_t>(y) * 101u +
+                              static_cast<uint32_t>(channel) * 59u);
 }
 
 class TrueColourPng : public ::testing::TestWithParam<int32_t> {};
@@ -203,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows wider than a band, each band a row that repeats the one above
         // in the band before.
         SmallestCase{"RepeatedRowsInBandsOfTheirOwn", 50000, 4, 3,
-                     [](int32_t x, int32_t, int32_t k) { return Pattern(x * x / 7, 0, k); }},
+                     [](int32_t x, int32_t, int32_t k) {
+                       return Pattern(static_cast<int32_t>(int64_t{x} * x / 7), 0, k);
+                     }},
         SmallestCase{"FewColoursInBands", 1500, 60, 4,
                      [](int32_t x, int32_t y, int32_t k) {
                        const int32_t colour = (x / 7 + y / 5 + x * y / 900) % 9;
